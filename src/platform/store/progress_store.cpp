@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -50,7 +51,7 @@ constexpr const char* kCreateSchema =
     "  type  INTEGER NOT NULL CHECK (type IN (0, 1, 2)),"
     "  value"
     ") WITHOUT ROWID;"
-    "PRAGMA user_version = 1;"
+    "PRAGMA user_version = 1;"  // kSchemaVersion
     "COMMIT;";
 
 bool isDamage(int rc) {
@@ -107,7 +108,9 @@ bool decodeValue(sqlite3_stmt* stmt, int first, ProgressStore::Entry& out) {
   }
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
 
 std::string utcStamp() {
   const std::time_t now = std::time(nullptr);
@@ -215,7 +218,9 @@ std::unique_ptr<ProgressStore> ProgressStore::openInMemory() {
   return store;
 }
 
-ProgressStore::~ProgressStore() { disconnect(); }
+ProgressStore::~ProgressStore() {
+  disconnect();
+}
 
 void ProgressStore::startFile(std::string damage) {
   std::string reason = std::move(damage);
@@ -353,6 +358,7 @@ ProgressStore::Connect ProgressStore::connect(const fs::path& file, std::string&
     if (rc != SQLITE_OK) return fail(rc, "cannot create the table");
   }
 
+  static_assert(std::size(kStatementSql) == static_cast<size_t>(Stmt::Count));
   for (int i = 0; i < static_cast<int>(Stmt::Count); ++i) {
     rc = sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[i],
                             nullptr);
@@ -491,8 +497,8 @@ void ProgressStore::write(const Entry& entry) {
     rc = stepWrite(entry);
     if (rc == SQLITE_DONE) return;
   }
-  Log::error(kTag, "Could not save '" + entry.key + "': " +
-                       (db_ ? sqlite3_errmsg(db_) : "no database"));
+  Log::error(kTag,
+             "Could not save '" + entry.key + "': " + (db_ ? sqlite3_errmsg(db_) : "no database"));
 }
 
 void ProgressStore::deleteAll() {

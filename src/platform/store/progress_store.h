@@ -91,8 +91,20 @@ class ProgressStore {
   };
 
  private:
-  enum class Stmt { Get, Set, Has, DeleteAll, List, Begin, Commit, Rollback, Savepoint,
-                    Release, RollbackTo, Count };
+  enum class Stmt {
+    Get,
+    Set,
+    Has,
+    DeleteAll,
+    List,
+    Begin,
+    Commit,
+    Rollback,
+    Savepoint,
+    Release,
+    RollbackTo,
+    Count
+  };
   enum class Connect { Ok, Damaged, Unavailable };
 
   ProgressStore() = default;

@@ -111,10 +111,10 @@ TEST_F(ProgressStoreTest, GettersFollowTheStoredTypeAndOtherwiseGiveTheDefault) 
       {"float", [](ProgressStore& s) { s.setFloat("k", 2.25f); }, 0, -7, 2.25f, 2.25f, "", "none"},
       {"string", [](ProgressStore& s) { s.setString("k", "abc"); }, 0, -7, 0.0f, -1.5f, "abc",
        "abc"},
-      {"empty string is a value",
-       [](ProgressStore& s) { s.setString("k", ""); }, 0, -7, 0.0f, -1.5f, "", ""},
-      {"numeric text stays text",
-       [](ProgressStore& s) { s.setString("k", "12"); }, 0, -7, 0.0f, -1.5f, "12", "12"},
+      {"empty string is a value", [](ProgressStore& s) { s.setString("k", ""); }, 0, -7, 0.0f,
+       -1.5f, "", ""},
+      {"numeric text stays text", [](ProgressStore& s) { s.setString("k", "12"); }, 0, -7, 0.0f,
+       -1.5f, "12", "12"},
       {"int rewritten as string",
        [](ProgressStore& s) {
          s.setInt("k", 5);
@@ -164,14 +164,19 @@ TEST_F(ProgressStoreTest, ValuesRoundTripExactlyThroughTheFile) {
                           -std::numeric_limits<float>::infinity()};
   const int32_t ints[] = {std::numeric_limits<int32_t>::min(), -1, 0,
                           std::numeric_limits<int32_t>::max()};
-  const std::string texts[] = {"", "it's \"quoted\"", "'; DROP TABLE progress; --",
-                               std::string("nul\0inside", 10), "\xc3\xa9t\xc3\xa9 \xe2\x9c\x93",
+  const std::string texts[] = {"",
+                               "it's \"quoted\"",
+                               "'; DROP TABLE progress; --",
+                               std::string("nul\0inside", 10),
+                               "\xc3\xa9t\xc3\xa9 \xe2\x9c\x93",
                                std::string(100000, 'x')};
   {
     auto store = openFile();
-    for (size_t i = 0; i < std::size(floats); ++i) store->setFloat("f" + std::to_string(i), floats[i]);
+    for (size_t i = 0; i < std::size(floats); ++i)
+      store->setFloat("f" + std::to_string(i), floats[i]);
     for (size_t i = 0; i < std::size(ints); ++i) store->setInt("i" + std::to_string(i), ints[i]);
-    for (size_t i = 0; i < std::size(texts); ++i) store->setString("s" + std::to_string(i), texts[i]);
+    for (size_t i = 0; i < std::size(texts); ++i)
+      store->setString("s" + std::to_string(i), texts[i]);
     store->setFloat("nan", std::numeric_limits<float>::quiet_NaN());
   }
   auto store = openFile();
@@ -212,9 +217,9 @@ TEST_F(ProgressStoreTest, KeysAreCaseSensitiveAndStoredVerbatim) {
   std::vector<std::string> keys;
   for (const auto& e : store->entries()) keys.push_back(e.key);
   // Byte order: upper case before lower case.
-  EXPECT_THAT(keys, ::testing::ElementsAre("MONEY", "Money", std::string("a\0b", 3),
-                                           "key with \"quotes\" and 'apostrophes'", "money",
-                                           sqlKey));
+  EXPECT_THAT(keys,
+              ::testing::ElementsAre("MONEY", "Money", std::string("a\0b", 3),
+                                     "key with \"quotes\" and 'apostrophes'", "money", sqlKey));
 }
 
 TEST_F(ProgressStoreTest, EntriesCarryTypeAndValue) {
@@ -298,7 +303,7 @@ TEST_F(ProgressStoreTest, BatchCommitsExplicitlyOrWhenItEnds) {
     store->setInt("money", 100);
     store->setString("item", "spoiler");
     batch.commit();
-    batch.commit();  // harmless
+    batch.commit();                    // harmless
     store->setInt("after_commit", 1);  // outside the batch now
   }
   {
@@ -422,35 +427,41 @@ TEST_F(ProgressStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
        }},
       {"another program's tables",
        [](const fs::path& p) {
-         makeDatabase(p, "CREATE TABLE scores(name TEXT, points INTEGER);"
-                         "INSERT INTO scores VALUES('ana', 3);");
+         makeDatabase(p,
+                      "CREATE TABLE scores(name TEXT, points INTEGER);"
+                      "INSERT INTO scores VALUES('ana', 3);");
        }},
       {"our table name with other columns",
        [](const fs::path& p) {
-         makeDatabase(p, "CREATE TABLE progress(key TEXT PRIMARY KEY, value);"
-                         "PRAGMA user_version = 1;");
+         makeDatabase(p,
+                      "CREATE TABLE progress(key TEXT PRIMARY KEY, value);"
+                      "PRAGMA user_version = 1;");
        }},
       {"our table plus another",
        [](const fs::path& p) {
-         makeDatabase(p, "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
-                         "NULL, value) WITHOUT ROWID; CREATE TABLE extra(x);"
-                         "PRAGMA user_version = 1;");
+         makeDatabase(p,
+                      "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
+                      "NULL, value) WITHOUT ROWID; CREATE TABLE extra(x);"
+                      "PRAGMA user_version = 1;");
        }},
       {"our layout from an unknown version",
        [](const fs::path& p) {
-         makeDatabase(p, "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
-                         "NULL, value) WITHOUT ROWID; PRAGMA user_version = 7;");
+         makeDatabase(p,
+                      "CREATE TABLE progress(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT "
+                      "NULL, value) WITHOUT ROWID; PRAGMA user_version = 7;");
        }},
       {"unreadable schema",
        [](const fs::path& p) {
-         makeDatabase(p, "CREATE TABLE t(x); PRAGMA writable_schema = ON;"
-                         "UPDATE sqlite_schema SET sql = 'CREATE TABLE t(' WHERE name = 't';");
+         makeDatabase(p,
+                      "CREATE TABLE t(x); PRAGMA writable_schema = ON;"
+                      "UPDATE sqlite_schema SET sql = 'CREATE TABLE t(' WHERE name = 't';");
        }},
       {"truncated database",
        [](const fs::path& p) {
-         makeDatabase(p, "CREATE TABLE t(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                         "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO t SELECT "
-                         "randomblob(200) FROM n;");
+         makeDatabase(p,
+                      "CREATE TABLE t(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                      "SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO t SELECT "
+                      "randomblob(200) FROM n;");
          fs::resize_file(p, fs::file_size(p) / 2);
        }},
   };
@@ -486,6 +497,64 @@ TEST_F(ProgressStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
   }
 }
 
+// Breaks the schema of a database that a store has open, from a second connection, and makes the
+// store notice on its next statement.
+void breakSchemaUnder(const fs::path& p) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  const int version = sqlite3_column_int(stmt, 0);
+  sqlite3_finalize(stmt);
+  const std::string sql =
+      "PRAGMA writable_schema = ON;"
+      "UPDATE sqlite_schema SET sql = 'CREATE TABLE progress(' "
+      "WHERE name = 'progress';"
+      "PRAGMA schema_version = " +
+      std::to_string(version + 1) + ";";
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+TEST_F(ProgressStoreTest, DamageFoundByAWriteRestartsTheFileAndKeepsTheWrite) {
+  for (const bool inBatch : {false, true}) {
+    SCOPED_TRACE(inBatch ? "inside a batch" : "single write");
+    TempDir dir;
+    const fs::path p = dir.path() / "progress.db";
+    auto store = ProgressStore::open(p);
+    store->setInt("old", 1);
+    breakSchemaUnder(p);
+
+    LogCapture cap;
+    {
+      std::optional<ProgressStore::Batch> batch;
+      if (inBatch) batch.emplace(*store);
+      store->setInt("money", 250);
+      store->setString("item", "wing");
+    }
+    EXPECT_EQ(countLevel(cap, LogLevel::Warning), 1);
+    EXPECT_EQ(countLevel(cap, LogLevel::Error), 0);
+    EXPECT_FALSE(store->inMemory());
+    EXPECT_FALSE(store->hasKey("old"));
+
+    int aside = 0;
+    for (const auto& f : fs::directory_iterator(dir.path()))
+      aside += f.path().filename().string().rfind("progress.db.damaged-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(aside, 1);
+
+    store.reset();
+    store = ProgressStore::open(p);
+    EXPECT_EQ(store->getInt("money"), 250);
+    EXPECT_EQ(store->getString("item"), "wing");
+    EXPECT_EQ(countLevel(cap, LogLevel::Warning), 1);
+  }
+}
+
 TEST_F(ProgressStoreTest, DamagedCompanionsMoveWithTheFile) {
   writeBytes(file(), std::string(2048, '\x01'));
   writeBytes(fs::path(file().string() + "-wal"), "stale wal");
@@ -498,7 +567,8 @@ TEST_F(ProgressStoreTest, DamagedCompanionsMoveWithTheFile) {
   std::optional<fs::path> aside;
   for (const auto& f : fs::directory_iterator(tmp_.path())) {
     const std::string name = f.path().filename().string();
-    if (std::regex_match(name, std::regex(R"(progress\.db\.damaged-\d{8}-\d{6})"))) aside = f.path();
+    if (std::regex_match(name, std::regex(R"(progress\.db\.damaged-\d{8}-\d{6})")))
+      aside = f.path();
   }
   ASSERT_TRUE(aside.has_value());
   EXPECT_EQ(readBytes(aside->string() + "-wal"), "stale wal");
