@@ -1,0 +1,119 @@
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "app/sample_behaviours.h"
+#include "game/game_registry.h"
+#include "platform/core/log.h"
+#include "platform/engine/engine.h"
+
+namespace racer {
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  std::string scene;
+  std::optional<uint64_t> frames;
+  std::optional<double> seconds;
+  std::string dataDir;
+  std::string assetDir;
+  uint64_t seed = 1;
+  std::string logLevel = "info";
+  double frameTime = 0.02;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "racer: %s\n", message.c_str());
+  return 2;
+}
+
+int runGame(const Options& o) {
+  Engine::Config config;
+  config.headless = true;  // the windowed front end is not part of this build yet
+  config.frameTime = o.frameTime;
+  config.seed = o.seed;
+  if (!o.dataDir.empty()) config.dataDir = o.dataDir;
+  if (!o.assetDir.empty()) config.assetRoot = o.assetDir;
+  Engine engine(config);
+  std::string sceneName = o.scene.empty() ? "Sample" : o.scene;
+  Status loaded = engine.loadSceneNow(sceneName);
+  if (!loaded) {
+    std::fprintf(stderr, "racer: cannot load scene '%s':\n%s\n", sceneName.c_str(),
+                 loaded.message().c_str());
+    return 1;
+  }
+  engine.run(o.seconds, o.frames);
+  return engine.exitCode();
+}
+
+}  // namespace
+
+int runMain(int argc, char** argv) {
+  Options o;
+  auto positive = CLI::Validator(
+      [](std::string& v) -> std::string {
+        try {
+          size_t used = 0;
+          double d = std::stod(v, &used);
+          if (used == v.size() && d > 0) return "";
+        } catch (...) {
+        }
+        return "expected a number above 0, got '" + v + "'";
+      },
+      "NUMBER>0");
+  CLI::App app{"racer: a car racing game"};
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.add_flag("--headless", o.headless, "Run without a window, audio device or real-time pacing");
+  app.add_option("--scene", o.scene, "Scene to start in (a file under assets/scenes/)");
+  auto* framesOpt = app.add_option("--frames", o.frames, "Stop after this many frames")
+                        ->check(positive);
+  auto* secondsOpt = app.add_option("--seconds", o.seconds, "Stop after this much game time (s)")
+                         ->check(positive);
+  framesOpt->excludes(secondsOpt);
+  app.add_option("--data-dir", o.dataDir, "Folder of the save store (default: the user's data folder)");
+  app.add_option("--asset-dir", o.assetDir, "Folder holding the game's assets");
+  app.add_option("--seed", o.seed, "Seed of the random source (a whole number)");
+  app.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
+      ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
+  app.add_option("--frame-time", o.frameTime, "Length of a headless frame (s), 0 < t <= 0.25")
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            try {
+              size_t used = 0;
+              double d = std::stod(v, &used);
+              if (used == v.size() && d > 0 && d <= 0.25) return "";
+            } catch (...) {
+            }
+            return "expected a frame time above 0 and at most 0.25 s, got '" + v + "'";
+          },
+          "SECONDS"));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return fail(e.what());
+  }
+
+  LogLevel level = LogLevel::Info;
+  parseLogLevel(o.logLevel, level);
+  Log::setLevel(level);
+  registerGameTypes();
+  registerSampleTypes();
+  try {
+    return runGame(o);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "racer: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace racer

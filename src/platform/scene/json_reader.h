@@ -1,0 +1,318 @@
+#pragma once
+// JsonReader: fills authored fields from JSON. Components and records declare
+//   template <class V> void reflect(V& v) { v("readyTime", readyTime); v("spawnPoints", spawnPoints); }
+// and the same function serves reading (JsonReader) and writing (JsonWriter).
+//
+// Supported field types: bool, integers, float, double, std::string, enums
+// (number, or name with RACER_ENUM_NAMES), Vec2/Vec3/Vec4 ([x, y, ...]),
+// Quat ([pitch, yaw, roll] degrees, or [x, y, z, w]), Color ([r, g, b] or
+// [r, g, b, a]), Rect ([x, y, w, h]), std::vector and std::array of those,
+// records with reflect (JSON objects), Ref<T> ({"ref": id} to an object of the
+// same file, optionally "component": k or "type": "Name"; {"template": name,
+// "path": "a/b"} into a loaded template; null), AssetRef<T> (the asset's name)
+// and nlohmann::json (kept as is).
+//
+// Errors are collected with the file name and the JSON pointer of the value;
+// unknown keys are errors too, so a misspelt field never passes silently.
+#include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/asset.h"
+#include "platform/assets/asset_database.h"
+#include "platform/assets/json_file.h"
+#include "platform/math/color.h"
+#include "platform/math/quat.h"
+#include "platform/math/rect.h"
+#include "platform/math/vec2.h"
+#include "platform/math/vec3.h"
+#include "platform/math/vec4.h"
+#include "platform/scene/enum_names.h"
+#include "platform/scene/ref.h"
+
+namespace racer {
+
+class GameObject;
+class Component;
+
+/// Shared state of one read of a file: errors, the file's objects by id, pending references.
+struct ReadContext {
+  std::string file;
+  AssetDatabase* assets = nullptr;
+  std::vector<std::string> errors;
+  std::map<int, GameObject*> objectsById;
+
+  /// Picks the target of a reference once the file's objects exist. Returns null and sets
+  /// `error` when the target does not fit.
+  using Picker = std::function<Object*(GameObject& object, std::string& error)>;
+  struct Fixup {
+    RefBase* ref;
+    int id;
+    Picker pick;
+    std::string pointer;
+  };
+  std::vector<Fixup> fixups;
+
+  void error(const std::string& pointer, const std::string& message) {
+    errors.push_back(file + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
+  }
+  bool ok() const { return errors.empty(); }
+  /// Resolves the pending references; records an error for each that fails.
+  void resolveFixups();
+  /// All errors joined by newlines.
+  std::string message() const;
+};
+
+/// The Object base of a game object (GameObject is incomplete here).
+Object* objectOf(GameObject& object);
+/// Finds component `typeName` (or the k-th component) on `object` that is a T.
+Object* pickComponent(GameObject& object, const std::type_info& type,
+                      bool (*isT)(Component*), int index, const std::string& typeName,
+                      std::string& error);
+/// Looks up the object at `path` ("" = the root, "a/b" = descendants by name) of template `name`.
+GameObject* templateObject(AssetDatabase& assets, const std::string& name, const std::string& path,
+                           std::string& error);
+
+class JsonReader {
+ public:
+  JsonReader(const nlohmann::json& value, std::string pointer, ReadContext& context)
+      : value_(value), pointer_(std::move(pointer)), ctx_(context) {}
+
+  const nlohmann::json& json() const { return value_; }
+  const std::string& pointer() const { return pointer_; }
+  ReadContext& context() { return ctx_; }
+
+  /// Reads field `name` if present; an absent key leaves the field as it is.
+  template <class T>
+  JsonReader& operator()(const char* name, T& field) {
+    visited_.push_back(name);
+    if (!value_.is_object()) return *this;
+    auto it = value_.find(name);
+    if (it == value_.end()) return *this;
+    read(*it, field, pointer_ + "/" + name);
+    return *this;
+  }
+  /// Keys the caller handles itself (not reported as unknown).
+  void ignore(const char* name) { visited_.push_back(name); }
+  /// Reports every key that no field claimed.
+  void finish();
+
+  template <class T>
+  void read(const nlohmann::json& v, T& out, const std::string& ptr);
+
+ private:
+  template <class T>
+  bool readNumbers(const nlohmann::json& v, const std::string& ptr, size_t minCount,
+                   size_t maxCount, T* out, size_t& count);
+
+  const nlohmann::json& value_;
+  std::string pointer_;
+  ReadContext& ctx_;
+  std::vector<std::string> visited_;
+};
+
+namespace detail {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct IsStdArray : std::false_type {};
+template <class T, size_t N>
+struct IsStdArray<std::array<T, N>> : std::true_type {};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+  using Target = T;
+};
+template <class T>
+struct IsAssetRef : std::false_type {};
+template <class T>
+struct IsAssetRef<AssetRef<T>> : std::true_type {
+  using Target = T;
+};
+template <class T>
+concept Reflectable = requires(T& t, JsonReader& r) { t.reflect(r); };
+}  // namespace detail
+
+template <class T>
+bool JsonReader::readNumbers(const nlohmann::json& v, const std::string& ptr, size_t minCount,
+                             size_t maxCount, T* out, size_t& count) {
+  if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
+    ctx_.error(ptr, "expected an array of " + std::to_string(minCount) +
+                        (minCount == maxCount ? "" : " to " + std::to_string(maxCount)) +
+                        " numbers, found " + jsonTypeName(v) +
+                        (v.is_array() ? " of " + std::to_string(v.size()) : ""));
+    return false;
+  }
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (!v[i].is_number()) {
+      ctx_.error(ptr + "/" + std::to_string(i), "expected a number, found " + jsonTypeName(v[i]));
+      return false;
+    }
+    out[i] = v[i].get<T>();
+  }
+  count = v.size();
+  return true;
+}
+
+template <class T>
+void JsonReader::read(const nlohmann::json& v, T& out, const std::string& ptr) {
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!v.is_boolean()) return ctx_.error(ptr, "expected true or false, found " + jsonTypeName(v));
+    out = v.get<bool>();
+  } else if constexpr (std::is_integral_v<T>) {
+    if (!v.is_number_integer() &&
+        !(v.is_number_float() && std::floor(v.get<double>()) == v.get<double>()))
+      return ctx_.error(ptr, "expected a whole number, found " + jsonTypeName(v));
+    double d = v.get<double>();
+    if (d < double(std::numeric_limits<T>::min()) || d > double(std::numeric_limits<T>::max()))
+      return ctx_.error(ptr, "the number " + v.dump() + " is out of range");
+    out = static_cast<T>(v.get<long long>());
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!v.is_number()) return ctx_.error(ptr, "expected a number, found " + jsonTypeName(v));
+    out = static_cast<T>(v.get<double>());
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!v.is_string()) return ctx_.error(ptr, "expected a string, found " + jsonTypeName(v));
+    out = v.get<std::string>();
+  } else if constexpr (std::is_enum_v<T>) {
+    using U = std::underlying_type_t<T>;
+    if constexpr (NamedEnum<T>) {
+      if (v.is_string()) {
+        auto names = racerEnumNames(static_cast<T*>(nullptr));
+        std::string s = v.get<std::string>();
+        for (size_t i = 0; i < names.size(); ++i) {
+          if (names[i] == s) {
+            out = static_cast<T>(i);
+            return;
+          }
+        }
+        std::string list;
+        for (auto n : names) list += (list.empty() ? "" : ", ") + std::string(n);
+        return ctx_.error(ptr, "unknown value \"" + s + "\" (expected one of " + list + ")");
+      }
+    }
+    if (!v.is_number_integer())
+      return ctx_.error(ptr, "expected a name or number, found " + jsonTypeName(v));
+    out = static_cast<T>(static_cast<U>(v.get<long long>()));
+  } else if constexpr (std::is_same_v<T, Vec2>) {
+    float f[2];
+    size_t n;
+    if (readNumbers(v, ptr, 2, 2, f, n)) out = Vec2{f[0], f[1]};
+  } else if constexpr (std::is_same_v<T, Vec3>) {
+    float f[3];
+    size_t n;
+    if (readNumbers(v, ptr, 3, 3, f, n)) out = Vec3{f[0], f[1], f[2]};
+  } else if constexpr (std::is_same_v<T, Vec4>) {
+    float f[4];
+    size_t n;
+    if (readNumbers(v, ptr, 4, 4, f, n)) out = Vec4{f[0], f[1], f[2], f[3]};
+  } else if constexpr (std::is_same_v<T, Rect>) {
+    float f[4];
+    size_t n;
+    if (readNumbers(v, ptr, 4, 4, f, n)) out = Rect{f[0], f[1], f[2], f[3]};
+  } else if constexpr (std::is_same_v<T, Color>) {
+    float f[4] = {0, 0, 0, 1};
+    size_t n;
+    if (readNumbers(v, ptr, 3, 4, f, n)) out = Color{f[0], f[1], f[2], f[3]};
+  } else if constexpr (std::is_same_v<T, Quat>) {
+    float f[4];
+    size_t n;
+    if (readNumbers(v, ptr, 3, 4, f, n))
+      out = n == 3 ? Quat::euler(f[0], f[1], f[2]) : Quat{f[0], f[1], f[2], f[3]}.normalized();
+  } else if constexpr (std::is_same_v<T, nlohmann::json>) {
+    out = v;
+  } else if constexpr (detail::IsVector<T>::value) {
+    if (!v.is_array()) return ctx_.error(ptr, "expected an array, found " + jsonTypeName(v));
+    out.clear();
+    out.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) read(v[i], out[i], ptr + "/" + std::to_string(i));
+  } else if constexpr (detail::IsStdArray<T>::value) {
+    if (!v.is_array() || v.size() > out.size())
+      return ctx_.error(ptr, "expected an array of at most " + std::to_string(out.size()) +
+                                 " entries, found " + jsonTypeName(v));
+    for (size_t i = 0; i < v.size(); ++i) read(v[i], out[i], ptr + "/" + std::to_string(i));
+  } else if constexpr (detail::IsRef<T>::value) {
+    using Target = typename detail::IsRef<T>::Target;
+    if (v.is_null()) {
+      out.reset();
+      return;
+    }
+    if (!v.is_object())
+      return ctx_.error(ptr, "expected a reference {\"ref\": id} or null, found " + jsonTypeName(v));
+    auto pickTarget = [](GameObject& object, int index, const std::string& typeName,
+                         std::string& error) -> Object* {
+      if constexpr (std::is_same_v<Target, GameObject>) {
+        (void)index;
+        (void)typeName;
+        (void)error;
+        return objectOf(object);
+      } else {
+        return pickComponent(
+            object, typeid(Target),
+            [](Component* c) { return dynamic_cast<Target*>(c) != nullptr; }, index, typeName,
+            error);
+      }
+    };
+    int index = v.contains("component") && v["component"].is_number_integer()
+                    ? v["component"].get<int>()
+                    : -1;
+    std::string typeName =
+        v.contains("type") && v["type"].is_string() ? v["type"].get<std::string>() : "";
+    if (v.contains("ref")) {
+      if (!v["ref"].is_number_integer())
+        return ctx_.error(ptr + "/ref", "expected an object id, found " + jsonTypeName(v["ref"]));
+      out.reset();
+      ctx_.fixups.push_back({&out, v["ref"].get<int>(),
+                             [pickTarget, index, typeName](GameObject& o, std::string& e) {
+                               return pickTarget(o, index, typeName, e);
+                             },
+                             ptr});
+    } else if (v.contains("handle")) {
+      const auto& h = v["handle"];
+      if (!h.is_array() || h.size() != 2)
+        return ctx_.error(ptr + "/handle", "expected [index, generation]");
+      out.setHandle(Handle{h[0].get<uint32_t>(), h[1].get<uint32_t>()});
+    } else if (v.contains("template")) {
+      if (!ctx_.assets) return ctx_.error(ptr, "no asset database to resolve templates");
+      std::string error;
+      GameObject* object = templateObject(*ctx_.assets, v["template"].get<std::string>(),
+                                          v.value("path", std::string()), error);
+      if (!object) return ctx_.error(ptr, error);
+      Object* target = pickTarget(*object, index, typeName, error);
+      if (!target) return ctx_.error(ptr, error);
+      out.setHandle(target->handle());
+    } else {
+      ctx_.error(ptr, "expected \"ref\", \"handle\" or \"template\" in a reference");
+    }
+  } else if constexpr (detail::IsAssetRef<T>::value) {
+    using Target = typename detail::IsAssetRef<T>::Target;
+    if (v.is_null()) {
+      out.set(nullptr);
+      return;
+    }
+    if (!v.is_string())
+      return ctx_.error(ptr, "expected an asset name, found " + jsonTypeName(v));
+    if (!ctx_.assets) return ctx_.error(ptr, "no asset database to resolve assets");
+    auto r = ctx_.assets->load<Target>(v.get<std::string>());
+    if (!r) return ctx_.error(ptr, r.message());
+    out.set(r.value());
+  } else if constexpr (detail::Reflectable<T>) {
+    if (!v.is_object()) return ctx_.error(ptr, "expected an object, found " + jsonTypeName(v));
+    JsonReader nested(v, ptr, ctx_);
+    out.reflect(nested);
+    nested.finish();
+  } else {
+    static_assert(sizeof(T) == 0, "this field type cannot be read from JSON");
+  }
+}
+
+}  // namespace racer

@@ -1,0 +1,340 @@
+// Scene: reading objects from JSON, writing them back, and copying objects.
+#include "platform/assets/asset_database.h"
+#include "platform/assets/object_template.h"
+#include "platform/scene/json_reader.h"
+#include "platform/scene/json_writer.h"
+#include "platform/scene/scene.h"
+
+namespace racer {
+
+namespace {
+constexpr std::string_view kObjectKeys[] = {"id",    "name",       "tag",      "active",
+                                            "position", "rotation", "scale",    "components",
+                                            "children", "template", "comment"};
+
+bool isObjectKey(std::string_view key) {
+  for (auto k : kObjectKeys)
+    if (k == key) return true;
+  return false;
+}
+
+std::string knownTypesHint() {
+  auto names = TypeRegistry::instance().names();
+  std::string list;
+  for (size_t i = 0; i < names.size() && i < 12; ++i) list += (i ? ", " : "") + names[i];
+  if (names.size() > 12) list += ", ...";
+  return list;
+}
+}  // namespace
+
+void Scene::readComponents(GameObject& object, const nlohmann::json& list,
+                           const std::string& pointer, ReadContext& ctx, bool overrideExisting) {
+  if (!list.is_array()) return ctx.error(pointer, "expected an array, found " + jsonTypeName(list));
+  std::map<std::string, int> seen;  // occurrences per type, for overrides of templates
+  for (size_t i = 0; i < list.size(); ++i) {
+    const auto& entry = list[i];
+    std::string ptr = pointer + "/" + std::to_string(i);
+    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+      ctx.error(ptr, "expected a component {\"type\": \"Name\", ...}");
+      continue;
+    }
+    std::string typeName = entry["type"].get<std::string>();
+    const TypeInfo* type = TypeRegistry::instance().find(typeName);
+    if (!type) {
+      ctx.error(ptr + "/type", "unknown component type \"" + typeName + "\" (known: " +
+                                   knownTypesHint() + ")");
+      continue;
+    }
+    Component* component = nullptr;
+    if (overrideExisting) {
+      int wanted = seen[typeName]++;
+      int n = 0;
+      for (auto& c : object.components_)
+        if (c->type_ == type && n++ == wanted) {
+          component = c.get();
+          break;
+        }
+    }
+    if (!component) component = object.addComponent(*type);
+    JsonReader reader(entry, ptr, ctx);
+    reader.ignore("type");
+    reader.ignore("comment");
+    if (entry.contains("enabled")) {
+      reader.ignore("enabled");
+      if (!entry["enabled"].is_boolean()) {
+        ctx.error(ptr + "/enabled", "expected true or false");
+      } else if (component->isBehaviour()) {
+        static_cast<Behaviour*>(component)->enabled_ = entry["enabled"].get<bool>();
+      } else {
+        ctx.error(ptr + "/enabled", typeName + " cannot be enabled or disabled");
+      }
+    }
+    component->readFields(reader);
+    reader.finish();
+  }
+}
+
+GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const std::string& pointer,
+                                       GameObject* parent, ReadContext& ctx,
+                                       std::vector<GameObject*>& created) {
+  if (!d.is_object()) {
+    ctx.error(pointer, "expected an object description, found " + jsonTypeName(d));
+    return nullptr;
+  }
+  for (auto it = d.begin(); it != d.end(); ++it)
+    if (!isObjectKey(it.key()))
+      ctx.error(pointer + "/" + it.key(), "unknown key in an object description");
+
+  GameObject* object = nullptr;
+  bool fromTemplate = d.contains("template");
+  if (fromTemplate) {
+    if (!d["template"].is_string()) {
+      ctx.error(pointer + "/template", "expected a template name");
+      return nullptr;
+    }
+    if (!assets_) {
+      ctx.error(pointer + "/template", "templates cannot be used here");
+      return nullptr;
+    }
+    auto t = assets_->load<ObjectTemplate>(d["template"].get<std::string>());
+    if (!t) {
+      ctx.error(pointer + "/template", t.message());
+      return nullptr;
+    }
+    const GameObject& source = t.value()->root();
+    WriteContext wc;
+    wc.allowExternalHandles = true;
+    wc.exactRotations = true;
+    int next = 1;
+    assignIds(source, wc, next);
+    nlohmann::json copy = writeObject(source, wc);
+    ReadContext inner;
+    inner.file = ctx.file;
+    inner.assets = assets_;
+    object = readObjectRecursive(copy, pointer + "/template", parent, inner, created);
+    inner.resolveFixups();
+    for (auto& e : inner.errors) ctx.errors.push_back(e);
+    if (!object) return nullptr;
+  } else {
+    std::string name = "GameObject";
+    if (d.contains("name")) {
+      if (d["name"].is_string())
+        name = d["name"].get<std::string>();
+      else
+        ctx.error(pointer + "/name", "expected a string, found " + jsonTypeName(d["name"]));
+    }
+    object = &makeObject(std::move(name), parent);
+    created.push_back(object);
+  }
+
+  if (fromTemplate && d.contains("name") && d["name"].is_string()) object->name_ = d["name"].get<std::string>();
+  if (d.contains("id")) {
+    if (!d["id"].is_number_integer()) {
+      ctx.error(pointer + "/id", "expected a whole number");
+    } else {
+      int id = d["id"].get<int>();
+      if (ctx.objectsById.count(id))
+        ctx.error(pointer + "/id", "the id " + std::to_string(id) + " is used twice");
+      ctx.objectsById[id] = object;
+    }
+  }
+  JsonReader fields(d, pointer, ctx);
+  std::string tag = object->tag_;
+  bool active = object->activeSelf_;
+  Vec3 position = object->transform_.localPosition_;
+  Quat rotation = object->transform_.localRotation_;
+  Vec3 scale = object->transform_.localScale_;
+  fields("tag", tag)("active", active)("position", position)("rotation", rotation)("scale", scale);
+  object->tag_ = tag;
+  object->activeSelf_ = active;
+  object->transform_.localPosition_ = position;
+  object->transform_.localRotation_ = rotation;
+  object->transform_.localScale_ = scale;
+
+  if (d.contains("components"))
+    readComponents(*object, d["components"], pointer + "/components", ctx, fromTemplate);
+  if (d.contains("children")) {
+    const auto& children = d["children"];
+    if (!children.is_array()) {
+      ctx.error(pointer + "/children", "expected an array, found " + jsonTypeName(children));
+    } else {
+      for (size_t i = 0; i < children.size(); ++i)
+        readObjectRecursive(children[i], pointer + "/children/" + std::to_string(i), object, ctx,
+                            created);
+    }
+  }
+  return object;
+}
+
+Status Scene::loadObjects(const nlohmann::json& document, const std::string& fileLabel) {
+  ReadContext ctx;
+  ctx.file = fileLabel;
+  ctx.assets = assets_;
+  if (!document.is_object() || !document.contains("objects")) {
+    return Status::error(fileLabel + ": /: expected {\"objects\": [...]}");
+  }
+  for (auto it = document.begin(); it != document.end(); ++it)
+    if (it.key() != "objects" && it.key() != "comment")
+      ctx.error("/" + it.key(), "unknown key (expected \"objects\")");
+  const auto& list = document["objects"];
+  std::vector<GameObject*> created;
+  std::vector<GameObject*> tops;
+  ++reading_;
+  if (!list.is_array()) {
+    ctx.error("/objects", "expected an array, found " + jsonTypeName(list));
+  } else {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (GameObject* o = readObjectRecursive(list[i], "/objects/" + std::to_string(i), nullptr, ctx, created))
+        tops.push_back(o);
+  }
+  ctx.resolveFixups();
+  --reading_;
+  if (!ctx.ok()) {
+    for (GameObject* o : tops) {
+      markDestroyed(*o);
+      bool wasPlaying = playing_;
+      playing_ = false;  // nothing was awakened: no callbacks
+      destroyNow(*o);
+      playing_ = wasPlaying;
+    }
+    return Status::error(ctx.message());
+  }
+  for (GameObject* o : tops)
+    if (o->activeSelf_) awaken(*o);
+  return Status::ok();
+}
+
+Result<GameObject*> Scene::readObject(const nlohmann::json& description,
+                                      const std::string& fileLabel, const std::string& pointer,
+                                      GameObject* parent) {
+  ReadContext ctx;
+  ctx.file = fileLabel;
+  ctx.assets = assets_;
+  std::vector<GameObject*> created;
+  ++reading_;
+  bool wasActive = parent ? parent->activeInHierarchy() : true;
+  (void)wasActive;
+  GameObject* object = readObjectRecursive(description, pointer, parent, ctx, created);
+  ctx.resolveFixups();
+  --reading_;
+  if (!ctx.ok() || !object) {
+    if (object) {
+      markDestroyed(*object);
+      bool wasPlaying = playing_;
+      playing_ = false;
+      destroyNow(*object);
+      playing_ = wasPlaying;
+    }
+    return Result<GameObject*>::failure(ctx.ok() ? fileLabel + ": nothing was read" : ctx.message());
+  }
+  if (object->activeInHierarchy()) awaken(*object);
+  return object;
+}
+
+// ---- Writing -----------------------------------------------------------------------------
+
+void Scene::assignIds(const GameObject& object, WriteContext& context, int& next) const {
+  context.localIds[object.handle()] = next++;
+  for (size_t i = 0; i < object.transform_.childCount(); ++i)
+    if (const Transform* t = object.transform_.child(i)) assignIds(t->gameObject(), context, next);
+}
+
+nlohmann::json Scene::writeObject(const GameObject& object, WriteContext& context) const {
+  nlohmann::json o = nlohmann::json::object();
+  if (auto it = context.localIds.find(object.handle()); it != context.localIds.end())
+    o["id"] = it->second;
+  o["name"] = object.name_;
+  if (object.tag_ != "Untagged") o["tag"] = object.tag_;
+  if (!object.activeSelf_) o["active"] = false;
+  JsonWriter w(o, context);
+  const Transform& t = object.transform_;
+  w("position", t.localPosition_);
+  if (context.exactRotations || !(t.localRotation_ == Quat::identity())) w("rotation", t.localRotation_);
+  if (!(t.localScale_ == Vec3::one())) w("scale", t.localScale_);
+  nlohmann::json comps = nlohmann::json::array();
+  for (const auto& c : object.components_) {
+    if (!c->type_ || c->destroyRequested_) continue;
+    nlohmann::json e = nlohmann::json::object();
+    e["type"] = c->type_->name;
+    if (c->isBehaviour() && !static_cast<const Behaviour&>(*c).enabled_) e["enabled"] = false;
+    JsonWriter cw(e, context);
+    c->writeFields(cw);
+    comps.push_back(std::move(e));
+  }
+  if (!comps.empty()) o["components"] = std::move(comps);
+  nlohmann::json children = nlohmann::json::array();
+  for (size_t i = 0; i < t.childCount(); ++i)
+    if (const Transform* ct = t.child(i); ct && !ct->gameObject().destroyRequested_)
+      children.push_back(writeObject(ct->gameObject(), context));
+  if (!children.empty()) o["children"] = std::move(children);
+  return o;
+}
+
+nlohmann::json Scene::writeDocument() const {
+  WriteContext context;
+  int next = 1;
+  auto tops = roots();
+  for (GameObject* r : tops) assignIds(*r, context, next);
+  nlohmann::json list = nlohmann::json::array();
+  for (GameObject* r : tops)
+    if (!r->destroyRequested_) list.push_back(writeObject(*r, context));
+  return nlohmann::json{{"objects", std::move(list)}};
+}
+
+// ---- Copies ------------------------------------------------------------------------------
+
+GameObject& Scene::cloneFromJson(const nlohmann::json& description, GameObject* parent,
+                                 const std::string& label) {
+  ReadContext ctx;
+  ctx.file = label;
+  ctx.assets = assets_;
+  std::vector<GameObject*> created;
+  ++reading_;
+  GameObject* object = readObjectRecursive(description, "", parent, ctx, created);
+  ctx.resolveFixups();
+  --reading_;
+  for (const auto& e : ctx.errors) Log::error("scene", "while copying: " + e);
+  RACER_ASSERT(object != nullptr);
+  return *object;
+}
+
+GameObject& Scene::instantiate(const GameObject& source, GameObject* parent) {
+  WriteContext wc;
+  wc.allowExternalHandles = true;
+  wc.exactRotations = true;
+  int next = 1;
+  assignIds(source, wc, next);
+  nlohmann::json copy = source.scene().writeObject(source, wc);
+  ++reading_;
+  GameObject& object = cloneFromJson(copy, parent, "copy of '" + source.name() + "'");
+  --reading_;
+  if (object.activeInHierarchy()) awaken(object);
+  return object;
+}
+
+GameObject& Scene::instantiate(const GameObject& source, const Vec3& position, const Quat& rotation,
+                               GameObject* parent) {
+  WriteContext wc;
+  wc.allowExternalHandles = true;
+  wc.exactRotations = true;
+  int next = 1;
+  assignIds(source, wc, next);
+  nlohmann::json copy = source.scene().writeObject(source, wc);
+  ++reading_;
+  GameObject& object = cloneFromJson(copy, parent, "copy of '" + source.name() + "'");
+  object.transform().setPositionAndRotation(position, rotation);
+  --reading_;
+  if (object.activeInHierarchy()) awaken(object);
+  return object;
+}
+
+GameObject& Scene::instantiate(const ObjectTemplate& tmpl, GameObject* parent) {
+  return instantiate(tmpl.root(), parent);
+}
+
+GameObject& Scene::instantiate(const ObjectTemplate& tmpl, const Vec3& position,
+                               const Quat& rotation, GameObject* parent) {
+  return instantiate(tmpl.root(), position, rotation, parent);
+}
+
+}  // namespace racer

@@ -1,0 +1,102 @@
+#pragma once
+// Transform: local pose (position, rotation, scale) relative to a parent
+// object, with world-space queries computed through the parent chain.
+// Every change bumps version(), which lets the physics world notice that code
+// moved an object and teleport its body.
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/mat4.h"
+#include "platform/math/quat.h"
+#include "platform/math/vec3.h"
+#include "platform/scene/ref.h"
+
+namespace racer {
+
+class GameObject;
+
+enum class Space { World, Self };
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return *owner_; }
+
+  // Local pose.
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalPosition(const Vec3& p);
+  void setLocalRotation(const Quat& q);
+  void setLocalScale(const Vec3& s);
+  void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::euler(e)); }
+
+  // World pose.
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+  Vec3 lossyScale() const;
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  void setEulerAngles(const Vec3& e) { setRotation(Quat::euler(e)); }
+  void setPositionAndRotation(const Vec3& p, const Quat& q);
+
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+
+  Mat4 localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+  // Conversions between this object's local space and world space.
+  Vec3 transformPoint(const Vec3& p) const;
+  Vec3 inverseTransformPoint(const Vec3& p) const;
+  Vec3 transformDirection(const Vec3& d) const { return rotation() * d; }
+  Vec3 inverseTransformDirection(const Vec3& d) const { return Quat::inverse(rotation()) * d; }
+  Vec3 transformVector(const Vec3& v) const;
+  Vec3 inverseTransformVector(const Vec3& v) const;
+
+  void translate(const Vec3& delta, Space space = Space::Self);
+  /// Rotates by `degrees` about `axis`, given in world space or in this object's own axes.
+  void rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+  /// Turns so that +Z points at `target`, +Y as close to `worldUp` as possible.
+  void lookAt(const Vec3& target, const Vec3& worldUp = Vec3::up());
+  void lookAt(const Transform& target, const Vec3& worldUp = Vec3::up()) {
+    lookAt(target.position(), worldUp);
+  }
+
+  // Hierarchy.
+  Transform* parent() const;
+  GameObject* parentObject() const;
+  /// Re-parents; with keepWorldPose the world pose stays and the local pose is recomputed.
+  void setParent(Transform* newParent, bool keepWorldPose = true);
+  size_t childCount() const { return children_.size(); }
+  Transform* child(size_t i) const;
+  /// Direct child by name, or null.
+  Transform* find(std::string_view name) const;
+  Transform& root();
+  bool isChildOf(const Transform& other) const;
+  /// Position of this transform among its parent's children (or among the scene roots).
+  size_t siblingIndex() const;
+
+  uint32_t version() const { return version_; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void touch();
+
+  GameObject* owner_;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_ = Vec3::one();
+  Ref<GameObject> parent_;
+  std::vector<Ref<GameObject>> children_;
+  uint32_t version_ = 1;
+};
+
+}  // namespace racer

@@ -1,0 +1,10 @@
+#include "platform/time/time.h"
+
+namespace racer {
+
+Time::State& Time::state() {
+  static State s;
+  return s;
+}
+
+}  // namespace racer
