@@ -5,6 +5,7 @@
 #include "platform/assets/json_file.h"
 #include "platform/assets/object_template.h"
 #include "platform/core/log.h"
+#include "platform/engine/standard_modules.h"
 #include "platform/time/time.h"
 
 namespace racer {
@@ -28,8 +29,9 @@ Engine::Engine(Config config) : config_(std::move(config)), random_(config_.seed
     store_ = ProgressStore::openInMemory();
   } else {
     auto dir = config_.dataDir.empty() ? ProgressStore::defaultDirectory() : config_.dataDir;
-    store_ = ProgressStore::open(dir / "progress.db");
+    store_ = ProgressStore::open(dir / ProgressStore::kFileName);
   }
+  installStandardModules(*this);
 }
 
 Engine::~Engine() {

@@ -1,0 +1,11 @@
+#include "platform/engine/standard_modules.h"
+
+#include "platform/engine/engine.h"
+
+namespace racer {
+
+void installStandardModules([[maybe_unused]] Engine& engine) {
+  // One line per service, e.g. engine.addModule(std::make_unique<Input>());
+}
+
+}  // namespace racer
