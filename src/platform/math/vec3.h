@@ -85,10 +85,8 @@ struct Vec3 {
   /// Unsigned angle in degrees, 0..180; 0 when either vector is zero.
   static float angle(const Vec3& a, const Vec3& b) {
     // atan2 of |a x b| and a . b stays accurate for tiny and near-180 angles.
-    const float c = cross(a, b).length();
-    const float d = dot(a, b);
-    if (c == 0.0f && d == 0.0f) return 0.0f;
-    return std::atan2(c, d) * mathf::kRad2Deg;
+    // atan2(0, 0) is 0, which covers zero-length inputs.
+    return std::atan2(cross(a, b).length(), dot(a, b)) * mathf::kRad2Deg;
   }
   /// Angle in degrees, -180..180: positive when a positive rotation about
   /// axis turns from towards to, so signedAngle(forward, right, up) = +90.

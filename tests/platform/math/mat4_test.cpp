@@ -123,7 +123,7 @@ TEST(Mat4Test, LookAtPutsTargetStraightAhead) {
   EXPECT_TRUE(vecNear(v.multiplyPoint({0, 1, 0}), {0, 1, 10}));
   EXPECT_TRUE(vecNear(v.multiplyPoint({0, 0, 1}), {1, 0, 10}));
   // It is the inverse of the camera's pose.
-  const Vec3 eye{3, 4, -10}, target{0, 1, 0};
+  const Vec3 eye{3, 4, -10}, target{2, 1, 3};
   const Mat4 pose = Mat4::trs(eye, Quat::lookRotation(target - eye), Vec3::one());
   EXPECT_TRUE(matNear(Mat4::lookAt(eye, target), pose.inverse(), 1e-5f));
   // Looking straight down does not produce NaNs.

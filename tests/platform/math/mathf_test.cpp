@@ -184,6 +184,16 @@ TEST(MathfTest, SmoothDampConvergesWithoutOvershootAndRespectsMaxSpeed) {
   }
 }
 
+TEST(MathfTest, SmoothDampSnapsOntoTargetInsteadOfOvershooting) {
+  // A long frame with a big velocity towards the target would carry past it.
+  float v = 1000.0f;
+  EXPECT_EQ(mathf::smoothDamp(0.0f, 10.0f, v, 0.1f, mathf::kInfinity, 1.0f), 10.0f);
+  EXPECT_EQ(v, 0.0f);
+  v = -1000.0f;
+  EXPECT_EQ(mathf::smoothDamp(0.0f, -10.0f, v, 0.1f, mathf::kInfinity, 1.0f), -10.0f);
+  EXPECT_EQ(v, 0.0f);
+}
+
 TEST(MathfTest, SmoothDampIgnoresZeroStep) {
   float v = 2.0f;
   EXPECT_EQ(mathf::smoothDamp(3.0f, 3.0f, v, 0.3f, mathf::kInfinity, 0.0f), 3.0f);

@@ -159,6 +159,18 @@ TEST(QuatTest, LookRotationPointsForwardAndKeepsUp) {
   EXPECT_EQ(Quat::lookRotation(Vec3::zero()), Quat::identity());
 }
 
+TEST(QuatTest, LookRotationRebuildsAnyRotationFromItsAxes) {
+  for (int p = -75; p <= 75; p += 25) {
+    for (int y = -180; y < 180; y += 30) {
+      for (int r = -180; r < 180; r += 60) {
+        const Quat q = Quat::euler(float(p), float(y), float(r));
+        SCOPED_TRACE(testing::Message() << "euler(" << p << ", " << y << ", " << r << ")");
+        EXPECT_TRUE(sameRotation(Quat::lookRotation(q.forward(), q.up()), q));
+      }
+    }
+  }
+}
+
 TEST(QuatTest, LookRotationWithForwardParallelToUpStillLooksForward) {
   const Vec3 forwards[] = {Vec3::up(), Vec3::down(), {0, 3, 0}};
   for (const Vec3& f : forwards) {
