@@ -28,22 +28,11 @@ Result<nlohmann::json> readJsonFile(const std::filesystem::path& file) {
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
-    // Translate the byte offset into a line and column.
-    size_t offset = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < offset; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
+    // The parser's message already names the line and column: "parse error at line 1, column 28: ..."
     std::string what = e.what();
     auto pos = what.find("parse error");
     if (pos != std::string::npos) what = what.substr(pos);
-    return Result<nlohmann::json>::failure(file.string() + ": line " + std::to_string(line) +
-                                           ", column " + std::to_string(column) + ": " + what);
+    return Result<nlohmann::json>::failure(file.string() + ": " + what);
   }
 }
 

@@ -1,0 +1,120 @@
+// Objects, handles, copies and templates.
+#include <gtest/gtest.h>
+
+#include "platform/assets/object_template.h"
+#include "probe.h"
+
+namespace racer::test {
+namespace {
+
+struct SceneObjects : ::testing::Test {
+  SceneObjects() {
+    registerProbe();
+    probeLog().clear();
+  }
+  Engine engine{testConfig()};
+  Scene& scene = engine.newScene("Test");
+};
+
+TEST_F(SceneObjects, HandleReadsUnsetOnceItsTargetIsDestroyedAndTheSlotIsReused) {
+  GameObject& a = scene.createObject("a");
+  Ref<GameObject> ref = a.ref();
+  Probe& probe = a.addComponent<Probe>();
+  Ref<Probe> probeRef(probe);
+  scene.destroy(a);
+  engine.step();
+  EXPECT_FALSE(ref.isSet());
+  EXPECT_FALSE(probeRef.isSet());
+  // New objects reuse freed slots; the old handles must not see them.
+  for (int i = 0; i < 8; ++i) scene.createObject("b" + std::to_string(i));
+  EXPECT_FALSE(ref.isSet());
+  EXPECT_THROW(ref->name(), MissingReferenceError);
+}
+
+TEST_F(SceneObjects, CopyRemapsReferencesInsideTheCopyAndKeepsOthers) {
+  GameObject& outside = scene.createObject("outside");
+  GameObject& root = scene.createObject("root");
+  GameObject& child = scene.createObject("child", &root);
+  auto& rootProbe = root.addComponent<Probe>();
+  auto& childProbe = child.addComponent<Probe>();
+  rootProbe.other = child.ref();
+  childProbe.other = outside.ref();
+  child.transform().setLocalPosition({0, 2, 0});
+
+  GameObject& copy = scene.instantiate(root, Vec3{10, 0, 0}, Quat::euler(0, 90, 0));
+  ASSERT_EQ(copy.transform().childCount(), 1u);
+  GameObject& copyChild = copy.transform().child(0)->gameObject();
+  EXPECT_EQ(copy.getComponent<Probe>()->other.get(), &copyChild);
+  EXPECT_EQ(copyChild.getComponent<Probe>()->other.get(), &outside);
+  EXPECT_NE(&copyChild, &child);
+  Vec3 p = copyChild.transform().position();
+  EXPECT_NEAR(p.x, 10, 1e-5);
+  EXPECT_NEAR(p.y, 2, 1e-5);
+  // The copy came alive like any new object.
+  EXPECT_TRUE(copy.getComponent<Probe>()->started() == false);
+  engine.step();
+  EXPECT_TRUE(copy.getComponent<Probe>()->started());
+}
+
+TEST_F(SceneObjects, TemplatesStayOutOfThePlayAndCopiesCarryLaterChanges) {
+  ObjectTemplate* pair = engine.assets().get<ObjectTemplate>("Pair");
+  ASSERT_NE(pair, nullptr);
+  EXPECT_TRUE(probeLog().empty());  // nothing in a template runs
+  pair->root().getComponent<Probe>()->label = "changed";
+  GameObject& copy = scene.instantiate(*pair);
+  EXPECT_EQ(copy.tag(), "Player");
+  EXPECT_EQ(copy.getComponent<Probe>()->label, "changed");
+  GameObject* inner = copy.findDescendant("Inner");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->getComponent<Probe>()->other.get(), &copy);
+  EXPECT_EQ(copy.getComponent<Probe>()->other.get(), inner);
+}
+
+TEST_F(SceneObjects, WrittenSceneReadsBackTheSame) {
+  nlohmann::json doc = {
+      {"objects",
+       {{{"id", 1},
+         {"name", "A"},
+         {"tag", "Wall"},
+         {"position", {1, 2, 3}},
+         {"rotation", {0, 90, 0}},
+         {"components", {{{"type", "Probe"}, {"label", "x"}, {"other", {{"ref", 2}}}}}},
+         {"children", {{{"id", 2}, {"name", "B"}, {"active", false}}}}}}}};
+  ASSERT_TRUE(scene.loadObjects(doc, "inline"));
+  nlohmann::json written = scene.writeDocument();
+  Scene again("Again", false, &engine.assets());
+  ASSERT_TRUE(again.loadObjects(written, "written"));
+  GameObject* a = again.find("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->tag(), "Wall");
+  EXPECT_NEAR(a->transform().eulerAngles().y, 90, 1e-3);
+  GameObject* b = again.findIncludingInactive("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->activeSelf());
+  EXPECT_EQ(a->getComponent<Probe>()->other.get(), b);
+}
+
+TEST_F(SceneObjects, ReparentingKeepsTheWorldPoseWhenAsked) {
+  GameObject& parent = scene.createObject("parent");
+  parent.transform().setPositionAndRotation({5, 0, 0}, Quat::euler(0, 90, 0));
+  GameObject& o = scene.createObject("o");
+  o.transform().setPosition({5, 0, 3});
+  o.transform().setParent(&parent.transform(), true);
+  Vec3 world = o.transform().position();
+  EXPECT_NEAR(world.z, 3, 1e-5);
+  Vec3 local = o.transform().localPosition();
+  EXPECT_NEAR(local.x, -3, 1e-5);  // +Z of the world is -X of a parent turned by 90 degrees
+  o.transform().setParent(nullptr, false);
+  EXPECT_NEAR(o.transform().position().x, -3, 1e-5);
+}
+
+TEST_F(SceneObjects, FindSeesOnlyActiveObjects) {
+  GameObject& a = scene.createObject("Race Scene Manager");
+  EXPECT_EQ(scene.find("Race Scene Manager"), &a);
+  a.setActive(false);
+  EXPECT_EQ(scene.find("Race Scene Manager"), nullptr);
+  EXPECT_EQ(scene.findIncludingInactive("Race Scene Manager"), &a);
+}
+
+}  // namespace
+}  // namespace racer::test
