@@ -1,6 +1,7 @@
 // The engine's own component types, registered by name for scene files.
 // Add a line here for every engine component type.
 #include "platform/scene/type_registry.h"
+#include "platform/audio/audio_registration.h"
 #include "platform/assets/asset_database.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
@@ -12,6 +13,7 @@ void registerPlatformTypes() {
   if (done) return;
   done = true;
   [[maybe_unused]] auto& r = TypeRegistry::instance();
+  registerAudioTypes(r);
   AssetDatabase::registerLoader<Material>(&Material::load);
   r.add<ParticleSystem>("ParticleSystem");
 }

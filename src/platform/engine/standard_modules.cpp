@@ -1,11 +1,13 @@
 #include "platform/engine/standard_modules.h"
 
 #include "platform/engine/engine.h"
+#include "platform/audio/audio_registration.h"
 
 namespace racer {
 
 void installStandardModules([[maybe_unused]] Engine& engine) {
   // One line per service, e.g. engine.addModule(std::make_unique<Input>());
+  installAudioModule(engine);
 }
 
 }  // namespace racer
