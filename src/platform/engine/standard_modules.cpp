@@ -2,12 +2,14 @@
 
 #include "platform/engine/engine.h"
 #include "platform/audio/audio_registration.h"
+#include "platform/services/service_registration.h"
 
 namespace racer {
 
 void installStandardModules([[maybe_unused]] Engine& engine) {
   // One line per service, e.g. engine.addModule(std::make_unique<Input>());
   installAudioModule(engine);
+  installServiceModules(engine);
 }
 
 }  // namespace racer

@@ -1,0 +1,37 @@
+#include "platform/services/resources.h"
+
+#include "platform/assets/object_template.h"
+#include "platform/scene/scene.h"
+
+namespace racer {
+
+ObjectTemplate* Resources::load(std::string_view name) {
+  AssetDatabase& assets = engine().assets();
+  if (!assets.isLoaded<ObjectTemplate>(name)) {
+    auto path = assets.pathOf("templates", name, ".json");
+    if (path && !std::filesystem::exists(path.value())) {
+      Log::warning("resources", "there is no template named '" + std::string(name) + "' (" +
+                                    path.value().string() + ")");
+      return nullptr;
+    }
+  }
+  auto r = assets.load<ObjectTemplate>(name);
+  if (!r) {
+    Log::warning("resources", "cannot load template '" + std::string(name) + "': " + r.message());
+    return nullptr;
+  }
+  return r.value();
+}
+
+GameObject* Resources::instantiate(Scene& scene, std::string_view name) {
+  ObjectTemplate* t = load(name);
+  return t ? &scene.instantiate(*t) : nullptr;
+}
+
+GameObject* Resources::instantiate(Scene& scene, std::string_view name, const Vec3& position,
+                                   const Quat& rotation) {
+  ObjectTemplate* t = load(name);
+  return t ? &scene.instantiate(*t, position, rotation) : nullptr;
+}
+
+}  // namespace racer
