@@ -1,0 +1,94 @@
+#pragma once
+// WaypointCircuit: the closed race route through an ordered list of waypoint
+// objects, sampled by distance travelled along it. After the last waypoint the
+// route runs back to the first; any distance (negative, or beyond the length)
+// wraps around the loop. Between waypoints the route is a uniform Catmull-Rom
+// spline (smoothRoute) or straight segments.
+//
+// The waypoint positions are cached once, when the circuit is created; moving
+// the waypoints afterwards does not change the route. Sampling allocates
+// nothing; it keeps the indices and control points of the last sampling on the
+// object, so it is not re-entrant (everything runs on the game thread).
+//
+// Scene file: {"type": "WaypointCircuit", "smoothRoute": true,
+//              "waypointList": {"items": [{"ref": 11}, {"ref": 12}, ...]}}
+#include <cstdint>
+#include <vector>
+
+#include "platform/math/vec3.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/ref.h"
+
+namespace racer {
+
+class GameObject;
+
+class WaypointCircuit : public Behaviour {
+ public:
+  /// A point on the route and the route's heading there.
+  struct RoutePoint {
+    Vec3 position;   ///< world space (m)
+    Vec3 direction;  ///< unit length
+
+    RoutePoint() = default;
+    RoutePoint(const Vec3& p, const Vec3& d) : position(p), direction(d) {}
+  };
+
+  /// The authored waypoints.
+  class WaypointList {
+   public:
+    Ref<WaypointCircuit> circuit;       ///< owning circuit (editor tooling only; never read here)
+    std::vector<Ref<GameObject>> items;  ///< waypoints in route order
+
+    template <class V>
+    void reflect(V& v) {
+      v("circuit", circuit)("items", items);
+    }
+  };
+
+  // ---- Authored -------------------------------------------------------------------------
+  WaypointList waypointList;
+  bool smoothRoute = true;                  ///< true: Catmull-Rom spline; false: straight segments
+  float editorVisualisationSubsteps = 100;  ///< line pieces of the smoothed route in the editor (> 0)
+
+  // ---- Cache, filled in onCreate --------------------------------------------------------
+  int32_t numPoints = 0;         ///< number of waypoints
+  std::vector<Vec3> points;      ///< waypoint positions; the extra last entry repeats waypoint 0
+  std::vector<float> distances;  ///< cumulative straight-line distance at each point (m); last = loop length
+
+  // ---- Scratch state of the last sampling -------------------------------------------------
+  int32_t p0n = 0, p1n = 0, p2n = 0, p3n = 0;  ///< indices of the points used
+  float i = 0;                                  ///< interpolation fraction
+  Vec3 P0, P1, P2, P3;                          ///< control points of the last smoothed sampling
+
+  /// Length of the closed loop (m); 0 until the first sampling fixes it.
+  float Length() const { return length_; }
+  /// The authored waypoints in route order.
+  const std::vector<Ref<GameObject>>& Waypoints() const { return waypointList.items; }
+
+  /// Position on the route `dist` metres from waypoint 0 (any value; wraps). Throws when
+  /// fewer than 2 waypoints were cached, which ends the calling step.
+  Vec3 GetRoutePosition(float dist);
+  /// The position at `dist` and the unit direction towards the position 0.1 m further on.
+  RoutePoint GetRoutePoint(float dist);
+
+  /// Caches the waypoint positions and distances (also called on creation).
+  void CachePositionsAndDistances();
+
+  /// Uniform Catmull-Rom spline through p1 (t = 0) and p2 (t = 1).
+  static Vec3 CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float t);
+
+  void onCreate() override;
+
+  template <class V>
+  void reflect(V& v) {
+    v("waypointList", waypointList)("smoothRoute", smoothRoute)(
+        "editorVisualisationSubsteps", editorVisualisationSubsteps);
+  }
+  RACER_REFLECT()
+
+ private:
+  float length_ = 0;
+};
+
+}  // namespace racer

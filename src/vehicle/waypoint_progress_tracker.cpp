@@ -1,0 +1,72 @@
+#include "vehicle/waypoint_progress_tracker.h"
+
+#include "platform/math/mathf.h"
+#include "platform/math/quat.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+#include "platform/time/time.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(WaypointProgressTracker)
+
+void WaypointProgressTracker::onStart() {
+  if (!target) target = scene().createObject(gameObject().name() + " Waypoint Target").ref();
+  Reset();
+}
+
+void WaypointProgressTracker::Reset() {
+  progressDistance = 0;
+  progressNum = 0;
+  if (progressStyle == ProgressStyle::PointToPoint) {
+    Transform& waypoint = circuit->Waypoints()[size_t(progressNum)]->transform();
+    target->transform().setPositionAndRotation(waypoint.position(), waypoint.rotation());
+  }
+}
+
+void WaypointProgressTracker::onUpdate() {
+  const Vec3 carPosition = transform().position();
+  if (progressStyle == ProgressStyle::SmoothAlongRoute)
+    trackSmoothly(carPosition);
+  else
+    trackPointToPoint(carPosition);
+}
+
+void WaypointProgressTracker::trackSmoothly(const Vec3& carPosition) {
+  const float dt = Time::deltaTime();
+  if (dt > 0) speed = mathf::lerp(speed, (lastPosition - carPosition).length() / dt, dt);
+
+  Transform& t = target->transform();
+  t.setPosition(circuit->GetRoutePoint(progressDistance + lookAheadForTargetOffset +
+                                       lookAheadForTargetFactor * speed)
+                    .position);
+  t.setRotation(Quat::lookRotation(circuit->GetRoutePoint(progressDistance + lookAheadForSpeedOffset +
+                                                          lookAheadForSpeedFactor * speed)
+                                       .direction));
+
+  progressPoint_ = circuit->GetRoutePoint(progressDistance);
+  const Vec3 delta = progressPoint_.position - carPosition;
+  // Past the progress point: catch up by half the gap each frame.
+  if (Vec3::dot(delta, progressPoint_.direction) < 0) progressDistance += delta.length() * 0.5f;
+
+  lastPosition = carPosition;
+}
+
+void WaypointProgressTracker::trackPointToPoint(const Vec3& carPosition) {
+  Transform& t = target->transform();
+  const auto& waypoints = circuit->Waypoints();
+  if ((t.position() - carPosition).length() < pointToPointThreshold)
+    progressNum = int32_t((size_t(progressNum) + 1) % waypoints.size());
+
+  Transform& waypoint = waypoints[size_t(progressNum)]->transform();
+  t.setPositionAndRotation(waypoint.position(), waypoint.rotation());
+
+  progressPoint_ = circuit->GetRoutePoint(progressDistance);
+  const Vec3 delta = progressPoint_.position - carPosition;
+  if (Vec3::dot(delta, progressPoint_.direction) < 0) progressDistance += delta.length();
+
+  lastPosition = carPosition;
+}
+
+}  // namespace racer
