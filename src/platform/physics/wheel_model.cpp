@@ -1,0 +1,246 @@
+#include "platform/physics/wheel_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/math/mathf.h"
+
+namespace racer {
+
+namespace {
+
+constexpr float kMaxAnchor = 0.05f;  // m: a stick that slid further than this lets go
+constexpr float kMaxSlip = 1.0e6f;   // keeps the combined slip finite
+
+float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+float motorOf(const WheelDrive& d) {
+  if (!std::isfinite(d.motorTorque)) return 0.0f;
+  return std::clamp(d.motorTorque, -WheelModel::kMaxTorque, WheelModel::kMaxTorque);
+}
+
+// Any brake up to FLT_MAX (and +inf) is a finite, very large holding torque.
+float brakeOf(const WheelDrive& d) {
+  const float b = d.brakeTorque;
+  if (!(b > 0.0f)) return 0.0f;  // also NaN
+  return b < WheelModel::kMaxTorque ? b : WheelModel::kMaxTorque;
+}
+
+float radiusOf(const WheelModelSettings& s) { return s.radius > 0.01f ? s.radius : 0.01f; }
+
+float inertiaOf(const WheelModelSettings& s) {
+  const float r = radiusOf(s);
+  const float m = s.mass > 0.1f ? s.mass : 0.1f;
+  return 0.5f * m * r * r;
+}
+
+float nonNegative(float v) { return v > 0.0f && std::isfinite(v) ? v : 0.0f; }
+
+// Pulls omega towards zero by a resisting torque over h seconds, without reversing it.
+// Returns the torque left over once the wheel has stopped (0 while it still turns).
+float resist(float& omega, float torque, float inertia, float h) {
+  const float stop = std::fabs(omega) * inertia / h;  // torque that stops it exactly
+  if (torque >= stop) {
+    omega = 0.0f;
+    return torque - stop;
+  }
+  omega -= mathf::sign(omega) * torque * h / inertia;
+  return 0.0f;
+}
+
+// Scales (fx, fy) into the ellipse with half-axes (ax, ay); true when it had to.
+bool limitToEllipse(float& fx, float& fy, float ax, float ay) {
+  if (!(ax > 0.0f)) fx = 0.0f;
+  if (!(ay > 0.0f)) fy = 0.0f;
+  const float qx = ax > 0.0f ? fx / ax : 0.0f;
+  const float qy = ay > 0.0f ? fy / ay : 0.0f;
+  const float q = qx * qx + qy * qy;
+  if (q <= 1.0f) return false;
+  const float k = 1.0f / std::sqrt(q);
+  fx *= k;
+  fy *= k;
+  return true;
+}
+
+// |a| capped at |cap|, keeping a's sign (a and cap have the same sign here).
+float capMagnitude(float a, float cap) {
+  return std::fabs(a) <= std::fabs(cap) ? a : std::copysign(std::fabs(cap), a);
+}
+
+}  // namespace
+
+void WheelModel::setAngularVelocity(float omega) {
+  omega_ = std::isfinite(omega) ? std::clamp(omega, -kMaxSpin, kMaxSpin) : 0.0f;
+}
+
+float WheelModel::rpm() const { return omega_ * (60.0f / (2.0f * mathf::kPi)); }
+
+void WheelModel::reset() {
+  omega_ = 0.0f;
+  anchorLong_ = 0.0f;
+  anchorLat_ = 0.0f;
+}
+
+void WheelModel::advanceAngle(float dt) {
+  spinDegrees_ += omega_ * dt * mathf::kRad2Deg;
+  spinDegrees_ = mathf::repeat(spinDegrees_, 360.0f);
+  if (spinDegrees_ >= 360.0f) spinDegrees_ = 0.0f;
+}
+
+void WheelModel::combinedForce(const WheelModelSettings& s, float forwardSlip, float sidewaysSlip,
+                               float& forwardCoef, float& sidewaysCoef) {
+  forwardSlip = std::isnan(forwardSlip) ? 0.0f : std::clamp(forwardSlip, -kMaxSlip, kMaxSlip);
+  sidewaysSlip = std::isnan(sidewaysSlip) ? 0.0f : std::clamp(sidewaysSlip, -kMaxSlip, kMaxSlip);
+  const float ex = s.forward.extremumSlip > 1e-4f ? s.forward.extremumSlip : 1e-4f;
+  const float ey = s.sideways.extremumSlip > 1e-4f ? s.sideways.extremumSlip : 1e-4f;
+  const float nx = forwardSlip / ex;
+  const float ny = sidewaysSlip / ey;
+  const float rho = std::sqrt(nx * nx + ny * ny);
+  if (!(rho > 1e-6f)) {
+    // Both slips tiny: the curves are linear there and the two directions independent.
+    forwardCoef = s.forward.evaluate(forwardSlip);
+    sidewaysCoef = -s.sideways.evaluate(sidewaysSlip);
+    return;
+  }
+  forwardCoef = s.forward.evaluate(rho * ex) * (nx / rho);
+  sidewaysCoef = -s.sideways.evaluate(rho * ey) * (ny / rho);
+}
+
+WheelStepResult WheelModel::stepGrounded(const WheelModelSettings& s, const WheelDrive& drive,
+                                         const WheelContact& c, float dt) {
+  WheelStepResult out;
+  if (!(dt > 0.0f) || !std::isfinite(dt)) return out;
+  if (!std::isfinite(omega_)) omega_ = 0.0f;
+
+  const float r = radiusOf(s);
+  const float inertia = inertiaOf(s);
+  const float invI = 1.0f / inertia;
+  const float m = std::isfinite(c.effectiveMass) && c.effectiveMass > 0.01f ? c.effectiveMass : 0.01f;
+  const float invM = 1.0f / m;
+  const float load = nonNegative(c.load);
+  const float motor = motorOf(drive);
+  const float brake = brakeOf(drive);
+  const float rolling = nonNegative(s.rollingResistance) * load * r;
+  const float damping = nonNegative(s.dampingRate);
+  const float h = dt / float(kSubsteps);
+  float vx = finiteOr(c.longSpeed, 0.0f);
+  float vy = finiteOr(c.latSpeed, 0.0f);
+
+  const float peakX = s.forward.peakValue() * load;
+  const float peakY = s.sideways.peakValue() * load;
+
+  // How much of the sticking model applies: all of it below kStaticSpeed, none above
+  // twice that.
+  const float speed = std::max({std::fabs(vx), std::fabs(vy), std::fabs(omega_ * r - vx)});
+  const float stick = 1.0f - mathf::smoothStep(0.0f, 1.0f, (speed - kStaticSpeed) / kStaticSpeed);
+  if (stick > 0.0f) {
+    anchorLong_ = std::clamp(anchorLong_ + (omega_ * r - vx) * dt, -kMaxAnchor, kMaxAnchor);
+    anchorLat_ = std::clamp(anchorLat_ + vy * dt, -kMaxAnchor, kMaxAnchor);
+  } else {
+    anchorLong_ = 0.0f;
+    anchorLat_ = 0.0f;
+  }
+  const float anchorTime = std::max(kAnchorTime, dt);
+  const float targetLong = -anchorLong_ / anchorTime;  // slip velocity to steer to (m/s)
+  const float targetLat = -anchorLat_ / anchorTime;    // sideways speed to steer to (m/s)
+
+  float sumFx = 0.0f, sumFy = 0.0f, sumSlipX = 0.0f, sumSlipY = 0.0f;
+  bool letGo = false;
+  for (int k = 0; k < kSubsteps; ++k) {
+    omega_ += h * motor * invI;
+    // Torque the brake still holds once the wheel has stopped (> 0: the wheel is locked).
+    const float held = resist(omega_, brake + rolling + damping * std::fabs(omega_), inertia, h);
+    const bool locked = omega_ == 0.0f && held > 0.0f;
+
+    const float slipVel = omega_ * r - vx;  // tread over ground, + = driving
+    const float den = std::max(std::fabs(vx), kSlipSpeedFloor);
+    const float forwardSlip = slipVel / den;
+    const float sidewaysSlip = std::atan2(vy, den);
+    sumSlipX += forwardSlip;
+    sumSlipY += sidewaysSlip;
+
+    // The constant forward force that takes the slip velocity to `target` in `time` seconds.
+    auto forwardStick = [&](float target, float time) {
+      const float e = slipVel - target;
+      if (locked) {
+        const float f = e * m / time;  // the brake holds the wheel: only the car moves
+        if (std::fabs(f) * r <= held) return f;
+        // The brake slips: the wheel turns against the torque it still holds.
+        return (e + time * mathf::sign(f) * held * r * invI) / (time * (invM + r * r * invI));
+      }
+      return e / (time * (invM + r * r * invI));
+    };
+    auto sidewaysStick = [&](float target, float time) { return (target - vy) * m / time; };
+
+    // Sliding model: the curves, never past sticking within this substep.
+    float cx = 0.0f, cy = 0.0f;
+    combinedForce(s, forwardSlip, sidewaysSlip, cx, cy);
+    float fx = capMagnitude(cx * load, forwardStick(0.0f, h));
+    float fy = capMagnitude(cy * load, sidewaysStick(0.0f, h));
+    if (stick > 0.0f) {
+      // Sticking: reach the anchor targets evenly by the end of the step.
+      const float rest = h * float(kSubsteps - k);
+      float sx = forwardStick(targetLong, rest);
+      float sy = sidewaysStick(targetLat, rest);
+      if (limitToEllipse(sx, sy, peakX, peakY) && stick > 0.5f) letGo = true;
+      fx += (sx - fx) * stick;
+      fy += (sy - fy) * stick;
+    }
+
+    // Reaction on the spin; a locked wheel turns only by what the brake cannot hold.
+    const float torque = fx * r;
+    if (!locked) {
+      omega_ -= h * torque * invI;
+    } else if (std::fabs(torque) > held) {
+      omega_ -= h * (torque - mathf::sign(torque) * held) * invI;
+    }
+    omega_ = std::clamp(omega_, -kMaxSpin, kMaxSpin);
+    spinDegrees_ += omega_ * h * mathf::kRad2Deg;
+
+    vx += h * fx * invM;
+    vy += h * fy * invM;
+    sumFx += fx;
+    sumFy += fy;
+  }
+  advanceAngle(0.0f);
+  if (letGo) {
+    anchorLong_ = 0.0f;
+    anchorLat_ = 0.0f;
+  }
+
+  const float inv = 1.0f / float(kSubsteps);
+  out.forwardForce = sumFx * inv;
+  out.sidewaysForce = sumFy * inv;
+  out.forwardSlip = sumSlipX * inv;
+  out.sidewaysSlip = sumSlipY * inv;
+  return out;
+}
+
+void WheelModel::stepAirborne(const WheelModelSettings& s, const WheelDrive& drive, float dt) {
+  anchorLong_ = 0.0f;
+  anchorLat_ = 0.0f;
+  if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+  if (!std::isfinite(omega_)) omega_ = 0.0f;
+  const float inertia = inertiaOf(s);
+  omega_ += dt * motorOf(drive) / inertia;
+  resist(omega_, brakeOf(drive) + nonNegative(s.dampingRate) * std::fabs(omega_), inertia, dt);
+  omega_ = std::clamp(omega_, -kMaxSpin, kMaxSpin);
+  advanceAngle(dt);
+}
+
+float WheelModel::suspensionForce(const SuspensionSpring& sp, float travel, float compression,
+                                  float compressionSpeed, float sprungMass, float gravity,
+                                  float dt) {
+  const float k = nonNegative(sp.spring);
+  const float c = nonNegative(sp.damper);
+  const float x = finiteOr(compression, 0.0f);
+  const float v = finiteOr(compressionSpeed, 0.0f);
+  const float ms = nonNegative(sprungMass);
+  const float target = mathf::clamp01(finiteOr(sp.targetPosition, 0.5f)) * nonNegative(travel);
+  float damp = c * v;
+  if (ms > 0.0f && dt > 0.0f) damp = capMagnitude(damp, ms * v / dt);
+  const float f = k * (x - target) + ms * nonNegative(gravity) + damp;
+  return f > 0.0f && std::isfinite(f) ? f : 0.0f;
+}
+
+}  // namespace racer

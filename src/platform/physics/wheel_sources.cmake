@@ -1,0 +1,3 @@
+target_sources(racer_platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/wheel_model.cpp
+)

@@ -1,0 +1,287 @@
+// The tyre and spin model on its own: friction curves, slip signs, brakes and
+// locking, low-speed sticking, suspension force, bad inputs. A "quarter car"
+// (one wheel pushing a point mass) stands in for the rigid body.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "platform/physics/wheel_model.h"
+
+namespace racer {
+namespace {
+
+constexpr float kDt = 0.02f;
+constexpr float kG = 9.81f;
+
+// ---- Friction curve ----------------------------------------------------------------------
+
+struct CurveCase {
+  const char* name;
+  WheelFrictionCurve curve;
+};
+
+const CurveCase kCurves[] = {
+    {"forward default", {0.4f, 1.0f, 0.8f, 0.5f, 1.0f}},
+    {"sideways default", {0.2f, 1.0f, 0.5f, 0.75f, 1.0f}},
+    {"soft and grippy", {1.0f, 1.6f, 3.0f, 1.2f, 0.8f}},
+    {"asymptote above extremum", {0.3f, 0.6f, 0.9f, 0.9f, 1.0f}},
+};
+
+TEST(WheelFrictionCurve, PassesThroughItsPointsAndIsFlatBeyond) {
+  for (const auto& c : kCurves) {
+    SCOPED_TRACE(c.name);
+    const auto& k = c.curve;
+    EXPECT_FLOAT_EQ(k.evaluate(0.0f), 0.0f);
+    EXPECT_NEAR(k.evaluate(k.extremumSlip), k.extremumValue * k.stiffness, 1e-6f);
+    EXPECT_NEAR(k.evaluate(k.asymptoteSlip), k.asymptoteValue * k.stiffness, 1e-6f);
+    for (float beyond : {1.01f, 2.0f, 10.0f, 1e6f})
+      EXPECT_NEAR(k.evaluate(k.asymptoteSlip * beyond), k.asymptoteValue * k.stiffness, 1e-6f);
+    EXPECT_NEAR(k.evaluate(std::numeric_limits<float>::infinity()),
+                k.asymptoteValue * k.stiffness, 1e-6f);
+  }
+}
+
+TEST(WheelFrictionCurve, IsOddContinuousAndRisesToThePeak) {
+  for (const auto& c : kCurves) {
+    SCOPED_TRACE(c.name);
+    const auto& k = c.curve;
+    const float span = 2.0f * k.asymptoteSlip;
+    const int n = 4000;
+    float prev = k.evaluate(-span);
+    for (int i = 1; i <= n; ++i) {
+      const float s = -span + 2.0f * span * float(i) / float(n);
+      const float v = k.evaluate(s);
+      EXPECT_FLOAT_EQ(k.evaluate(-s), -v) << "slip " << s;
+      // Slopes are at most 2 * extremumValue / extremumSlip: no jumps anywhere.
+      const float maxStep = 2.0f * k.extremumValue * k.stiffness / k.extremumSlip *
+                                (2.0f * span / float(n)) * 1.01f + 1e-6f;
+      EXPECT_LE(std::fabs(v - prev), maxStep) << "jump at slip " << s;
+      if (s > 0.0f && s <= k.extremumSlip) {
+        EXPECT_GE(v, prev) << "not rising at " << s;
+      }
+      prev = v;
+    }
+    EXPECT_FLOAT_EQ(k.peakValue(), std::max(k.extremumValue, k.asymptoteValue) * k.stiffness);
+  }
+}
+
+TEST(WheelFrictionCurve, ToleratesDegenerateData) {
+  WheelFrictionCurve k{0.0f, 1.0f, 0.0f, 0.5f, 1.0f};  // extremum and asymptote at zero slip
+  EXPECT_FLOAT_EQ(k.evaluate(0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(k.evaluate(1.0f), 0.5f);
+  EXPECT_FLOAT_EQ(k.evaluate(-1.0f), -0.5f);
+  EXPECT_FLOAT_EQ(k.evaluate(std::nanf("")), 0.0f);
+}
+
+// ---- Quarter car -------------------------------------------------------------------------
+
+struct QuarterCar {
+  WheelModel wheel;
+  WheelModelSettings settings;
+  float mass = 250.0f;     // kg pushed by the tyre
+  float load = 250.0f * kG;
+  float v = 0.0f;          // m/s along the wheel's forward
+  float lat = 0.0f;        // m/s sideways
+  float x = 0.0f;          // m travelled
+  WheelStepResult last;
+
+  QuarterCar() { settings.radius = 0.35f; }
+
+  // One physics step; extForce (N) pushes the mass along forward, like gravity on a slope.
+  void step(const WheelDrive& drive, float extForce = 0.0f) {
+    last = wheel.stepGrounded(settings, drive, {load, v, lat, mass}, kDt);
+    v += (last.forwardForce + extForce) / mass * kDt;
+    lat += last.sidewaysForce / mass * kDt;
+    x += v * kDt;
+  }
+  void rollAt(float speed) {
+    v = speed;
+    wheel.setAngularVelocity(speed / settings.radius);
+  }
+};
+
+TEST(WheelModel, SpinsUpAndDrivesForwardUnderMotorTorque) {
+  QuarterCar car;
+  car.step({3000.0f, 0.0f});  // far more than the tyre can put down
+  EXPECT_GT(car.last.forwardSlip, 0.0f) << "a spinning wheel must show positive slip";
+  EXPECT_GT(car.wheel.rpm(), 0.0f);
+  for (int i = 0; i < 100; ++i) car.step({3000.0f, 0.0f});
+  EXPECT_GT(car.v, 5.0f);
+  EXPECT_GT(car.last.forwardSlip, 0.0f);
+  // Traction is limited by the curve: never more than the peak grip times the load.
+  EXPECT_LE(car.last.forwardForce, car.load * 1.0001f);
+
+  QuarterCar back;
+  for (int i = 0; i < 50; ++i) back.step({-800.0f, 0.0f});
+  EXPECT_LT(back.v, -1.0f);
+  EXPECT_LT(back.wheel.rpm(), 0.0f);
+}
+
+TEST(WheelModel, BrakingShowsNegativeSlipAndStopsWithoutReversing) {
+  struct Case {
+    const char* name;
+    float brake;
+  };
+  const Case cases[] = {{"gentle", 300.0f}, {"firm", 800.0f}, {"locking", 5000.0f},
+                        {"FLT_MAX", FLT_MAX}, {"infinite", std::numeric_limits<float>::infinity()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuarterCar car;
+    car.rollAt(15.0f);
+    car.step({0.0f, c.brake});
+    EXPECT_LT(car.last.forwardSlip, 0.0f);
+    EXPECT_LT(car.last.forwardForce, 0.0f);
+    // No jolt: the deceleration never exceeds the tyre's peak grip.
+    EXPECT_GE(car.last.forwardForce, -car.load * 1.0001f);
+    float prevV = car.v;
+    for (int i = 0; i < 1000 && car.v > 0.0f; ++i) {
+      car.step({0.0f, c.brake});
+      ASSERT_TRUE(std::isfinite(car.v) && std::isfinite(car.wheel.angularVelocity()));
+      EXPECT_LE(car.v, prevV + 1e-4f);
+      EXPECT_GE(car.wheel.angularVelocity(), 0.0f) << "the brake turned the wheel backwards";
+      prevV = car.v;
+    }
+    for (int i = 0; i < 100; ++i) car.step({0.0f, c.brake});
+    EXPECT_NEAR(car.v, 0.0f, 0.01f);
+    EXPECT_NEAR(car.wheel.angularVelocity(), 0.0f, 0.05f);
+  }
+}
+
+TEST(WheelModel, LockedWheelSlidesAtTheAsymptoteGrip) {
+  QuarterCar car;
+  car.rollAt(20.0f);
+  car.step({0.0f, FLT_MAX});
+  EXPECT_EQ(car.wheel.angularVelocity(), 0.0f);
+  EXPECT_NEAR(car.last.forwardSlip, -1.0f, 0.01f);
+  // forward curve (0.4, 1) -> (0.8, 0.5): a locked tyre at speed gives half the load
+  EXPECT_NEAR(car.last.forwardForce, -0.5f * car.load, 0.02f * car.load);
+}
+
+TEST(WheelModel, BrakedWheelHoldsAgainstASlope) {
+  QuarterCar car;
+  const float slope = 10.0f * mathf::kDeg2Rad;
+  car.load = car.mass * kG * std::cos(slope);
+  const float downhill = -car.mass * kG * std::sin(slope);
+  for (int i = 0; i < 250; ++i) car.step({0.0f, 2000.0f}, downhill);
+  EXPECT_LT(std::fabs(car.x), 0.02f);
+  EXPECT_LT(std::fabs(car.v), 0.01f);
+
+  // Without the brake the car rolls away: rolling resistance is far weaker than the slope.
+  QuarterCar free;
+  free.load = car.load;
+  for (int i = 0; i < 100; ++i) free.step({0.0f, 0.0f}, downhill);
+  EXPECT_LT(free.v, -1.0f);
+}
+
+TEST(WheelModel, ParkedWheelDoesNotCreep) {
+  QuarterCar car;
+  car.v = 0.02f;  // a nudge
+  car.lat = -0.02f;
+  for (int i = 0; i < 500; ++i) car.step({0.0f, 0.0f});
+  EXPECT_LT(std::fabs(car.x), 0.005f);
+  EXPECT_LT(std::fabs(car.v), 1e-3f);
+  EXPECT_LT(std::fabs(car.lat), 1e-3f);
+}
+
+TEST(WheelModel, SidewaysSlipOpposesTheSlide) {
+  for (float slide : {-3.0f, -0.1f, 0.1f, 3.0f}) {
+    SCOPED_TRACE(slide);
+    QuarterCar car;
+    car.rollAt(10.0f);
+    car.lat = slide;
+    car.step({0.0f, 0.0f});
+    EXPECT_EQ(car.last.sidewaysSlip > 0.0f, slide > 0.0f);
+    EXPECT_EQ(car.last.sidewaysForce < 0.0f, slide > 0.0f);
+    for (int i = 0; i < 100; ++i) car.step({0.0f, 0.0f});
+    EXPECT_NEAR(car.lat, 0.0f, 0.01f);  // grip takes the slide out, without ringing
+  }
+}
+
+TEST(WheelModel, WheelspinTakesAwaySideGrip) {
+  QuarterCar grip, spin;
+  grip.rollAt(10.0f);
+  spin.rollAt(10.0f);
+  grip.lat = spin.lat = 1.0f;
+  spin.wheel.setAngularVelocity(30.0f / spin.settings.radius);  // tread at 30 m/s
+  grip.step({0.0f, 0.0f});
+  spin.step({0.0f, 0.0f});
+  EXPECT_LT(std::fabs(spin.last.sidewaysForce), 0.5f * std::fabs(grip.last.sidewaysForce));
+  // ... and the total stays inside the friction ellipse.
+  const float fx = spin.last.forwardForce / spin.load, fy = spin.last.sidewaysForce / spin.load;
+  EXPECT_LE(fx * fx + fy * fy, 1.0001f);
+}
+
+TEST(WheelModel, AirborneWheelSpinsUpAndBrakesToRest) {
+  WheelModel wheel;
+  WheelModelSettings s;
+  for (int i = 0; i < 10; ++i) wheel.stepAirborne(s, {200.0f, 0.0f}, kDt);
+  EXPECT_GT(wheel.rpm(), 100.0f);
+  const float before = wheel.spinAngle();
+  wheel.stepAirborne(s, {0.0f, 0.0f}, kDt);
+  EXPECT_NE(wheel.spinAngle(), before);
+  EXPECT_GE(wheel.spinAngle(), 0.0f);
+  EXPECT_LT(wheel.spinAngle(), 360.0f);
+  wheel.stepAirborne(s, {0.0f, FLT_MAX}, kDt);
+  EXPECT_EQ(wheel.angularVelocity(), 0.0f);
+  for (int i = 0; i < 10; ++i) wheel.stepAirborne(s, {0.0f, 50.0f}, kDt);
+  EXPECT_EQ(wheel.angularVelocity(), 0.0f) << "a brake must not turn a stopped wheel";
+}
+
+TEST(WheelModel, BadInputsGiveFiniteResults) {
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    WheelDrive drive;
+    WheelContact contact;
+  };
+  const Case cases[] = {
+      {"nan torques", {nan, nan}, {2000.0f, 5.0f, 0.0f, 250.0f}},
+      {"infinite torques", {inf, inf}, {2000.0f, 5.0f, 0.0f, 250.0f}},
+      {"huge motor", {FLT_MAX, 0.0f}, {2000.0f, 5.0f, 0.0f, 250.0f}},
+      {"nan contact", {100.0f, 0.0f}, {nan, nan, nan, nan}},
+      {"infinite contact", {100.0f, 0.0f}, {inf, inf, -inf, inf}},
+      {"zero load and mass", {100.0f, 10.0f}, {0.0f, 5.0f, 1.0f, 0.0f}},
+      {"huge load", {0.0f, FLT_MAX}, {1e20f, 80.0f, -30.0f, 250.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WheelModel wheel;
+    WheelModelSettings s;
+    for (int i = 0; i < 20; ++i) {
+      const auto r = wheel.stepGrounded(s, c.drive, c.contact, kDt);
+      ASSERT_TRUE(std::isfinite(r.forwardForce) && std::isfinite(r.sidewaysForce) &&
+                  std::isfinite(r.forwardSlip) && std::isfinite(r.sidewaysSlip));
+      ASSERT_TRUE(std::isfinite(wheel.angularVelocity()) && std::isfinite(wheel.spinAngle()));
+      ASSERT_LE(std::fabs(wheel.angularVelocity()), WheelModel::kMaxSpin);
+      wheel.stepAirborne(s, c.drive, kDt);
+      ASSERT_TRUE(std::isfinite(wheel.angularVelocity()));
+    }
+  }
+}
+
+// ---- Suspension --------------------------------------------------------------------------
+
+TEST(WheelModel, SuspensionBalancesTheSprungWeightAtTheTarget) {
+  SuspensionSpring sp;  // 35000 N/m, 4500 N*s/m, target 0.5
+  const float travel = 0.2f, ms = 250.0f;
+  EXPECT_NEAR(WheelModel::suspensionForce(sp, travel, 0.1f, 0.0f, ms, kG, kDt), ms * kG, 1e-2f);
+  // Stiffer below the target, softer above, never pulling.
+  EXPECT_GT(WheelModel::suspensionForce(sp, travel, 0.15f, 0.0f, ms, kG, kDt), ms * kG);
+  EXPECT_EQ(WheelModel::suspensionForce(sp, travel, 0.0f, -2.0f, ms, kG, kDt), 0.0f);
+  // The damper adds with compression speed ...
+  const float still = WheelModel::suspensionForce(sp, travel, 0.1f, 0.0f, ms, kG, kDt);
+  EXPECT_NEAR(WheelModel::suspensionForce(sp, travel, 0.1f, 0.5f, ms, kG, kDt) - still, 2250.0f,
+              1e-2f);
+  // ... but never more than stopping the compression in one step would take.
+  sp.damper = 1e9f;
+  EXPECT_NEAR(WheelModel::suspensionForce(sp, travel, 0.1f, 0.5f, ms, kG, kDt) - still,
+              ms * 0.5f / kDt, 1.0f);
+  sp.spring = std::nanf("");
+  EXPECT_TRUE(std::isfinite(WheelModel::suspensionForce(sp, travel, 0.1f, 0.5f, ms, kG, kDt)));
+}
+
+}  // namespace
+}  // namespace racer
