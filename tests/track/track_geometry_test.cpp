@@ -1,0 +1,165 @@
+// Track geometry from a centreline: what racing needs of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "track/track_geometry.h"
+
+namespace racer {
+namespace {
+
+// A 300 m x 120 m stadium-shaped loop, driven clockwise seen from above.
+nlohmann::json ovalJson() {
+  return nlohmann::json::parse(R"({
+    "name": "Test Oval",
+    "defaults": {"width": 14},
+    "points": [[0, 0], [0, 100], [0, 200], [20, 260], [60, 280], [100, 260], [120, 200],
+               [120, 100], [120, 0], [100, -60], [60, -80], [20, -60]],
+    "checkpoints": 8,
+    "routeWaypoints": 40
+  })");
+}
+
+TrackGeometry buildOval() {
+  auto def = TrackDefinition::fromJson(ovalJson(), "oval");
+  EXPECT_TRUE(def) << def.message();
+  auto g = buildTrackGeometry(def.value());
+  EXPECT_TRUE(g) << g.message();
+  return g.value();
+}
+
+TEST(TrackGeometry, CentrelineIsClosedAndEvenlySampled) {
+  TrackGeometry g = buildOval();
+  EXPECT_GT(g.length, 700.0f);
+  EXPECT_LT(g.length, 900.0f);
+  ASSERT_GT(g.sections.size(), 300u);
+  float step = g.length / float(g.sections.size());
+  for (size_t i = 0; i < g.sections.size(); ++i) {
+    const auto& a = g.sections[i];
+    const auto& b = g.sections[(i + 1) % g.sections.size()];
+    EXPECT_NEAR(Vec3::distance(a.centre, b.centre), step, step * 0.1f) << i;
+    EXPECT_NEAR(a.forward.length(), 1.0f, 1e-4f);
+    EXPECT_GT(a.up.y, 0.9f);
+  }
+  // Driving clockwise seen from above, the bends go right: positive curvature in the ends.
+  EXPECT_GT(g.sampleAt(g.length * 0.3f).curvature, 0.0f);
+}
+
+TEST(TrackGeometry, CheckpointsAreEvenAndTheLastLiesOnTheStartLine) {
+  TrackGeometry g = buildOval();
+  ASSERT_EQ(g.checkpoints.size(), 8u);
+  TrackSection start = g.sampleAt(0);
+  Vec3 last = g.checkpoints.back().position;
+  EXPECT_NEAR(last.x, start.centre.x, 0.5f);
+  EXPECT_NEAR(last.z, start.centre.z, 0.5f);
+  // Each checkpoint faces along the road.
+  for (size_t k = 0; k < g.checkpoints.size(); ++k) {
+    TrackSection s = g.sampleAt(g.length * float(k + 1) / 8.0f);
+    Vec3 f = g.checkpoints[k].rotation * Vec3::forward();
+    EXPECT_GT(Vec3::dot(f, s.forward), 0.99f) << k;
+  }
+  EXPECT_GT(g.checkpointSize.x, 14.0f);
+}
+
+TEST(TrackGeometry, GridHasTwelveSlotsBehindTheLineOnTheRoad) {
+  TrackGeometry g = buildOval();
+  ASSERT_EQ(g.grid.size(), 12u);
+  TrackSection start = g.sampleAt(0);
+  for (size_t i = 0; i < g.grid.size(); ++i) {
+    Vec3 d = g.grid[i].position - start.centre;
+    EXPECT_LT(Vec3::dot(d, start.forward), -5.0f) << "slot " << i << " is behind the line";
+    float nearest = 1e9f;
+    for (const auto& sec : g.sections) nearest = std::min(nearest, Vec3::distance(sec.centre, g.grid[i].position));
+    EXPECT_LT(nearest, 7.0f - 1.0f) << "slot " << i << " is on the road";
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_GT(Vec3::distance(g.grid[i].position, g.grid[j].position), 3.5f) << i << " vs " << j;
+  }
+  // Slot 0 is the pole: nearest the line.
+  EXPECT_GT(Vec3::dot(g.grid[0].position - start.centre, start.forward),
+            Vec3::dot(g.grid[11].position - start.centre, start.forward));
+}
+
+TEST(TrackGeometry, RouteStaysOnTheRoadAndCutsTheBends) {
+  TrackGeometry g = buildOval();
+  ASSERT_EQ(g.route.size(), 40u);
+  float maxOffset = 0;
+  for (size_t k = 0; k < g.route.size(); ++k) {
+    TrackSection s = g.sampleAt(g.length * float(k) / 40.0f);
+    float lateral = Vec3::dot(g.route[k] - s.centre, s.right);
+    EXPECT_LT(std::fabs(lateral), s.width * 0.5f - 1.0f) << k;
+    maxOffset = std::max(maxOffset, std::fabs(lateral));
+  }
+  EXPECT_GT(maxOffset, 2.0f);  // it is a racing line, not the centreline
+}
+
+TEST(TrackGeometry, MeshesMinimapAndSceneryAreUsable) {
+  TrackGeometry g = buildOval();
+  EXPECT_GT(g.road.triangleCount(), 1000u);
+  EXPECT_EQ(g.road.positions.size(), g.road.colors.size());
+  EXPECT_GT(g.barriers.triangleCount(), 500u);
+  for (uint32_t i : g.road.indices) ASSERT_LT(i, g.road.positions.size());
+  for (const Vec2& p : g.minimap) {
+    EXPECT_GE(p.x, -1e-4f);
+    EXPECT_LE(p.x, 1.0001f);
+    EXPECT_GE(p.y, -1e-4f);
+    EXPECT_LE(p.y, 1.0001f);
+  }
+  int trees = 0;
+  for (const auto& item : g.scenery) {
+    if (item.kind != SceneryItem::Kind::Tree) continue;
+    ++trees;
+    for (const auto& s : g.sections) {
+      float dx = item.position.x - s.centre.x, dz = item.position.z - s.centre.z;
+      ASSERT_GT(std::sqrt(dx * dx + dz * dz), s.width * 0.5f + 4.0f) << "a tree stands on the road";
+    }
+  }
+  EXPECT_GT(trees, 50);
+}
+
+TEST(TrackGeometry, BridgeSectionsAreFoundWhereTheRoadCrossesOverItself) {
+  // A figure of eight with the second crossing raised 9 m.
+  auto json = nlohmann::json::parse(R"({
+    "points": [[0, 0], [100, 100], [200, 100], [250, 0], [200, -100], [100, -100],
+               {"x": 0, "z": 0, "elevation": 9}, [-100, 100], [-200, 100], [-250, 0],
+               [-200, -100], [-100, -100]]
+  })");
+  // The two passes through the middle must differ in height: the first at 0, the second at 9 m.
+  json["points"][0] = {{"x", 0}, {"z", 0}, {"elevation", 0}};
+  auto def = TrackDefinition::fromJson(json, "eight");
+  ASSERT_TRUE(def) << def.message();
+  auto g = buildTrackGeometry(def.value());
+  ASSERT_TRUE(g) << g.message();
+  int bridges = 0;
+  for (const auto& s : g.value().sections) bridges += s.bridge ? 1 : 0;
+  EXPECT_GT(bridges, 5);
+  int pillars = 0;
+  for (const auto& item : g.value().scenery) pillars += item.kind == SceneryItem::Kind::Pillar;
+  EXPECT_GT(pillars, 0);
+}
+
+TEST(TrackDefinition, BadFilesNameTheProblem) {
+  struct Case {
+    const char* json;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"points": [[0,0],[10,0],[10,10]]})", "/points: a circuit needs at least 4 control points"},
+      {R"({})", "/points: expected a list of control points"},
+      {R"({"points": [[0,0],[0,0.5],[10,10],[0,10]]})", "/points/1: is less than 1 m from the point before it"},
+      {R"({"points": [[0,0],[100,0],[100,100],{"x": 0}]})", "/points/3: expected numbers \"x\" and \"z\""},
+      {R"({"points": [[0,0],[100,0],[100,100],[0,100]], "checkpoints": 1})",
+       "/checkpoints: expected a whole number from 2 to 100"},
+      {R"({"points": [[0,0],[100,0],[100,100],[0,100]], "width": 10})", "/width: unknown field"},
+      {R"({"points": [[0,0],[100,0],[100,100],{"x": 0, "z": 100, "banking": 60}]})",
+       "/points/3/banking: expected a number from -30 to 30"},
+  };
+  for (const auto& c : cases) {
+    auto r = TrackDefinition::fromJson(nlohmann::json::parse(c.json), "t.json");
+    ASSERT_FALSE(r) << c.json;
+    EXPECT_NE(r.message().find(std::string("t.json: ") + c.expected), std::string::npos)
+        << c.json << " gave " << r.message();
+  }
+}
+
+}  // namespace
+}  // namespace racer
