@@ -289,9 +289,9 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
         Vec3 p0 = edgePoint(a, side * ha, kMarkingLift), p1 = edgePoint(a, side * (ha - lineW), kMarkingLift);
         Vec3 p2 = edgePoint(b, side * (hb - lineW), kMarkingLift), p3 = edgePoint(b, side * hb, kMarkingLift);
         if (side > 0)
-          g.markings.addQuad(p1, p0, p3, p2, a.up, kLine);
-        else
           g.markings.addQuad(p0, p1, p2, p3, a.up, kLine);
+        else
+          g.markings.addQuad(p1, p0, p3, p2, a.up, kLine);
       }
       if ((i / dash) % 2 == 0) {
         g.markings.addQuad(edgePoint(a, 0.08f, kMarkingLift), edgePoint(a, -0.08f, kMarkingLift),
@@ -349,9 +349,9 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
           Vec3 gb{bo.x + outB.x * runB, g.groundHeight, bo.z + outB.z * runB};
           Vec3 n = (Vec3::up() + outA * 0.55f).normalized();
           if (side > 0)
-            g.embankments.addQuad(bo, ao, ga, gb, n, kEmbankment);
-          else
             g.embankments.addQuad(ao, bo, gb, ga, n, kEmbankment);
+          else
+            g.embankments.addQuad(bo, ao, ga, gb, n, kEmbankment);
         }
       }
     }

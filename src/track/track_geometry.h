@@ -37,7 +37,8 @@ struct MeshData {
   std::vector<uint32_t> indices;
 
   size_t triangleCount() const { return indices.size() / 3; }
-  /// Appends a quad a-b-c-d (counter-clockwise seen from the side the normal points to).
+  /// Appends a quad a-b-c-d, whose corners run clockwise seen from its front (the side the
+  /// normal points to), as the renderer expects.
   void addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& normal,
                const Color& color);
   void append(const MeshData& other);
