@@ -163,3 +163,23 @@ TEST(TrackDefinition, BadFilesNameTheProblem) {
 
 }  // namespace
 }  // namespace racer
+
+namespace racer {
+namespace {
+
+TEST(TrackGeometry, EveryTriangleFacesTheWayItsNormalPoints) {
+  TrackGeometry g = buildOval();
+  for (const MeshData* m : {&g.road, &g.markings, &g.barriers, &g.embankments, &g.ground}) {
+    for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
+      const Vec3& a = m->positions[m->indices[t]];
+      const Vec3& b = m->positions[m->indices[t + 1]];
+      const Vec3& c = m->positions[m->indices[t + 2]];
+      Vec3 face = Vec3::cross(b - a, c - a);
+      if (face.sqrLength() < 1e-10f) continue;
+      ASSERT_GT(Vec3::dot(face, m->normals[m->indices[t]]), 0.0f) << "triangle " << t / 3;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace racer
