@@ -21,11 +21,20 @@ constexpr Color kGrass{0.28f, 0.45f, 0.2f, 1};
 constexpr Color kEmbankment{0.33f, 0.47f, 0.22f, 1};
 constexpr float kMarkingLift = 0.012f;  // markings float this far above the asphalt (m)
 
+// Centripetal Catmull-Rom (Barry and Goldman's form): no loops or overshoot where control
+// points are unevenly spaced, as where a long straight meets a bend.
 Vec3 catmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float t) {
-  float t2 = t * t, t3 = t2 * t;
-  return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
-          (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
-         0.5f;
+  auto knot = [](const Vec3& a, const Vec3& b) {
+    return std::max(1e-3f, std::sqrt(Vec3::distance(a, b)));
+  };
+  float t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
+  float u = t1 + (t2 - t1) * t;
+  Vec3 a1 = p0 * ((t1 - u) / (t1 - t0)) + p1 * ((u - t0) / (t1 - t0));
+  Vec3 a2 = p1 * ((t2 - u) / (t2 - t1)) + p2 * ((u - t1) / (t2 - t1));
+  Vec3 a3 = p2 * ((t3 - u) / (t3 - t2)) + p3 * ((u - t2) / (t3 - t2));
+  Vec3 b1 = a1 * ((t2 - u) / (t2 - t0)) + a2 * ((u - t0) / (t2 - t0));
+  Vec3 b2 = a2 * ((t3 - u) / (t3 - t1)) + a3 * ((u - t1) / (t3 - t1));
+  return b1 * ((t2 - u) / (t2 - t1)) + b2 * ((u - t1) / (t2 - t1));
 }
 
 float catmullRom1(float p0, float p1, float p2, float p3, float t) {
