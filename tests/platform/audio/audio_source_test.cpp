@@ -10,7 +10,7 @@
 namespace racer {
 namespace {
 
-using Fixture = testing::AudioFixture;
+using AudioSourceTest = testing::AudioFixture;
 constexpr float kFrame = 0.02f;
 
 bool listed(const AudioSystem& audio, const AudioSource* s) {
@@ -18,7 +18,7 @@ bool listed(const AudioSystem& audio, const AudioSource* s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
 
-TEST_F(Fixture, OneShotStopsAtTheEndOfItsClipInGameTime) {
+TEST_F(AudioSourceTest, OneShotStopsAtTheEndOfItsClipInGameTime) {
   struct Case {
     float pitch;
     double playsFor;  // game seconds until the end of the one-second clip
@@ -38,7 +38,7 @@ TEST_F(Fixture, OneShotStopsAtTheEndOfItsClipInGameTime) {
   }
 }
 
-TEST_F(Fixture, PauseHoldsThePositionAndPlayStartsOver) {
+TEST_F(AudioSourceTest, PauseHoldsThePositionAndPlayStartsOver) {
   AudioSource& s = makeSource(oneSecond);
   simulate(0.3);
   s.pause();
@@ -71,7 +71,7 @@ TEST_F(Fixture, PauseHoldsThePositionAndPlayStartsOver) {
   EXPECT_FLOAT_EQ(s.time(), 0.0f);
 }
 
-TEST_F(Fixture, TimeScaleZeroFreezesThePosition) {
+TEST_F(AudioSourceTest, TimeScaleZeroFreezesThePosition) {
   AudioSource& s = makeSource(oneSecond);
   simulate(0.2);
   Time::setTimeScale(0.0f);
@@ -84,7 +84,7 @@ TEST_F(Fixture, TimeScaleZeroFreezesThePosition) {
   Time::setTimeScale(1.0f);
 }
 
-TEST_F(Fixture, GlobalPauseHoldsEverySourceUntilResumed) {
+TEST_F(AudioSourceTest, GlobalPauseHoldsEverySourceUntilResumed) {
   AudioSource& a = makeSource(oneSecond, true, {}, "A");
   AudioSource& b = makeSource(oneSecond, true, {}, "B");
   b.loop = true;
@@ -106,7 +106,7 @@ TEST_F(Fixture, GlobalPauseHoldsEverySourceUntilResumed) {
   EXPECT_FALSE(audio.lastMix().paused);
 }
 
-TEST_F(Fixture, LoopingSourceWrapsAround) {
+TEST_F(AudioSourceTest, LoopingSourceWrapsAround) {
   AudioSource& s = makeSource(oneSecond, false);
   s.loop = true;
   s.pitch = 1.5f;
@@ -118,7 +118,7 @@ TEST_F(Fixture, LoopingSourceWrapsAround) {
   EXPECT_NEAR(s.time(), 0.5, 1e-3);
 }
 
-TEST_F(Fixture, PlayOnAwakeStartsWhenTheObjectComesAliveAndDisablingStops) {
+TEST_F(AudioSourceTest, PlayOnAwakeStartsWhenTheObjectComesAliveAndDisablingStops) {
   AudioSource& awake = makeSource(oneSecond, true, {}, "Awake");
   AudioSource& quiet = makeSource(oneSecond, false, {}, "Quiet");
   EXPECT_TRUE(awake.isPlaying());
@@ -143,7 +143,7 @@ TEST_F(Fixture, PlayOnAwakeStartsWhenTheObjectComesAliveAndDisablingStops) {
   EXPECT_FALSE(empty.isPlaying());
 }
 
-TEST_F(Fixture, SourcesJoinAndLeaveTheSystemsList) {
+TEST_F(AudioSourceTest, SourcesJoinAndLeaveTheSystemsList) {
   AudioSource& a = makeSource(oneSecond, true, {}, "A");
   AudioSource& b = makeSource(oneSecond, true, {}, "B");
   GameObject& later = scene.createObject("Later");
@@ -170,7 +170,7 @@ TEST_F(Fixture, SourcesJoinAndLeaveTheSystemsList) {
   EXPECT_EQ(audio.listener(), nullptr);
 }
 
-TEST_F(Fixture, ClipChangesAndOperationsByName) {
+TEST_F(AudioSourceTest, ClipChangesAndOperationsByName) {
   AudioSource& s = makeSource(oneSecond);
   simulate(0.2);
   AudioClip* shortClip = engine.assets().add("short", testing::flatClip(0.1));
@@ -184,7 +184,7 @@ TEST_F(Fixture, ClipChangesAndOperationsByName) {
   EXPECT_EQ(s.clip.name(), "short");
 }
 
-TEST_F(Fixture, SourcesReadFromSceneFiles) {
+TEST_F(AudioSourceTest, SourcesReadFromSceneFiles) {
   nlohmann::json doc = {{"objects",
                          {{{"id", 1},
                            {"name", "Horn"},

@@ -12,7 +12,7 @@
 namespace racer {
 namespace {
 
-using Fixture = testing::AudioFixture;
+using AudioSystemTest = testing::AudioFixture;
 
 TEST(AudioDistance, AttenuationTable) {
   struct Case {
@@ -43,7 +43,7 @@ TEST(AudioDistance, AttenuationTable) {
   EXPECT_TRUE(std::isfinite(AudioSystem::distanceGain(AudioRolloff::Logarithmic, 0.0f, 0.0f, 5.0f)));
 }
 
-TEST_F(Fixture, GainAtTheListenerFollowsDistanceBlendVolumeAndMute) {
+TEST_F(AudioSystemTest, GainAtTheListenerFollowsDistanceBlendVolumeAndMute) {
   ears.transform().setPosition({10, 0, 0});
   AudioSource& s = makeSource(oneSecond, true, {10, 0, 20});  // 20 m ahead of the listener
   s.minDistance = 5.0f;
@@ -71,7 +71,7 @@ TEST_F(Fixture, GainAtTheListenerFollowsDistanceBlendVolumeAndMute) {
   }
 }
 
-TEST_F(Fixture, VoicesArePlacedInTheListenersFrame) {
+TEST_F(AudioSystemTest, VoicesArePlacedInTheListenersFrame) {
   ears.transform().setRotation(Quat::euler(0, 90, 0));  // facing +x
   const Vec3 ahead = ears.transform().forward();
   AudioSource& s = makeSource(oneSecond, true, ahead * 7.0f);
@@ -83,7 +83,7 @@ TEST_F(Fixture, VoicesArePlacedInTheListenersFrame) {
   EXPECT_TRUE(audio.lastMix().hasListener);
 }
 
-TEST_F(Fixture, NoListenerMeansSilenceAndOneWarning) {
+TEST_F(AudioSystemTest, NoListenerMeansSilenceAndOneWarning) {
   scene.destroy(ears);
   engine.step();
   LogCapture log;
@@ -99,7 +99,7 @@ TEST_F(Fixture, NoListenerMeansSilenceAndOneWarning) {
   EXPECT_EQ(warnings, 1);
 }
 
-TEST_F(Fixture, DopplerRaisesApproachingAndLowersReceding) {
+TEST_F(AudioSystemTest, DopplerRaisesApproachingAndLowersReceding) {
   const Vec3 toListener{0, 0, -1};  // listener lies towards -z from the source
   struct Case {
     Vec3 sourceVelocity;
@@ -138,7 +138,7 @@ TEST_F(Fixture, DopplerRaisesApproachingAndLowersReceding) {
   EXPECT_NEAR(audio.voiceOf(s)->pitch, 343.3f / (343.3f - 30.0f), 1e-3f);
 }
 
-TEST_F(Fixture, HeadlessEnginesStaySilentAndFeedTheBackend) {
+TEST_F(AudioSystemTest, HeadlessEnginesStaySilentAndFeedTheBackend) {
   EXPECT_STREQ(audio.backend().name(), "silent");
   auto* silent = dynamic_cast<SilentBackend*>(&audio.backend());
   ASSERT_NE(silent, nullptr);
@@ -147,7 +147,7 @@ TEST_F(Fixture, HeadlessEnginesStaySilentAndFeedTheBackend) {
   EXPECT_EQ(silent->frames(), before + 1);
 }
 
-TEST_F(Fixture, RenderOfflineRecordsWhatTheSceneSounds) {
+TEST_F(AudioSystemTest, RenderOfflineRecordsWhatTheSceneSounds) {
   AudioSource& s = makeSource(nullptr, false);
   s.clip.set(engine.assets().add("half", testing::flatClip(0.5, 0.5f, 8000)));
   s.spatialBlend = 0.0f;

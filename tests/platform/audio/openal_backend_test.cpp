@@ -15,11 +15,11 @@
 namespace racer {
 namespace {
 
-using Fixture = testing::AudioFixture;
+using AudioDeviceTest = testing::AudioFixture;
 
 // OpenAL Soft's wave writer stands in for a sound card: whatever the device plays ends up
 // in a WAV file. It runs in real time, so this test sleeps through the frames it plays.
-TEST_F(Fixture, APlayedClipComesOutOfTheDevice) {
+TEST_F(AudioDeviceTest, APlayedClipComesOutOfTheDevice) {
   testing::TempDir dir;
   const auto out = dir.path() / "device.wav";
   const auto conf = dir.path() / "alsoft.conf";
