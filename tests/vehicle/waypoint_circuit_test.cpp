@@ -1,0 +1,165 @@
+// Route sampling on a small closed circuit: the distance table, straight and
+// smoothed positions, wrapping, and the direction probe across the start.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/game_registry.h"
+#include "platform/engine/engine.h"
+#include "vehicle/waypoint_circuit.h"
+
+namespace racer {
+namespace {
+
+constexpr float kTol = 1e-4f;
+const float kLoop = 20.0f + std::sqrt(200.0f);  // 34.142...
+
+void expectNear(const Vec3& actual, const Vec3& expected, float tol = kTol) {
+  EXPECT_NEAR(actual.x, expected.x, tol);
+  EXPECT_NEAR(actual.y, expected.y, tol);
+  EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+struct RouteCircuit : ::testing::Test {
+  RouteCircuit() { registerGameTypes(); }
+  Engine engine{[] {
+    Engine::Config c;
+    c.inMemoryStore = true;
+    return c;
+  }()};
+  Scene& scene = engine.newScene("Test");
+
+  /// A circuit through `positions`, created (and cached) once the list is filled.
+  WaypointCircuit& makeCircuit(const std::vector<Vec3>& positions, bool smooth) {
+    GameObject& o = scene.createObject("Race Scene Manager");
+    o.setActive(false);
+    auto& c = o.addComponent<WaypointCircuit>();
+    c.smoothRoute = smooth;
+    for (size_t k = 0; k < positions.size(); ++k) {
+      GameObject& w = scene.createObject("Waypoint " + std::to_string(k));
+      w.transform().setPosition(positions[k]);
+      c.waypointList.items.push_back(w.ref());
+    }
+    o.setActive(true);
+    return c;
+  }
+  WaypointCircuit& triangle(bool smooth) {
+    return makeCircuit({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}}, smooth);
+  }
+};
+
+TEST_F(RouteCircuit, CachesPositionsAndCumulativeDistancesOnCreation) {
+  WaypointCircuit& c = triangle(true);
+  EXPECT_EQ(c.numPoints, 3);
+  ASSERT_EQ(c.distances.size(), 4u);
+  const float expected[] = {0, 10, 20, kLoop};
+  for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(c.distances[k], expected[k], kTol) << k;
+  ASSERT_EQ(c.points.size(), 4u);
+  EXPECT_EQ(c.points[3], c.points[0]);
+  EXPECT_EQ(c.Length(), 0.0f);  // fixed by the first sampling
+  c.GetRoutePosition(1);
+  EXPECT_NEAR(c.Length(), kLoop, kTol);
+}
+
+TEST_F(RouteCircuit, SamplesPositionsAlongTheLoop) {
+  struct Case {
+    bool smooth;
+    float dist;
+    Vec3 expected;
+  } cases[] = {
+      {false, 5, {5, 0, 0}},
+      {true, 5, {4.375f, 0, -1.25f}},
+      {false, 15, {10, 0, 5}},
+      {false, 20 + std::sqrt(50.0f), {5, 0, 5}},  // middle of the closing segment
+      {false, 0, {0, 0, 0}},
+      {true, 0, {0, 0, 0}},
+      {false, kLoop, {0, 0, 0}},
+      {true, kLoop, {0, 0, 0}},
+      {true, 10, {10, 0, 0}},  // the spline passes through every waypoint
+      {true, 20, {10, 0, 10}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "smooth " << k.smooth << " dist " << k.dist);
+    WaypointCircuit& c = triangle(k.smooth);
+    expectNear(c.GetRoutePosition(k.dist), k.expected);
+  }
+}
+
+TEST_F(RouteCircuit, SmoothSamplingKeepsItsControlPoints) {
+  WaypointCircuit& c = triangle(true);
+  c.GetRoutePosition(5);
+  EXPECT_EQ(c.P0, (Vec3{10, 0, 10}));
+  EXPECT_EQ(c.P1, (Vec3{0, 0, 0}));
+  EXPECT_EQ(c.P2, (Vec3{10, 0, 0}));
+  EXPECT_EQ(c.P3, (Vec3{10, 0, 10}));
+  EXPECT_FLOAT_EQ(c.i, 0.5f);
+  EXPECT_EQ(c.p0n, 2);
+  EXPECT_EQ(c.p1n, 0);
+  EXPECT_EQ(c.p2n, 1);
+  EXPECT_EQ(c.p3n, 2);
+}
+
+TEST_F(RouteCircuit, AnyDistanceWrapsAroundTheLoop) {
+  for (bool smooth : {false, true}) {
+    SCOPED_TRACE(smooth ? "smooth" : "straight");
+    WaypointCircuit& c = triangle(smooth);
+    c.GetRoutePosition(0);
+    const float len = c.Length();
+    expectNear(c.GetRoutePosition(-1), c.GetRoutePosition(len - 1));
+    expectNear(c.GetRoutePosition(len + 3), c.GetRoutePosition(3), 1e-3f);
+    expectNear(c.GetRoutePosition(-2 * len + 12), c.GetRoutePosition(12), 1e-3f);
+    expectNear(c.GetRoutePosition(7 * len + 25), c.GetRoutePosition(25), 1e-3f);
+  }
+}
+
+TEST_F(RouteCircuit, RoutePointDirectionProbesAheadAcrossTheStart) {
+  WaypointCircuit& c = triangle(false);
+  WaypointCircuit::RoutePoint p = c.GetRoutePoint(5);
+  expectNear(p.position, {5, 0, 0});
+  expectNear(p.direction, {1, 0, 0});
+
+  const float d = kLoop - 0.05f;  // the probe 0.1 m further lies past waypoint 0
+  p = c.GetRoutePoint(d);
+  const Vec3 before = c.GetRoutePosition(d);
+  const Vec3 after = c.GetRoutePosition(0.05f);
+  expectNear(p.position, before);
+  expectNear(p.direction, (after - before).normalized());
+  EXPECT_NEAR(p.direction.length(), 1.0f, kTol);
+  EXPECT_GT(p.direction.x, 0.0f);  // already turning onto the first straight
+}
+
+TEST_F(RouteCircuit, MovingWaypointsAfterCreationLeavesTheRoute) {
+  WaypointCircuit& c = triangle(false);
+  c.Waypoints()[1]->transform().setPosition({50, 0, 0});
+  expectNear(c.GetRoutePosition(10), {10, 0, 0});
+}
+
+TEST_F(RouteCircuit, FewerThanTwoWaypointsCacheNothingAndSamplingFails) {
+  WaypointCircuit& c = makeCircuit({{1, 2, 3}}, true);
+  EXPECT_EQ(c.numPoints, 1);
+  EXPECT_TRUE(c.distances.empty());
+  EXPECT_THROW(c.GetRoutePosition(0), std::exception);
+  EXPECT_THROW(c.GetRoutePoint(0), std::exception);
+}
+
+TEST_F(RouteCircuit, ReadsWaypointReferencesFromASceneFile) {
+  auto doc = nlohmann::json::parse(R"({"objects": [
+    {"id": 1, "name": "Race Scene Manager",
+     "components": [{"type": "WaypointCircuit", "smoothRoute": false,
+                     "waypointList": {"circuit": {"ref": 1, "type": "WaypointCircuit"},
+                                      "items": [{"ref": 2}, {"ref": 3}, {"ref": 4}]}}]},
+    {"id": 2, "name": "W0", "position": [0, 0, 0]},
+    {"id": 3, "name": "W1", "position": [10, 0, 0]},
+    {"id": 4, "name": "W2", "position": [10, 0, 10]}]})");
+  ASSERT_TRUE(scene.loadObjects(doc, "route.json").isOk());
+  auto* c = scene.find("Race Scene Manager")->getComponent<WaypointCircuit>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->waypointList.circuit.get(), c);
+  ASSERT_EQ(c->distances.size(), 4u);
+  EXPECT_NEAR(c->distances[3], kLoop, kTol);
+  expectNear(c->GetRoutePosition(15), {10, 0, 5});
+}
+
+}  // namespace
+}  // namespace racer
