@@ -14,9 +14,9 @@
 
 namespace racer {
 
-AudioSystem::AudioSystem(bool openDevice) {
+AudioSystem::AudioSystem(bool openDevice, const char* deviceName) {
   if (openDevice) {
-    auto device = OpenAlBackend::open();
+    auto device = OpenAlBackend::open(deviceName);
     if (device) {
       backend_ = std::move(device.value());
     } else {

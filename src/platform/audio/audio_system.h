@@ -38,8 +38,9 @@ struct AudioSettings {
 
 class AudioSystem : public EngineModule {
  public:
-  /// openDevice: try the OpenAL device (windowed runs); false = silent back end.
-  explicit AudioSystem(bool openDevice = false);
+  /// openDevice: try the OpenAL device (windowed runs; `deviceName` null = the default one);
+  /// false = silent back end. A device that does not open gives one log line and silence.
+  explicit AudioSystem(bool openDevice = false, const char* deviceName = nullptr);
   ~AudioSystem() override;
 
   // ---- Global pause --------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "audio_test_support.h"
 #include "platform/audio/wav_file.h"
+#include "platform/core/log.h"
 #include "tone_synth.h"
 
 namespace racer {
@@ -61,10 +62,15 @@ TEST_F(AudioDeviceTest, APlayedClipComesOutOfTheDevice) {
   EXPECT_GT(rms, 0.01);
 }
 
-TEST(OpenAlBackendOpen, AMissingDeviceIsAnErrorNotACrash) {
-  auto r = OpenAlBackend::open("no such device, surely");
-  if (r) GTEST_SKIP() << "this OpenAL opens any name";
-  EXPECT_FALSE(r.message().empty());
+TEST_F(AudioDeviceTest, WithoutADeviceTheModelPlaysSilentlyAfterOneLine) {
+  const char* bogus = "no such device, surely";
+  if (OpenAlBackend::open(bogus)) GTEST_SKIP() << "this OpenAL opens any name";
+  LogCapture log;
+  AudioSystem windowed(/*openDevice=*/true, bogus);
+  EXPECT_STREQ(windowed.backend().name(), "silent");
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].message.find("no audio device"), std::string::npos);
+  EXPECT_NE(log.lines()[0].message.find("playing silently"), std::string::npos);
 }
 
 }  // namespace
