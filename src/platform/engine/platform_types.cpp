@@ -5,6 +5,7 @@
 #include "platform/assets/asset_database.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
+#include "platform/ui/ui_types.h"
 
 namespace racer {
 
@@ -14,6 +15,7 @@ void registerPlatformTypes() {
   done = true;
   [[maybe_unused]] auto& r = TypeRegistry::instance();
   registerAudioTypes(r);
+  registerUiTypes(r);
   AssetDatabase::registerLoader<Material>(&Material::load);
   r.add<ParticleSystem>("ParticleSystem");
 }

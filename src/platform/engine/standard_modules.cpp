@@ -1,6 +1,8 @@
 #include "platform/engine/standard_modules.h"
 
 #include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui_system.h"
 #include "platform/audio/audio_registration.h"
 #include "platform/services/service_registration.h"
 
@@ -8,6 +10,8 @@ namespace racer {
 
 void installStandardModules([[maybe_unused]] Engine& engine) {
   // One line per service, e.g. engine.addModule(std::make_unique<Input>());
+  engine.addModule(std::make_unique<Input>());
+  engine.addModule(std::make_unique<UiSystem>());
   installAudioModule(engine);
   installServiceModules(engine);
 }
