@@ -64,7 +64,7 @@ class AudioSource : public Behaviour {
   /// Changes the clip; a playing source stops (like setting the field and calling stop()).
   void setClip(AudioClip* newClip);
   /// Pitch as used for playback (pitch clamped to its minimum).
-  float effectivePitch() const { return pitch < 0.01f ? 0.01f : pitch; }
+  float effectivePitch() const { return pitch >= 0.01f ? pitch : 0.01f; }  // NaN too
 
   /// Engine-assigned identity of this source for the back ends (stable while it lives).
   uint64_t voiceId() const { return voiceId_; }

@@ -60,6 +60,7 @@ void OpenAlBackend::release(Voice& v) {
 }
 
 void OpenAlBackend::stopAll() {
+  alcMakeContextCurrent(device_->context);
   for (auto& [id, v] : voices_) release(v);
   voices_.clear();
 }
@@ -104,6 +105,7 @@ void OpenAlBackend::submit(const AudioMix& mix) {
     bool start = false;
     if (it == voices_.end()) {
       Voice v;
+      alGetError();  // clear what earlier calls left
       alGenSources(1, &v.source);
       if (alGetError() != AL_NO_ERROR) continue;  // out of sources: this one stays silent
       v.clip = av.clip;
@@ -125,6 +127,8 @@ void OpenAlBackend::submit(const AudioMix& mix) {
     ALint state = AL_INITIAL;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     const double length = av.clip->length();
+    // OpenAL refuses an offset at or past the end of the buffer.
+    const double lastOffset = std::max(0.0, length - 1.0 / av.clip->sampleRate());
     bool seek = start || v.serial != av.seekSerial;
     if (!seek && state == AL_PLAYING) {
       ALfloat offset = 0;
@@ -137,7 +141,7 @@ void OpenAlBackend::submit(const AudioMix& mix) {
       seek = true;  // the device ran out before the model did
     v.serial = av.seekSerial;
     // An offset set on a source that is not playing applies when it next plays.
-    if (seek) alSourcef(v.source, AL_SEC_OFFSET, ALfloat(std::min(av.time, length)));
+    if (seek) alSourcef(v.source, AL_SEC_OFFSET, ALfloat(std::min(av.time, lastOffset)));
     if (hold) {
       if (state == AL_PLAYING) alSourcePause(v.source);
     } else if (state == AL_INITIAL || state == AL_PAUSED || (state == AL_STOPPED && seek)) {
