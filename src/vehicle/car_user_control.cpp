@@ -1,0 +1,20 @@
+#include "vehicle/car_user_control.h"
+
+#include "platform/core/errors.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/scene/game_object.h"
+#include "vehicle/car_controller.h"
+
+namespace racer {
+
+void CarUserControl::onCreate() { m_Car = getComponent<CarController>(); }
+
+void CarUserControl::onFixedUpdate() {
+  Input& input = require(engine().findModule<Input>(), "the input module");
+  const float h = input.getAxis("Horizontal");
+  const float v = input.getAxis("Vertical");
+  m_Car->Move(h, v, v, 0.0f);
+}
+
+}  // namespace racer
