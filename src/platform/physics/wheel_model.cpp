@@ -145,7 +145,7 @@ WheelStepResult WheelModel::stepGrounded(const WheelModelSettings& s, const Whee
   const float targetLat = -anchorLat_ / anchorTime;    // sideways speed to steer to (m/s)
 
   float sumFx = 0.0f, sumFy = 0.0f, sumSlipX = 0.0f, sumSlipY = 0.0f;
-  bool letGo = false;
+  float stickFx = 0.0f, stickFy = 0.0f;
   for (int k = 0; k < kSubsteps; ++k) {
     omega_ += h * motor * invI;
     // Torque the brake still holds once the wheel has stopped (> 0: the wheel is locked).
@@ -159,30 +159,31 @@ WheelStepResult WheelModel::stepGrounded(const WheelModelSettings& s, const Whee
     sumSlipX += forwardSlip;
     sumSlipY += sidewaysSlip;
 
-    // The constant forward force that takes the slip velocity to `target` in `time` seconds.
-    auto forwardStick = [&](float target, float time) {
+    // The forward force that takes the slip velocity to `target` within this substep.
+    auto forwardStick = [&](float target) {
       const float e = slipVel - target;
       if (locked) {
-        const float f = e * m / time;  // the brake holds the wheel: only the car moves
+        const float f = e * m / h;  // the brake holds the wheel: only the car moves
         if (std::fabs(f) * r <= held) return f;
         // The brake slips: the wheel turns against the torque it still holds.
-        return (e + time * mathf::sign(f) * held * r * invI) / (time * (invM + r * r * invI));
+        return (e + h * mathf::sign(f) * held * r * invI) / (h * (invM + r * r * invI));
       }
-      return e / (time * (invM + r * r * invI));
+      return e / (h * (invM + r * r * invI));
     };
-    auto sidewaysStick = [&](float target, float time) { return (target - vy) * m / time; };
+    auto sidewaysStick = [&](float target) { return (target - vy) * m / h; };
 
-    // Sliding model: the curves, never past sticking within this substep.
+    // Sliding model: the curves, never past sticking.
     float cx = 0.0f, cy = 0.0f;
     combinedForce(s, forwardSlip, sidewaysSlip, cx, cy);
-    float fx = capMagnitude(cx * load, forwardStick(0.0f, h));
-    float fy = capMagnitude(cy * load, sidewaysStick(0.0f, h));
+    float fx = capMagnitude(cx * load, forwardStick(0.0f));
+    float fy = capMagnitude(cy * load, sidewaysStick(0.0f));
     if (stick > 0.0f) {
-      // Sticking: reach the anchor targets evenly by the end of the step.
-      const float rest = h * float(kSubsteps - k);
-      float sx = forwardStick(targetLong, rest);
-      float sy = sidewaysStick(targetLat, rest);
-      if (limitToEllipse(sx, sy, peakX, peakY) && stick > 0.5f) letGo = true;
+      // Sticking: hold the anchor targets, up to the peak grip.
+      float sx = forwardStick(targetLong);
+      float sy = sidewaysStick(targetLat);
+      limitToEllipse(sx, sy, peakX, peakY);
+      stickFx += sx;
+      stickFy += sy;
       fx += (sx - fx) * stick;
       fy += (sy - fy) * stick;
     }
@@ -203,12 +204,14 @@ WheelStepResult WheelModel::stepGrounded(const WheelModelSettings& s, const Whee
     sumFy += fy;
   }
   advanceAngle(0.0f);
-  if (letGo) {
+  const float inv = 1.0f / float(kSubsteps);
+  // A stick that needed the peak grip through the step is sliding: forget the anchor.
+  float meanX = stickFx * inv, meanY = stickFy * inv;
+  if (stick > 0.5f && limitToEllipse(meanX, meanY, 0.95f * peakX, 0.95f * peakY)) {
     anchorLong_ = 0.0f;
     anchorLat_ = 0.0f;
   }
 
-  const float inv = 1.0f / float(kSubsteps);
   out.forwardForce = sumFx * inv;
   out.sidewaysForce = sumFy * inv;
   out.forwardSlip = sumSlipX * inv;
@@ -241,6 +244,41 @@ float WheelModel::suspensionForce(const SuspensionSpring& sp, float travel, floa
   if (ms > 0.0f && dt > 0.0f) damp = capMagnitude(damp, ms * v / dt);
   const float f = k * (x - target) + ms * nonNegative(gravity) + damp;
   return f > 0.0f && std::isfinite(f) ? f : 0.0f;
+}
+
+void WheelModel::distributeSprungMass(const Vec3* points, int count, const Vec3& com,
+                                      float* shares) {
+  if (count <= 0) return;
+  // Least-norm shares w with sum(w) = 1, sum(w * dx) = 0, sum(w * dz) = 0: w = A^T (A A^T)^-1 b
+  // for the rows A = [1; dx; dz]. A tiny ridge keeps layouts that cannot balance exactly
+  // (two wheels, wheels in a line) solvable; they get the closest split.
+  double m[3][3] = {};
+  for (int i = 0; i < count; ++i) {
+    const double row[3] = {1.0, double(points[i].x - com.x), double(points[i].z - com.z)};
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) m[a][b] += row[a] * row[b];
+  }
+  const double ridge = 1e-9 * (m[0][0] + m[1][1] + m[2][2]) + 1e-12;
+  for (int a = 0; a < 3; ++a) m[a][a] += ridge;
+  // Solve m * lambda = (1, 0, 0): lambda is the first column of m's inverse.
+  const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+  const double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+  const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+  const double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+  double sum = 0.0;
+  if (std::fabs(det) > 1e-300) {
+    const double l0 = c00 / det, l1 = c01 / det, l2 = c02 / det;
+    for (int i = 0; i < count; ++i) {
+      const double w = l0 + l1 * (points[i].x - com.x) + l2 * (points[i].z - com.z);
+      shares[i] = w > 0.0 ? float(w) : 0.0f;
+      sum += shares[i];
+    }
+  }
+  if (!(sum > 1e-6) || !std::isfinite(sum)) {
+    for (int i = 0; i < count; ++i) shares[i] = 1.0f / float(count);
+    return;
+  }
+  for (int i = 0; i < count; ++i) shares[i] = float(shares[i] / sum);
 }
 
 }  // namespace racer

@@ -47,6 +47,7 @@
 //   distance it slid while sticking (a "tread anchor"), up to the curves' peak grip. A
 //   braked car on a slope or a parked car on flat ground then holds still instead of
 //   creeping. Between kStaticSpeed and 2 * kStaticSpeed the two regimes blend.
+#include "platform/math/vec3.h"
 #include "platform/physics/wheel_friction_curve.h"
 
 namespace racer {
@@ -134,6 +135,12 @@ class WheelModel {
   /// the two slips (see the header comment).
   static void combinedForce(const WheelModelSettings& settings, float forwardSlip,
                             float sidewaysSlip, float& forwardCoef, float& sidewaysCoef);
+
+  /// Splits a body's mass over wheels at `points` (body frame) so that their supporting
+  /// forces balance about `centerOfMass` in x and z (y is ignored): the most even split that
+  /// does, without negative shares. Writes `count` shares summing to 1 (count >= 1).
+  static void distributeSprungMass(const Vec3* points, int count, const Vec3& centerOfMass,
+                                   float* shares);
 
  private:
   void advanceAngle(float dt);
