@@ -112,7 +112,7 @@ TEST_F(DataAssets, OtherRecordsReadEveryField) {
   EXPECT_GT(a.menuSelect->frameCount(), 0u);
   EXPECT_FALSE(a.menuBack.isSet());
 
-  EXPECT_EQ(input->pauseKey, "Escape");
+  EXPECT_EQ(input->pauseKey, Key::Escape);
 }
 
 TEST_F(DataAssets, BadFilesAreRefusedWithTheFileAndThePlace) {
@@ -140,6 +140,10 @@ TEST_F(DataAssets, BadFilesAreRefusedWithTheFileAndThePlace) {
   ASSERT_FALSE(music.isOk());
   EXPECT_NE(music.message().find("/musicSelection: unknown value \"Shuffle\""), std::string::npos)
       << music.message();
+  auto key = assets.load<InputData>("BadKey");
+  ASSERT_FALSE(key.isOk());
+  EXPECT_NE(key.message().find("BadKey.json: /pauseKey: unknown value \"Pause\""), std::string::npos)
+      << key.message();
   // A data asset of another type is refused too.
   auto wrong = assets.load<RaceData>("InputData");
   ASSERT_FALSE(wrong.isOk());
