@@ -2,6 +2,8 @@
 // the place, and one shared instance per name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "data_test_support.h"
 #include "platform/render/material.h"
 
@@ -55,6 +57,24 @@ TEST_F(Materials, OneInstancePerNameSeesEveryChange) {
   EXPECT_EQ(b->color(), (Color{1, 0, 0, 1}));
   EXPECT_EQ(a->textureOffset("_MainTex"), (Vec2{0, 0.5f}));
   EXPECT_GT(a->version(), before);
+}
+
+TEST(ShippedMaterials, EveryMaterialFileOfTheGameLoads) {
+  registerGameTypes();
+  Engine engine{[] {
+    Engine::Config c;
+    c.inMemoryStore = true;
+    return c;
+  }()};
+  const auto folder = engine.config().assetRoot / "materials";
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".json") continue;
+    auto m = engine.assets().load<Material>(entry.path().stem().string());
+    EXPECT_TRUE(m.isOk()) << m.message();
+    ++count;
+  }
+  EXPECT_GE(count, 8);  // four per player car at least
 }
 
 }  // namespace
