@@ -1,0 +1,237 @@
+#include "platform/physics/wheel_collider.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(WheelCollider)
+
+namespace {
+
+constexpr float kDefaultGravity = 9.81f;  // m/s^2, when the world's is unusable
+constexpr int kMaxGroupWheels = 16;   // wheels per body taken into the mass split
+constexpr int kLayoutRefreshSteps = 50;
+
+// Bumped whenever a wheel joins or leaves a world, so that every wheel redoes its
+// share of the car's mass.
+uint64_t gLayoutGeneration = 1;
+
+bool finiteVec(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+// ---- Lifetime -------------------------------------------------------------------------------
+
+void WheelCollider::onCreate() { joinWorld(); }
+void WheelCollider::onActivated() { joinWorld(); }
+void WheelCollider::onDeactivated() { leaveWorld(); }
+void WheelCollider::onDestroy() { leaveWorld(); }
+
+void WheelCollider::joinWorld() {
+  if (registered_ || !gameObject().activeInHierarchy()) return;
+  PhysicsWorld::get(scene()).addStepListener(this);
+  registered_ = true;
+  ++gLayoutGeneration;
+}
+
+void WheelCollider::leaveWorld() {
+  if (!registered_) return;
+  // The world may already be gone when the scene is torn down; never create one here.
+  if (PhysicsWorld* world = scene().findSystem<PhysicsWorld>()) world->removeStepListener(this);
+  registered_ = false;
+  grounded_ = false;
+  hit_ = WheelHit{};
+  ++gLayoutGeneration;
+}
+
+RigidBody* WheelCollider::attachedRigidbody() const { return body_.get(); }
+
+RigidBody* WheelCollider::findBody() {
+  RigidBody* body = body_.get();
+  if (!body) {
+    body = gameObject().getComponentInParent<RigidBody>();
+    body_ = body;
+    layoutGeneration_ = 0;
+  }
+  return body;
+}
+
+WheelModelSettings WheelCollider::modelSettings() const {
+  WheelModelSettings s;
+  s.radius = radius;
+  s.mass = mass;
+  s.dampingRate = wheelDampingRate;
+  s.rollingResistance = rollingResistance;
+  s.forward = forwardFriction;
+  s.sideways = sidewaysFriction;
+  return s;
+}
+
+// ---- Sprung mass ----------------------------------------------------------------------------
+
+void WheelCollider::refreshSprungMass(RigidBody& body) {
+  const float bodyMass = std::isfinite(body.mass) && body.mass > 0.0f ? body.mass : 0.0f;
+  if (layoutGeneration_ == gLayoutGeneration && layoutBodyMass_ == bodyMass &&
+      layoutCenterOfMass_ == body.centerOfMass && stepsSinceLayout_ < kLayoutRefreshSteps) {
+    ++stepsSinceLayout_;
+    return;
+  }
+  layoutGeneration_ = gLayoutGeneration;
+  layoutBodyMass_ = bodyMass;
+  layoutCenterOfMass_ = body.centerOfMass;
+  stepsSinceLayout_ = 0;
+
+  // Every active wheel on this body, in body space.
+  const Transform& bodyFrame = body.transform();
+  std::array<Vec3, kMaxGroupWheels> points;
+  int count = 0, self = -1;
+  for (WheelCollider* w : body.gameObject().getComponentsInChildren<WheelCollider>()) {
+    const bool sameBody =
+        w == this || (w->registered_ && w->gameObject().getComponentInParent<RigidBody>() == &body);
+    if (!sameBody) continue;
+    if (count == kMaxGroupWheels) break;
+    if (w == this) self = count;
+    points[count++] = bodyFrame.inverseTransformPoint(w->transform().transformPoint(w->center));
+  }
+  if (self < 0) {  // not found below its body (reparented oddly): carry an even share
+    sprungMass_ = bodyMass / float(std::max(count, 1));
+    return;
+  }
+  std::array<float, kMaxGroupWheels> shares{};
+  WheelModel::distributeSprungMass(points.data(), count, body.centerOfMass, shares.data());
+  sprungMass_ = bodyMass * shares[self];
+}
+
+// ---- Step -----------------------------------------------------------------------------------
+
+void WheelCollider::prePhysicsStep(float dt) {
+  RigidBody* body = findBody();
+  if (!body || !(dt > 0.0f)) {
+    grounded_ = false;
+    hit_ = WheelHit{};
+    return;
+  }
+  refreshSprungMass(*body);
+
+  // A sleeping car stays asleep (Bullet ignores forces on it) until the driver opens the
+  // throttle or lets go of the brake; until then the wheel keeps its last contact.
+  const bool inputWakes = motorTorque != 0.0f || brakeTorque < lastBrakeTorque_;
+  lastBrakeTorque_ = brakeTorque;
+  if (body->isSleeping()) {
+    if (!inputWakes) return;
+    body->wakeUp();
+  }
+
+  const WheelModelSettings settings = modelSettings();
+  const WheelDrive drive{motorTorque, brakeTorque};
+  const Transform& frame = transform();
+  const Quat rotation = frame.rotation();
+  const Vec3 up = rotation * Vec3::up();
+  const float r = std::max(radius, 0.01f);
+  const float travel = std::isfinite(suspensionDistance) ? std::max(suspensionDistance, 0.0f) : 0.0f;
+  const Vec3 top = frame.transformPoint(center) + up * travel;
+
+  const bool wasGrounded = grounded_;
+  const float previousCompression = compression_;
+  RaycastHit ray;
+  const PhysicsWorld& world = PhysicsWorld::get(scene());
+  const float gravity = world.gravity().length();
+  const float g = std::isfinite(gravity) ? gravity : kDefaultGravity;
+  const bool hitGround = finiteVec(top) &&
+                         world.raycast(top, -up, travel + r, ray, body, /*hitTriggers=*/false) &&
+                         std::isfinite(ray.distance) && finiteVec(ray.point);
+  if (!hitGround) {
+    grounded_ = false;
+    compression_ = 0.0f;
+    hit_ = WheelHit{};
+    model_.stepAirborne(settings, drive, dt);
+    return;
+  }
+
+  // Suspension.
+  const float distance = std::max(ray.distance, 0.0f);
+  compression_ = std::clamp(travel + r - distance, 0.0f, travel);
+  const bool bottomed = distance <= r;
+  RigidBody* ground = ray.rigidbody != body ? ray.rigidbody : nullptr;
+  const Vec3 groundVelocity = ground ? ground->getPointVelocity(ray.point) : Vec3::zero();
+  Vec3 patchVelocity = body->getPointVelocity(ray.point) - groundVelocity;
+  if (!finiteVec(patchVelocity)) patchVelocity = Vec3::zero();
+  float compressionSpeed = wasGrounded ? (compression_ - previousCompression) / dt
+                                       : -Vec3::dot(patchVelocity, up);
+  if (!std::isfinite(compressionSpeed)) compressionSpeed = 0.0f;
+  float load = WheelModel::suspensionForce(suspensionSpring, travel, compression_, compressionSpeed,
+                                           sprungMass_, g, dt);
+  if (bottomed) {
+    // End of the travel: the bump stop takes out what is left of the closing speed.
+    const float closing = std::max(-Vec3::dot(patchVelocity, up), 0.0f);
+    load += sprungMass_ * closing / dt;
+  }
+
+  // Ground frame.
+  Vec3 normal = ray.normal.normalized();
+  if (Vec3::dot(normal, up) < 0.05f) normal = up;  // edge-on or back-facing hits: trust the car
+  const Quat steer = Quat::angleAxis(std::isfinite(steerAngle) ? steerAngle : 0.0f, Vec3::up());
+  const Vec3 heading = rotation * (steer * Vec3::forward());
+  Vec3 forward = Vec3::projectOnPlane(heading, normal).normalized();
+  if (forward == Vec3::zero()) forward = Vec3::cross(rotation * Vec3::right(), normal).normalized();
+  const Vec3 sideways = Vec3::cross(normal, forward);
+
+  // Tyre.
+  WheelContact contact;
+  contact.load = load;
+  contact.longSpeed = Vec3::dot(patchVelocity, forward);
+  contact.latSpeed = Vec3::dot(patchVelocity, sideways);
+  contact.effectiveMass = sprungMass_ > 0.0f ? sprungMass_ : std::max(body->mass * 0.25f, 1.0f);
+  const WheelStepResult tyre = model_.stepGrounded(settings, drive, contact, dt);
+
+  // Forces.
+  const Vec3 force = up * load + forward * tyre.forwardForce + sideways * tyre.sidewaysForce;
+  const float lift = std::isfinite(forceAppPointDistance) ? forceAppPointDistance : 0.0f;
+  if (finiteVec(force)) {
+    body->addForceAtPosition(force, ray.point + up * lift);
+    if (ground) ground->addForceAtPosition(-force, ray.point);
+  }
+
+  grounded_ = true;
+  hit_.collider = ray.collider;
+  hit_.point = ray.point;
+  hit_.normal = normal;
+  hit_.forwardDir = forward;
+  hit_.sidewaysDir = sideways;
+  hit_.force = load;
+  hit_.forwardSlip = tyre.forwardSlip;
+  hit_.sidewaysSlip = tyre.sidewaysSlip;
+}
+
+// ---- Queries --------------------------------------------------------------------------------
+
+bool WheelCollider::getGroundHit(WheelHit& hit) const {
+  if (!grounded_) {
+    hit = WheelHit{};
+    return false;
+  }
+  hit = hit_;
+  return true;
+}
+
+void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
+  const Transform& frame = transform();
+  const Quat carRotation = frame.rotation();
+  position = frame.transformPoint(center) + carRotation * Vec3::up() * compression_;
+  const float steer = std::isfinite(steerAngle) ? steerAngle : 0.0f;
+  rotation = carRotation * Quat::angleAxis(steer, Vec3::up()) *
+             Quat::angleAxis(model_.spinAngle(), Vec3::right());
+}
+
+}  // namespace racer

@@ -1,0 +1,326 @@
+// The reference car on its four WheelColliders, in a real scene and physics
+// world: resting, driving, braking, steering, slopes, abuse, poses, air time.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/reference_car.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/physics/wheel_collider.h"
+
+namespace racer {
+namespace {
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+Vec3 flat(const Vec3& v) { return {v.x, 0.0f, v.z}; }
+
+struct WheelCarTest : ::testing::Test {
+  Engine engine{[] {
+    Engine::Config c;
+    c.inMemoryStore = true;
+    return c;
+  }()};
+  Scene* scene = &engine.newScene("Wheel test");
+  GameObject* car = nullptr;
+  RigidBody* body = nullptr;
+  std::array<WheelCollider*, 4> wheels{};
+
+  // Replaces the scene by an empty one (table cases start afresh).
+  void freshScene(const std::string& name) {
+    scene = &engine.newScene(name);
+    car = nullptr;
+  }
+  void simulate(double seconds) {
+    for (int i = 0; i < int(seconds / 0.02 + 0.5); ++i) engine.step();
+  }
+  void addCar(const Vec3& position, const Quat& rotation = Quat::identity()) {
+    car = &buildReferenceCar(*scene, position, rotation);
+    body = car->getComponent<RigidBody>();
+    wheels = ReferenceCar::wheels(*car);
+    for (WheelCollider* w : wheels) ASSERT_NE(w, nullptr);
+  }
+  // On the flat floor, settled.
+  void addParkedCar(const Quat& rotation = Quat::identity()) {
+    buildFlatFloor(*scene);
+    addCar({0.0f, ReferenceCar::kRideHeight + 0.05f, 0.0f}, rotation);
+    simulate(2.0);
+  }
+  void setInputs(float motor, float brake, float steer) {
+    for (WheelCollider* w : wheels) {
+      w->motorTorque = motor;
+      w->brakeTorque = brake;
+    }
+    wheels[0]->steerAngle = wheels[1]->steerAngle = steer;
+  }
+  // Rolls the parked car up to `speed` along its forward, wheels turning with the ground.
+  void rollAt(float speed) {
+    body->setVelocity(car->transform().forward() * speed);
+    simulate(0.3);
+  }
+  float forwardSpeed() const { return Vec3::dot(body->velocity(), car->transform().forward()); }
+  // Degrees, + = turned right (clockwise from above).
+  float heading() const {
+    const Vec3 f = car->transform().forward();
+    return std::atan2(f.x, f.z) * mathf::kRad2Deg;
+  }
+  ::testing::AssertionResult carIsFinite() const {
+    const Transform& t = car->transform();
+    if (!finite(t.position()) || !finite(t.rotation()) || !finite(body->velocity()) ||
+        !finite(body->angularVelocity()))
+      return ::testing::AssertionFailure() << "car pose or velocity is not finite";
+    for (WheelCollider* w : wheels) {
+      Vec3 p;
+      Quat q;
+      w->getWorldPose(p, q);
+      WheelHit hit;
+      w->getGroundHit(hit);
+      if (!std::isfinite(w->rpm()) || !finite(p) || !finite(q) || !std::isfinite(hit.force) ||
+          !std::isfinite(hit.forwardSlip) || !std::isfinite(hit.sidewaysSlip) ||
+          !std::isfinite(w->suspensionCompression()))
+        return ::testing::AssertionFailure() << w->gameObject().name() << " is not finite";
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+TEST_F(WheelCarTest, RestsOnItsWheelsWithoutCreeping) {
+  addParkedCar();
+  for (WheelCollider* w : wheels) {
+    EXPECT_TRUE(w->isGrounded()) << w->gameObject().name();
+    // The spring preload rests the car mid-travel.
+    EXPECT_NEAR(w->suspensionCompression(), 0.1f, 0.02f) << w->gameObject().name();
+    EXPECT_NEAR(w->sprungMass(), ReferenceCar::kMass / 4.0f, 1.0f);
+  }
+  EXPECT_NEAR(car->transform().position().y, ReferenceCar::kRideHeight, 0.03f);
+  const Vec3 start = car->transform().position();
+  simulate(10.0);
+  EXPECT_LT(Vec3::distance(car->transform().position(), start), 0.01f);
+  EXPECT_LT(body->velocity().length(), 0.01f);
+}
+
+TEST_F(WheelCarTest, AcceleratesForwardWithWheelspinAtLaunch) {
+  addParkedCar(Quat::euler(0.0f, 30.0f, 0.0f));
+  const Vec3 start = car->transform().position();
+  setInputs(1500.0f, 0.0f, 0.0f);  // more than the tyres can put down
+  simulate(0.1);
+  for (WheelCollider* w : wheels) {
+    WheelHit hit;
+    ASSERT_TRUE(w->getGroundHit(hit));
+    EXPECT_GT(hit.forwardSlip, 0.0f) << w->gameObject().name();
+    EXPECT_GT(w->rpm(), 0.0f);
+  }
+  simulate(3.0);
+  EXPECT_GT(forwardSpeed(), 8.0f);
+  const Vec3 moved = flat(car->transform().position() - start);
+  EXPECT_GT(Vec3::dot(moved, car->transform().forward()), 10.0f);
+  EXPECT_NEAR(heading(), 30.0f, 2.0f) << "straight-line launch must stay straight";
+  EXPECT_TRUE(carIsFinite());
+}
+
+TEST_F(WheelCarTest, BrakesToAStopFromSpeed) {
+  struct Case {
+    const char* name;
+    float brake;
+    float maxDistance;  // m
+  };
+  const Case cases[] = {{"firm", 1000.0f, 25.0f}, {"locked", FLT_MAX, 40.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshScene(c.name);
+    addParkedCar();
+    rollAt(15.0f);
+    ASSERT_GT(forwardSpeed(), 14.0f);
+    const Vec3 start = car->transform().position();
+    setInputs(0.0f, c.brake, 0.0f);
+    float previous = forwardSpeed(), worst = 0.0f;
+    for (int i = 0; i < 250; ++i) {
+      simulate(0.02);
+      const float v = forwardSpeed();
+      worst = std::max(worst, (previous - v) / 0.02f);
+      previous = v;
+      ASSERT_TRUE(carIsFinite());
+    }
+    EXPECT_LT(body->velocity().length(), 0.05f);
+    EXPECT_LT(Vec3::distance(car->transform().position(), start), c.maxDistance);
+    // No jolt when the brake bites: never more than about the tyres' grip.
+    EXPECT_LT(worst, 1.3f * 9.81f);
+    if (c.brake == FLT_MAX) {
+      for (WheelCollider* w : wheels) EXPECT_EQ(w->rpm(), 0.0f);
+    }
+  }
+}
+
+TEST_F(WheelCarTest, PositiveSteerTurnsRight) {
+  addParkedCar();
+  rollAt(10.0f);
+  const Vec3 start = car->transform().position();
+  setInputs(150.0f, 0.0f, 15.0f);
+  simulate(3.0);
+  EXPECT_GT(heading(), 20.0f);
+  EXPECT_GT(car->transform().position().x - start.x, 2.0f);
+  EXPECT_GT(car->transform().position().z - start.z, 5.0f);
+  EXPECT_TRUE(carIsFinite());
+}
+
+TEST_F(WheelCarTest, BrakedCarHoldsOnASlope) {
+  struct Case {
+    const char* name;
+    float yaw;  // 0 faces up the slope
+  };
+  const Case cases[] = {{"facing uphill", 0.0f}, {"facing downhill", 180.0f}, {"across", 90.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshScene(c.name);
+    // A 10 degree ramp rising towards +z, its surface through the origin.
+    const Quat tilt = Quat::euler(-10.0f, 0.0f, 0.0f);
+    GameObject& ramp = scene->createObject("Ramp");
+    ramp.transform().setRotation(tilt);
+    GameObject& slab = scene->createObject("Slab", &ramp);
+    slab.transform().setLocalPosition({0.0f, -0.5f, 0.0f});
+    slab.addComponent<BoxCollider>().size = {100.0f, 1.0f, 100.0f};
+    const Vec3 up = tilt * Vec3::up();
+    addCar(up * (ReferenceCar::kRideHeight + 0.02f), tilt * Quat::euler(0.0f, c.yaw, 0.0f));
+    setInputs(0.0f, 1500.0f, 0.0f);
+    simulate(1.0);
+    const Vec3 start = car->transform().position();
+    simulate(5.0);
+    EXPECT_LT(Vec3::distance(car->transform().position(), start), 0.05f);
+    for (WheelCollider* w : wheels) EXPECT_TRUE(w->isGrounded());
+  }
+}
+
+TEST_F(WheelCarTest, StaysFiniteUnderEveryInputCombination) {
+  // Full inputs as the drive code sends them: 2500 N*m over the four wheels, the foot
+  // brake at 20000 N*m per wheel, the handbrake at FLT_MAX on the rear, 25 degrees of lock.
+  buildFlatFloor(*scene, 2000.0f);
+  int n = 0;
+  for (int throttle = 0; throttle <= 1; ++throttle)
+    for (int brake = 0; brake <= 1; ++brake)
+      for (int handbrake = 0; handbrake <= 1; ++handbrake)
+        for (int steer = -1; steer <= 1; ++steer) {
+          const std::string name = "throttle " + std::to_string(throttle) + " brake " +
+                                   std::to_string(brake) + " handbrake " +
+                                   std::to_string(handbrake) + " steer " + std::to_string(steer);
+          SCOPED_TRACE(name);
+          addCar({40.0f * float(n++), ReferenceCar::kRideHeight + 0.05f, 0.0f});
+          simulate(0.5);
+          rollAt(12.0f);
+          for (int step = 0; step < 500; ++step) {
+            setInputs(625.0f * float(throttle), 20000.0f * float(brake), 25.0f * float(steer));
+            if (handbrake) wheels[2]->brakeTorque = wheels[3]->brakeTorque = FLT_MAX;
+            engine.step();
+            ASSERT_TRUE(carIsFinite()) << "at step " << step;
+          }
+          EXPECT_LT(body->velocity().length(), 80.0f);
+          scene->destroyImmediate(*car);
+        }
+}
+
+TEST_F(WheelCarTest, SteeredWheelPoseIsYawedBySteerAngle) {
+  addParkedCar(Quat::euler(0.0f, -40.0f, 0.0f));
+  wheels[0]->steerAngle = 20.0f;
+  wheels[1]->steerAngle = -10.0f;
+  rollAt(3.0f);  // the wheels spin too: the yaw must survive the spin
+  const Vec3 carUp = car->transform().up(), carRight = car->transform().right();
+  const float expected[2] = {20.0f, -10.0f};
+  for (int i = 0; i < 2; ++i) {
+    Vec3 p;
+    Quat q;
+    wheels[i]->getWorldPose(p, q);
+    EXPECT_NEAR(Vec3::signedAngle(carRight, q * Vec3::right(), carUp), expected[i], 0.1f);
+    const Vec3 centre = wheels[i]->transform().transformPoint(wheels[i]->center) +
+                        carUp * wheels[i]->suspensionCompression();
+    EXPECT_LT(Vec3::distance(p, centre), 1e-4f);
+  }
+  // A rolling wheel's pose spins about its axle.
+  Vec3 p;
+  Quat before, after;
+  wheels[2]->getWorldPose(p, before);
+  simulate(0.1);
+  wheels[2]->getWorldPose(p, after);
+  EXPECT_GT(Quat::angle(before, after), 5.0f);
+}
+
+TEST_F(WheelCarTest, WheelInTheAirIsNotGrounded) {
+  buildFlatFloor(*scene);
+  addCar({0.0f, 5.0f, 0.0f});
+  simulate(0.1);
+  for (WheelCollider* w : wheels) {
+    WheelHit hit;
+    hit.normal = Vec3::up();
+    EXPECT_FALSE(w->isGrounded());
+    EXPECT_FALSE(w->getGroundHit(hit));
+    EXPECT_EQ(hit.normal, Vec3::zero());
+    EXPECT_EQ(w->suspensionCompression(), 0.0f);
+  }
+  simulate(2.5);  // lands
+  for (WheelCollider* w : wheels) {
+    WheelHit hit;
+    EXPECT_TRUE(w->getGroundHit(hit));
+    EXPECT_NEAR(Vec3::dot(hit.normal, Vec3::up()), 1.0f, 1e-4f);
+    EXPECT_GT(hit.force, 0.0f);
+  }
+  EXPECT_TRUE(carIsFinite());
+}
+
+TEST_F(WheelCarTest, FollowsTheTrackMesh) {
+  buildTrackMesh(*scene, 8000);  // about 126 m square
+  addCar({0.0f, trackMeshHeight(0.0f, 0.0f) + ReferenceCar::kRideHeight + 0.05f, 0.0f});
+  simulate(1.0);
+  int grounded = 0, samples = 0;
+  for (int step = 0; step < 500; ++step) {
+    setInputs(forwardSpeed() < 10.0f ? 300.0f : 0.0f, 0.0f, 8.0f);
+    engine.step();
+    ASSERT_TRUE(carIsFinite()) << "at step " << step;
+    for (WheelCollider* w : wheels) grounded += w->isGrounded() ? 1 : 0;
+    samples += 4;
+  }
+  EXPECT_GT(forwardSpeed(), 8.0f);
+  EXPECT_GT(double(grounded) / samples, 0.99);
+  const Vec3 p = car->transform().position();
+  EXPECT_NEAR(p.y - trackMeshHeight(p.x, p.z), ReferenceCar::kRideHeight, 0.1f);
+}
+
+TEST_F(WheelCarTest, SleepingCarWakesWhenTheThrottleOpens) {
+  buildFlatFloor(*scene);
+  addCar({0.0f, ReferenceCar::kRideHeight + 0.05f, 0.0f});
+  body->canSleep = true;
+  setInputs(0.0f, 500.0f, 0.0f);
+  simulate(5.0);
+  if (!body->isSleeping()) GTEST_SKIP() << "the physics world did not put the parked car to sleep";
+  const Vec3 start = car->transform().position();
+  setInputs(400.0f, 0.0f, 0.0f);
+  simulate(1.0);
+  EXPECT_FALSE(body->isSleeping());
+  EXPECT_GT(Vec3::distance(car->transform().position(), start), 1.0f);
+}
+
+TEST_F(WheelCarTest, ReadsItsSettingsFromSceneFiles) {
+  const auto doc = nlohmann::json::parse(R"({"objects": [{"id": 1, "name": "Wheel",
+    "components": [{"type": "WheelCollider", "radius": 0.4, "suspensionDistance": 0.25,
+      "center": [0, 0.1, 0], "suspensionSpring": {"spring": 50000, "damper": 3000, "targetPosition": 0.3},
+      "forwardFriction": {"extremumSlip": 0.3, "extremumValue": 1.2, "asymptoteSlip": 0.9,
+                          "asymptoteValue": 0.6, "stiffness": 0.9}}]}]})");
+  ASSERT_TRUE(scene->loadObjects(doc, "wheel.json"));
+  auto* w = scene->find("Wheel")->getComponent<WheelCollider>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FLOAT_EQ(w->radius, 0.4f);
+  EXPECT_FLOAT_EQ(w->suspensionDistance, 0.25f);
+  EXPECT_EQ(w->center, (Vec3{0.0f, 0.1f, 0.0f}));
+  EXPECT_FLOAT_EQ(w->suspensionSpring.targetPosition, 0.3f);
+  EXPECT_FLOAT_EQ(w->forwardFriction.asymptoteValue, 0.6f);
+  EXPECT_FLOAT_EQ(w->sidewaysFriction.extremumSlip, 0.2f);  // untouched default
+  simulate(0.1);  // no body above it: it just sits out the steps
+  EXPECT_FALSE(w->isGrounded());
+}
+
+}  // namespace
+}  // namespace racer
