@@ -8,9 +8,11 @@
 #include <CLI/CLI.hpp>
 
 #include "app/sample_behaviours.h"
+#include "app/ui_sample.h"
 #include "game/game_registry.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/script/script_runner.h"
 
 namespace racer {
 
@@ -26,6 +28,7 @@ struct Options {
   uint64_t seed = 1;
   std::string logLevel = "info";
   double frameTime = 0.02;
+  std::string script;
 };
 
 int fail(const std::string& message) {
@@ -34,6 +37,8 @@ int fail(const std::string& message) {
 }
 
 int runGame(const Options& o) {
+  Result<Script> script = o.script.empty() ? Result<Script>(Script{}) : loadScriptFile(o.script);
+  if (!script) return fail(script.message());
   Engine::Config config;
   config.headless = true;  // the windowed front end is not part of this build yet
   config.frameTime = o.frameTime;
@@ -41,15 +46,18 @@ int runGame(const Options& o) {
   if (!o.dataDir.empty()) config.dataDir = o.dataDir;
   if (!o.assetDir.empty()) config.assetRoot = o.assetDir;
   Engine engine(config);
+  ScriptRunner* runner = o.script.empty() ? nullptr
+                         : &engine.addModule(std::make_unique<ScriptRunner>(std::move(script.value())));
   std::string sceneName = o.scene.empty() ? "Sample" : o.scene;
-  Status loaded = engine.loadSceneNow(sceneName);
+  const bool scriptLoadsScene = o.scene.empty() && runner && runner->script().startsWithSceneLoad();
+  Status loaded = scriptLoadsScene ? Status::ok() : engine.loadSceneNow(sceneName);
   if (!loaded) {
     std::fprintf(stderr, "racer: cannot load scene '%s':\n%s\n", sceneName.c_str(),
                  loaded.message().c_str());
     return 1;
   }
   engine.run(o.seconds, o.frames);
-  return engine.exitCode();
+  return runner ? runner->finishRun() : engine.exitCode();
 }
 
 }  // namespace
@@ -79,6 +87,7 @@ int runMain(int argc, char** argv) {
   app.add_option("--data-dir", o.dataDir, "Folder of the save store (default: the user's data folder)");
   app.add_option("--asset-dir", o.assetDir, "Folder holding the game's assets");
   app.add_option("--seed", o.seed, "Seed of the random source (a whole number)");
+  app.add_option("--script", o.script, "Run an automation script (see docs/scripts.md); the run ends with it");
   app.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
   app.add_option("--frame-time", o.frameTime, "Length of a headless frame (s), 0 < t <= 0.25")
@@ -108,6 +117,7 @@ int runMain(int argc, char** argv) {
   Log::setLevel(level);
   registerGameTypes();
   registerSampleTypes();
+  registerUiSampleTypes();
   try {
     return runGame(o);
   } catch (const std::exception& e) {
