@@ -3,6 +3,7 @@
 #include "platform/scene/type_registry.h"
 #include "platform/audio/audio_registration.h"
 #include "platform/assets/asset_database.h"
+#include "platform/physics/physics_registration.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/ui_types.h"
@@ -16,6 +17,7 @@ void registerPlatformTypes() {
   [[maybe_unused]] auto& r = TypeRegistry::instance();
   registerAudioTypes(r);
   registerUiTypes(r);
+  registerPhysicsTypes(r);
   AssetDatabase::registerLoader<Material>(&Material::load);
   r.add<ParticleSystem>("ParticleSystem");
 }

@@ -1,0 +1,203 @@
+// PhysicsWorld: trigger and collision events of a step, and their delivery.
+#include <algorithm>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_internal.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+
+namespace racer {
+
+namespace {
+
+/// A contact point counts as touching when the surfaces are this close (m), or when the
+/// solver pushed on it during the step.
+constexpr btScalar kTouchDistance = btScalar(0.005);
+
+/// Overlaps of one trigger with everything it may report.
+struct TriggerOverlapCallback : btCollisionWorld::ContactResultCallback {
+  const ColliderSlot& trigger;
+  ContactTracker& tracker;
+  TriggerOverlapCallback(const ColliderSlot& t, ContactTracker& tr) : trigger(t), tracker(tr) {
+    m_collisionFilterGroup = groups::kQuery;
+    m_collisionFilterMask = groups::kBody | groups::kKinematic | groups::kTrigger |
+                            (t.body ? groups::kStatic : 0);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0) return 0;
+    const bool firstIsTrigger = w0->getCollisionObject() == trigger.object.get();
+    const btCollisionObject* other = firstIsTrigger ? w1->getCollisionObject() : w0->getCollisionObject();
+    const int index = firstIsTrigger ? index1 : index0;
+    ColliderSlot* o = colliderSlotOf(other, index);
+    if (!o || o == &trigger) return 0;
+    if (trigger.body && ownerBodyOf(other) == trigger.body) return 0;  // its own body
+    if (o->role == ColliderRole::Trigger && !o->body && !trigger.body) return 0;  // both static
+    tracker.addTriggerOverlap(trigger, *o);
+    return 0;
+  }
+};
+
+/// Every trigger a fast collider passes through during the step.
+struct TriggerSweepCallback : btCollisionWorld::ConvexResultCallback {
+  const ColliderSlot& part;
+  ContactTracker& tracker;
+  TriggerSweepCallback(const ColliderSlot& p, ContactTracker& tr) : part(p), tracker(tr) {
+    m_collisionFilterGroup = groups::kQuery;
+    m_collisionFilterMask = groups::kTrigger;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+    ColliderSlot* trig = colliderSlotOf(r.m_hitCollisionObject, -1);
+    if (trig && trig->body != part.body) tracker.addTriggerSweep(*trig, part);
+    return m_closestHitFraction;  // keep looking: we want all of them
+  }
+};
+
+Vec3 pointVelocityBefore(const ColliderSlot& s, const btVector3& p) {
+  if (s.role != ColliderRole::Part || !s.body) return {};
+  const BodySlot& b = *s.body;
+  return fromBt(b.v0 + b.w0.cross(p - b.com0));
+}
+
+}  // namespace
+
+void PhysicsWorld::collectEvents(float /*dt*/, StepEvents& events) {
+  ContactTracker& tracker = native_->tracker;
+  btDiscreteDynamicsWorld& w = native_->world;
+  tracker.beginStep();
+
+  bool anyTrigger = false;
+  for (auto& sp : colliders_) {
+    ColliderSlot& s = *sp;
+    if (s.role != ColliderRole::Trigger || !s.object) continue;
+    anyTrigger = true;
+    TriggerOverlapCallback cb(s, tracker);
+    w.contactTest(s.object.get(), cb);
+  }
+
+  // A body that moved further than its own thickness may have jumped over a thin trigger:
+  // sweep its convex parts along the step's motion.
+  if (anyTrigger) {
+    for (auto& bp : bodies_) {
+      BodySlot& b = *bp;
+      if (!b.inWorld || b.component->isKinematic || !b.body->isActive()) continue;
+      const btTransform pose1 = b.body->getCenterOfMassTransform();
+      if ((pose1.getOrigin() - b.pose0.getOrigin()).length() <= b.minExtent) continue;
+      for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* shape = b.compound->getChildShape(i);
+        if (!shape->isConvex() || size_t(i) >= b.parts.size() || !b.parts[size_t(i)]) continue;
+        const btTransform& child = b.compound->getChildTransform(i);
+        const btTransform to = pose1 * child;
+        const btTransform from(to.getBasis(), (b.pose0 * child).getOrigin());
+        TriggerSweepCallback cb(*b.parts[size_t(i)], tracker);
+        w.convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, cb, 0);
+      }
+    }
+  }
+
+  // Solid contacts: the manifolds the solver just worked on.
+  btDispatcher& dispatcher = *w.getDispatcher();
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int m = 0; m < manifolds; ++m) {
+    const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+    const int n = manifold->getNumContacts();
+    if (n == 0) continue;
+    const btCollisionObject* o0 = manifold->getBody0();
+    const btCollisionObject* o1 = manifold->getBody1();
+    for (int j = 0; j < n; ++j) {
+      const btManifoldPoint& pt = manifold->getContactPoint(j);
+      if (pt.getDistance() > kTouchDistance && pt.getAppliedImpulse() <= 0) continue;
+      ColliderSlot* a = colliderSlotOf(o0, pt.m_index0);
+      ColliderSlot* b = colliderSlotOf(o1, pt.m_index1);
+      if (!a || !b) continue;
+      const btVector3 p = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
+      ContactPoint cp;
+      cp.point = fromBt(p);
+      cp.normal = fromBt(pt.m_normalWorldOnB);
+      cp.separation = float(pt.getDistance());
+      tracker.addContact(*a, *b, cp, pointVelocityBefore(*b, p) - pointVelocityBefore(*a, p));
+    }
+  }
+  tracker.finishStep(events);
+}
+
+namespace {
+
+template <class F>
+void forBehaviours(Scene& scene, GameObject& object, const char* what, F&& fn) {
+  // Callbacks may add components: index, never iterate.
+  for (size_t i = 0; i < object.components().size(); ++i) {
+    Component* c = object.components()[i].get();
+    if (!c->isBehaviour() || c->destroyRequested()) continue;
+    auto& b = static_cast<Behaviour&>(*c);
+    if (!b.isActiveAndEnabled()) continue;
+    scene.safeCall(b, what, [&] { fn(b); });
+  }
+}
+
+/// Calls `fn` on the behaviours of `self`'s object and, when its body sits on an ancestor,
+/// on the body's object too.
+template <class F>
+void deliver(Scene& scene, Collider& self, const char* what, F&& fn) {
+  GameObject& object = self.gameObject();
+  forBehaviours(scene, object, what, fn);
+  RigidBody* rb = self.attachedRigidbody();
+  if (rb && &rb->gameObject() != &object) forBehaviours(scene, rb->gameObject(), what, fn);
+}
+
+Collider* resolveCollider(Handle h) { return static_cast<Collider*>(ObjectTable::resolve(h)); }
+
+}  // namespace
+
+void PhysicsWorld::dispatch(const StepEvents& events) {
+  Collision collision;
+  for (const PhysicsEvent& e : events.events) {
+    Collider* a = resolveCollider(e.a);
+    Collider* b = resolveCollider(e.b);
+    if (!a || !b) continue;
+    switch (e.type) {
+      case PhysicsEvent::Type::TriggerEnter:
+        deliver(scene_, *a, "onTriggerEnter", [&](Behaviour& h) { h.onTriggerEnter(*b); });
+        if ((a = resolveCollider(e.a)) && (b = resolveCollider(e.b)))
+          deliver(scene_, *b, "onTriggerEnter", [&](Behaviour& h) { h.onTriggerEnter(*a); });
+        break;
+      case PhysicsEvent::Type::TriggerExit:
+        deliver(scene_, *a, "onTriggerExit", [&](Behaviour& h) { h.onTriggerExit(*b); });
+        if ((a = resolveCollider(e.a)) && (b = resolveCollider(e.b)))
+          deliver(scene_, *b, "onTriggerExit", [&](Behaviour& h) { h.onTriggerExit(*a); });
+        break;
+      case PhysicsEvent::Type::CollisionEnter:
+      case PhysicsEvent::Type::CollisionStay: {
+        const bool enter = e.type == PhysicsEvent::Type::CollisionEnter;
+        const char* what = enter ? "onCollisionEnter" : "onCollisionStay";
+        auto call = [&](Behaviour& h) {
+          if (enter)
+            h.onCollisionEnter(collision);
+          else
+            h.onCollisionStay(collision);
+        };
+        const auto first = events.contacts.begin() + e.contactsBegin;
+        // As seen from a.
+        collision.collider = b;
+        collision.rigidbody = b->attachedRigidbody();
+        collision.relativeVelocity = e.relativeVelocity;
+        collision.contacts.assign(first, first + e.contactsCount);
+        deliver(scene_, *a, what, call);
+        // As seen from b.
+        if (!(a = resolveCollider(e.a)) || !(b = resolveCollider(e.b))) break;
+        collision.collider = a;
+        collision.rigidbody = a->attachedRigidbody();
+        collision.relativeVelocity = -e.relativeVelocity;
+        collision.contacts.assign(first, first + e.contactsCount);
+        for (ContactPoint& cp : collision.contacts) cp.normal = -cp.normal;
+        deliver(scene_, *b, what, call);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace racer

@@ -1,0 +1,185 @@
+// PhysicsWorld: ray, sphere-cast and overlap queries, explosions, bounds.
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/physics/bounds.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_internal.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene/game_object.h"
+
+namespace racer {
+
+namespace {
+
+/// Longest query (m): keeps "infinite" rays finite for Bullet.
+constexpr float kMaxQueryDistance = 1.0e5f;
+
+int solidMask(bool withTriggers) { return groups::kSolid | (withTriggers ? groups::kTrigger : 0); }
+
+/// Skips the colliders of one body (its compound and the triggers riding on it).
+bool belongsTo(const btCollisionObject* object, const RigidBody* body) {
+  if (!body) return false;
+  const BodySlot* owner = ownerBodyOf(object);
+  return owner && owner->component == body;
+}
+
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+  const RigidBody* ignore;
+  ColliderSlot* slot = nullptr;
+  btVector3 normal{0, 1, 0};
+  ClosestRay(const RigidBody* ignoreBody, bool triggers) : ignore(ignoreBody) {
+    m_collisionFilterGroup = groups::kQuery;
+    m_collisionFilterMask = solidMask(triggers);
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!RayResultCallback::needsCollision(proxy)) return false;
+    return !belongsTo(static_cast<const btCollisionObject*>(proxy->m_clientObject), ignore);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const bool compound = r.m_collisionObject->getUserIndex() == int(NativeKind::Body);
+    ColliderSlot* s = colliderSlotOf(r.m_collisionObject, compound ? child : -1);
+    if (!s) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    slot = s;
+    normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
+  const RigidBody* ignore;
+  ColliderSlot* slot = nullptr;
+  btVector3 normal{0, 1, 0}, point{0, 0, 0};
+  ClosestSweep(const RigidBody* ignoreBody, bool triggers) : ignore(ignoreBody) {
+    m_collisionFilterGroup = groups::kQuery;
+    m_collisionFilterMask = solidMask(triggers);
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ConvexResultCallback::needsCollision(proxy)) return false;
+    return !belongsTo(static_cast<const btCollisionObject*>(proxy->m_clientObject), ignore);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const bool compound = r.m_hitCollisionObject->getUserIndex() == int(NativeKind::Body);
+    ColliderSlot* s = colliderSlotOf(r.m_hitCollisionObject, compound ? child : -1);
+    if (!s) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    slot = s;
+    normal = normalInWorldSpace
+                 ? r.m_hitNormalLocal
+                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    point = r.m_hitPointLocal;
+    return r.m_hitFraction;
+  }
+};
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* probe;
+  std::vector<Collider*>& out;
+  std::unordered_set<const ColliderSlot*> seen;
+  OverlapCollector(const btCollisionObject* p, std::vector<Collider*>& o, bool triggers) : probe(p), out(o) {
+    m_collisionFilterGroup = groups::kQuery;
+    m_collisionFilterMask = solidMask(triggers);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0) return 0;
+    const bool firstIsProbe = w0->getCollisionObject() == probe;
+    const btCollisionObject* other = firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
+    ColliderSlot* s = colliderSlotOf(other, firstIsProbe ? index1 : index0);
+    if (s && seen.insert(s).second) out.push_back(s->collider);
+    return 0;
+  }
+};
+
+}  // namespace
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           const RigidBody* ignoreBody, bool hitTriggers) const {
+  flush();
+  const float len = direction.length();
+  if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
+  const float reach = std::min(maxDistance, kMaxQueryDistance);
+  const btVector3 from = toBt(origin);
+  const btVector3 to = toBt(origin + direction * (reach / len));
+  ClosestRay cb(ignoreBody, hitTriggers);
+  native_->world.rayTest(from, to, cb);
+  if (!cb.slot) return false;
+  hit.collider = cb.slot->collider;
+  hit.rigidbody = cb.slot->body ? cb.slot->body->component : nullptr;
+  hit.distance = float(cb.m_closestHitFraction) * reach;
+  hit.point = fromBt(from.lerp(to, cb.m_closestHitFraction));
+  hit.normal = fromBt(cb.normal.safeNormalize());
+  return true;
+}
+
+bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                              RaycastHit& hit, const RigidBody* ignoreBody, bool hitTriggers) const {
+  flush();
+  const float len = direction.length();
+  if (!(len > 1e-12f) || !(maxDistance > 0) || !(radius > 0)) return false;
+  const float reach = std::min(maxDistance, kMaxQueryDistance);
+  btSphereShape sphere(radius);
+  const btTransform from(btQuaternion::getIdentity(), toBt(origin));
+  const btTransform to(btQuaternion::getIdentity(), toBt(origin + direction * (reach / len)));
+  ClosestSweep cb(ignoreBody, hitTriggers);
+  native_->world.convexSweepTest(&sphere, from, to, cb, 0);
+  if (!cb.slot) return false;
+  hit.collider = cb.slot->collider;
+  hit.rigidbody = cb.slot->body ? cb.slot->body->component : nullptr;
+  hit.distance = float(cb.m_closestHitFraction) * reach;
+  hit.point = fromBt(cb.point);
+  hit.normal = fromBt(cb.normal.safeNormalize());
+  return true;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, bool includeTriggers) const {
+  flush();
+  std::vector<Collider*> out;
+  if (!(radius > 0)) return out;
+  btSphereShape sphere(radius);
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+  OverlapCollector cb(&probe, out, includeTriggers);
+  native_->world.contactTest(&probe, cb);
+  return out;
+}
+
+int PhysicsWorld::applyExplosion(float force, const Vec3& center, float radius, float upwardsModifier,
+                                 ForceMode mode) {
+  std::vector<RigidBody*> pushed;
+  for (Collider* c : overlapSphere(center, radius, false)) {
+    RigidBody* rb = c->attachedRigidbody();
+    if (!rb || rb->isKinematic || !rb->inWorld()) continue;
+    if (std::find(pushed.begin(), pushed.end(), rb) != pushed.end()) continue;
+    pushed.push_back(rb);
+    rb->addExplosionForce(force, center, radius, upwardsModifier, mode);
+  }
+  return int(pushed.size());
+}
+
+Bounds PhysicsWorld::colliderBounds(const Collider& collider) const {
+  flush();
+  const ColliderSlot* s = collider.slot_;
+  const Vec3 p = collider.gameObject().transform().position();
+  if (!s || !s->shape || s->role == ColliderRole::None) return {p, p};
+  btTransform pose;
+  if (s->role == ColliderRole::Part) {
+    const BodySlot& b = *s->body;
+    pose = b.body->getCenterOfMassTransform() * b.compound->getChildTransform(s->childIndex);
+  } else {
+    pose = s->object->getWorldTransform();
+  }
+  btVector3 lo, hi;
+  s->shape->shape->getAabb(pose, lo, hi);
+  return {fromBt(lo), fromBt(hi)};
+}
+
+}  // namespace racer
