@@ -21,7 +21,9 @@ void put16(std::vector<uint8_t>& b, uint16_t v) {
 void put32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
-void tag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void tag(std::vector<uint8_t>& b, const char* t) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+}
 void chunk(std::vector<uint8_t>& b, const char* id, const std::vector<uint8_t>& body) {
   tag(b, id);
   put32(b, uint32_t(body.size()));
@@ -164,7 +166,7 @@ TEST(WavFile, BrokenFilesAreRefusedWithTheReason) {
   std::vector<uint8_t> riffx = good;
   riffx[3] = 'X';
   std::vector<uint8_t> avi = good;
-  std::memcpy(avi.data() + 8, "AVI ", 4);
+  for (size_t i = 0; i < 4; ++i) avi.at(8 + i) = uint8_t("AVI "[i]);
   std::vector<uint8_t> cut = good;
   cut.resize(cut.size() - 3);
 
