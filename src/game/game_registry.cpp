@@ -10,7 +10,6 @@
 #include "data/race_data.h"
 #include "platform/assets/data_asset.h"
 #include "platform/scene/type_registry.h"
-#include "track/track_surface.h"
 #include "vehicle/waypoint_circuit.h"
 #include "vehicle/waypoint_progress_tracker.h"
 
@@ -21,7 +20,6 @@ void registerGameTypes() {
   if (done) return;
   done = true;
   [[maybe_unused]] auto& r = TypeRegistry::instance();
-  registerTrackTypes();
   registerDataAssetType<RaceData>("RaceData");
   registerDataAssetType<PlayableVehicles>("PlayableVehicles");
   registerDataAssetType<OpponentVehicles>("OpponentVehicles");

@@ -6,6 +6,7 @@
 #include "platform/physics/physics_registration.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/render_registration.h"
 #include "platform/ui/ui_types.h"
 
 namespace racer {
@@ -20,6 +21,7 @@ void registerPlatformTypes() {
   registerPhysicsTypes(r);
   AssetDatabase::registerLoader<Material>(&Material::load);
   r.add<ParticleSystem>("ParticleSystem");
+  registerRenderTypes(r);
 }
 
 }  // namespace racer
