@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +14,9 @@
 #include "game/game_registry.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/render/renderer.h"
+#include "platform/time/time.h"
+#include "platform/window/window.h"
 #include "platform/script/script_runner.h"
 
 namespace racer {
@@ -29,7 +34,39 @@ struct Options {
   std::string logLevel = "info";
   double frameTime = 0.02;
   std::string script;
+  std::string screenshot;
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
 };
+
+bool displayPresent() {
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+// The windowed driver: one engine step per shown frame with the real time between frames
+// (vsync paces it), or the fixed frame time when the run must be reproducible (screenshots,
+// scripts).
+void runWindowed(Engine& engine, const Options& o, bool fixedFrames) {
+  using Clock = std::chrono::steady_clock;
+  uint64_t count = 0;
+  const double start = Time::timeAsDouble();
+  auto last = Clock::now();
+  while (!engine.quitRequested()) {
+    if (o.frames && count >= *o.frames) break;
+    if (o.seconds && Time::timeAsDouble() - start >= *o.seconds - 1e-9) break;
+    const auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (count == 0 || dt <= 0) dt = 1.0 / 60.0;
+    engine.step(fixedFrames ? o.frameTime : std::min(dt, 0.1));
+    ++count;
+  }
+}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "racer: %s\n", message.c_str());
@@ -40,12 +77,29 @@ int runGame(const Options& o) {
   Result<Script> script = o.script.empty() ? Result<Script>(Script{}) : loadScriptFile(o.script);
   if (!script) return fail(script.message());
   Engine::Config config;
-  config.headless = true;  // the windowed front end is not part of this build yet
+  const bool wantWindow = !o.headless && displayPresent() && Window::videoAvailable();
+  if (!o.headless && !wantWindow) Log::info("app", "no display: running headless");
+  if (!o.screenshot.empty() && !wantWindow)
+    return fail("--screenshot needs a display (run it under xvfb-run, without --headless)");
+  config.headless = !wantWindow;
+  WindowOptions window;
+  window.width = o.width;
+  window.height = o.height;
+  window.fullscreen = o.fullscreen;
+  window.vsync = o.screenshot.empty();
+  Window::setLaunchOptions(window);
   config.frameTime = o.frameTime;
   config.seed = o.seed;
   if (!o.dataDir.empty()) config.dataDir = o.dataDir;
   if (!o.assetDir.empty()) config.assetRoot = o.assetDir;
   Engine engine(config);
+  Renderer* renderer = engine.findModule<Renderer>();
+  if (wantWindow && (!renderer || !renderer->ready())) {
+    std::fprintf(stderr, "racer: cannot open the game window (see the log above); --headless runs without one\n");
+    return 1;
+  }
+  if (renderer && !o.screenshot.empty())
+    renderer->requestScreenshot(o.screenshot, o.frames.value_or(1), /*quitAfter=*/true);
   ScriptRunner* runner = o.script.empty() ? nullptr
                          : &engine.addModule(std::make_unique<ScriptRunner>(std::move(script.value())));
   std::string sceneName = o.scene.empty() ? "Sample" : o.scene;
@@ -56,7 +110,8 @@ int runGame(const Options& o) {
                  loaded.message().c_str());
     return 1;
   }
-  engine.run(o.seconds, o.frames);
+  if (wantWindow) runWindowed(engine, o, !o.screenshot.empty() || runner);
+  else engine.run(o.seconds, o.frames);
   return runner ? runner->finishRun() : engine.exitCode();
 }
 
@@ -88,6 +143,11 @@ int runMain(int argc, char** argv) {
   app.add_option("--asset-dir", o.assetDir, "Folder holding the game's assets");
   app.add_option("--seed", o.seed, "Seed of the random source (a whole number)");
   app.add_option("--script", o.script, "Run an automation script (see docs/scripts.md); the run ends with it");
+  app.add_option("--screenshot", o.screenshot,
+                 "Write frame N (--frames N, default 1) of a windowed run to this PNG file, then quit");
+  app.add_option("--width", o.width, "Window width (screen points)")->check(CLI::Range(160, 16384));
+  app.add_option("--height", o.height, "Window height (screen points)")->check(CLI::Range(120, 16384));
+  app.add_flag("--fullscreen", o.fullscreen, "Start fullscreen (F11 toggles)");
   app.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
   app.add_option("--frame-time", o.frameTime, "Length of a headless frame (s), 0 < t <= 0.25")

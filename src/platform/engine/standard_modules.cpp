@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/render/render_registration.h"
 #include "platform/ui/ui_system.h"
 #include "platform/audio/audio_registration.h"
 #include "platform/services/service_registration.h"
@@ -10,6 +11,7 @@ namespace racer {
 
 void installStandardModules([[maybe_unused]] Engine& engine) {
   // One line per service, e.g. engine.addModule(std::make_unique<Input>());
+  installRenderModules(engine);  // windowed only; first, so events reach Input this frame
   engine.addModule(std::make_unique<Input>());
   engine.addModule(std::make_unique<UiSystem>());
   installAudioModule(engine);

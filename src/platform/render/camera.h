@@ -1,0 +1,110 @@
+#pragma once
+// Camera: a view into the scene from its object's pose (looking along +Z, +Y up).
+//
+// Scene file: {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
+//              "farClipPlane": 1000, "clearFlags": "Skybox", "backgroundColor": [r, g, b],
+//              "depth": 0, "viewport": [x, y, w, h]}
+// Cameras draw in order of depth (lowest first), each into its viewport (fractions of the
+// window, origin bottom-left). The aspect ratio follows the viewport's pixels; the renderer
+// sets it every frame.
+//
+// Mirrored and other special cameras: onPreCull / onPreRender / onPostRender run around this
+// camera's drawing; setProjectionOverride / setWorldToCameraOverride replace the matrices
+// derived from the settings until reset; setInvertCulling draws back faces instead of
+// front faces (a mirrored projection reverses the winding).
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/math/color.h"
+#include "platform/math/mat4.h"
+#include "platform/math/rect.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/enum_names.h"
+
+namespace racer {
+
+class Scene;
+
+enum class CameraClearFlags { Skybox, SolidColor, DepthOnly, Nothing };
+RACER_ENUM_NAMES(CameraClearFlags, "Skybox", "SolidColor", "DepthOnly", "Nothing")
+
+class Camera : public Behaviour {
+ public:
+  using Callback = std::function<void(Camera&)>;
+
+  float fieldOfView = 60.0f;      ///< full vertical field of view (degrees, 1..179)
+  float nearClipPlane = 0.3f;     ///< distance of the near plane (m, > 0)
+  float farClipPlane = 1000.0f;   ///< distance of the far plane (m, > near)
+  CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+  Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};  ///< SolidColor clear colour (linear)
+  float depth = 0.0f;             ///< drawing order: lower first, higher on top
+  Rect viewport{0, 0, 1, 1};      ///< part of the window (fractions 0..1, origin bottom-left)
+
+  /// Width / height of the viewport in pixels as last drawn (16:9 before the first frame).
+  float aspect() const { return aspect_; }
+  void setAspect(float aspect) { aspect_ = aspect > 0 ? aspect : aspect_; }
+
+  /// World to view space (+Z forward), from the object's world position and rotation
+  /// (scale ignored), unless overridden.
+  Mat4 worldToCameraMatrix() const;
+  /// View space to clip space from fieldOfView, aspect and clip planes, unless overridden.
+  Mat4 projectionMatrix() const;
+  /// The projection derived from the settings, ignoring any override.
+  Mat4 derivedProjectionMatrix() const;
+  Mat4 derivedWorldToCameraMatrix() const;
+  void setProjectionOverride(const Mat4& projection) { projectionOverride_ = projection; }
+  void resetProjectionMatrix() { projectionOverride_.reset(); }
+  void setWorldToCameraOverride(const Mat4& view) { viewOverride_ = view; }
+  void resetWorldToCameraMatrix() { viewOverride_.reset(); }
+
+  /// Draw back faces instead of front faces while this camera renders.
+  void setInvertCulling(bool invert) { invertCulling_ = invert; }
+  bool invertCulling() const { return invertCulling_; }
+
+  /// A world point in viewport coordinates: x, y in 0..1 across the viewport (origin
+  /// bottom-left), z the distance along the view (m; negative behind the camera).
+  Vec3 worldToViewportPoint(const Vec3& world) const;
+
+  // Callbacks around this camera's drawing; each returns an id for removeCallback.
+  int addPreCullCallback(Callback cb) { return add(preCull_, std::move(cb)); }
+  int addPreRenderCallback(Callback cb) { return add(preRender_, std::move(cb)); }
+  int addPostRenderCallback(Callback cb) { return add(postRender_, std::move(cb)); }
+  void removeCallback(int id);
+  /// Called by the renderer (each callback guarded: a failure is logged, not thrown).
+  void firePreCull() { fire(preCull_, "onPreCull"); }
+  void firePreRender() { fire(preRender_, "onPreRender"); }
+  void firePostRender() { fire(postRender_, "onPostRender"); }
+
+  /// The scene's main camera: the first enabled camera on an active object tagged
+  /// "MainCamera", else the enabled camera with the lowest depth; null when none.
+  static Camera* main(Scene& scene);
+  static Camera* main();
+
+  void onCreate() override;
+
+  template <class V>
+  void reflect(V& v) {
+    v("fieldOfView", fieldOfView)("nearClipPlane", nearClipPlane)("farClipPlane", farClipPlane)(
+        "clearFlags", clearFlags)("backgroundColor", backgroundColor)("depth", depth)(
+        "viewport", viewport);
+  }
+  RACER_REFLECT()
+
+ private:
+  struct Entry {
+    int id;
+    Callback fn;
+  };
+  int add(std::vector<Entry>& list, Callback cb);
+  void fire(std::vector<Entry>& list, const char* what);
+
+  float aspect_ = 16.0f / 9.0f;
+  std::optional<Mat4> projectionOverride_;
+  std::optional<Mat4> viewOverride_;
+  bool invertCulling_ = false;
+  std::vector<Entry> preCull_, preRender_, postRender_;
+  int nextId_ = 1;
+};
+
+}  // namespace racer

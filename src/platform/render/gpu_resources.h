@@ -1,0 +1,50 @@
+#pragma once
+// GpuResources: the renderer's caches of uploaded meshes and textures, keyed by the
+// CPU object and checked against its version. Entries unused for a while are freed
+// (meshes made in code come and go with their objects).
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/render/gpu_mesh.h"
+
+namespace racer {
+
+class Mesh;
+class Texture;
+
+class GpuResources {
+ public:
+  GpuResources();
+  ~GpuResources();
+  GpuResources(const GpuResources&) = delete;
+  GpuResources& operator=(const GpuResources&) = delete;
+
+  /// The uploaded copy of `mesh`, uploading it when new or changed.
+  const GpuMesh& mesh(const Mesh& mesh);
+  /// The GL texture of `texture` (uploaded with mipmaps on first use or after a change).
+  unsigned texture(const Texture& texture);
+  /// A 1x1 white texture for materials without one.
+  unsigned whiteTexture() const { return white_; }
+
+  /// Frees what was not used during the last `frames` calls of endFrame.
+  void endFrame(uint64_t keepFrames = 300);
+  size_t meshCount() const { return meshes_.size(); }
+
+ private:
+  struct MeshEntry {
+    std::unique_ptr<GpuMesh> gpu;
+    uint64_t lastUsed = 0;
+  };
+  struct TextureEntry {
+    unsigned id = 0;
+    uint64_t version = 0;
+    uint64_t lastUsed = 0;
+  };
+  std::unordered_map<const Mesh*, MeshEntry> meshes_;
+  std::unordered_map<const Texture*, TextureEntry> textures_;
+  unsigned white_ = 0;
+  uint64_t frame_ = 0;
+};
+
+}  // namespace racer

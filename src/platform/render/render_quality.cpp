@@ -1,0 +1,63 @@
+#include "platform/render/render_quality.h"
+
+#include "platform/engine/engine.h"
+#include "platform/services/quality_settings.h"
+
+namespace racer {
+
+namespace {
+constexpr RenderSettings kLow{0.75f, false, 1024, 0};
+constexpr RenderSettings kMedium{1.0f, true, 1024, 0};
+constexpr RenderSettings kHigh{1.0f, true, 2048, 4};
+}  // namespace
+
+RenderQuality::RenderQuality()
+    : alive_(std::make_shared<RenderQuality*>(this)), settings_(kMedium) {}
+
+// The QualitySettings module may already be gone when the engine drops its modules, so the
+// destructor does not call it: the listener it holds turns into a no-op instead.
+RenderQuality::~RenderQuality() { alive_.reset(); }
+
+RenderSettings RenderQuality::preset(std::string_view name, int index, int levelCount) {
+  if (name == "Low") return kLow;
+  if (name == "Medium") return kMedium;
+  if (name == "High") return kHigh;
+  if (levelCount <= 1) return kMedium;
+  const float position = float(index) / float(levelCount - 1);  // 0 lowest .. 1 highest
+  return position < 1.0f / 3.0f ? kLow : position <= 2.0f / 3.0f ? kMedium : kHigh;
+}
+
+void RenderQuality::apply(std::string_view name, int index, int levelCount,
+                          bool applyExpensiveChanges) {
+  RenderSettings next = preset(name, index, levelCount);
+  if (!applyExpensiveChanges) next.msaaSamples = settings_.msaaSamples;
+  if (next == settings_) return;
+  settings_ = next;
+  ++version_;
+}
+
+void RenderQuality::attach(QualitySettings& quality) {
+  detach();
+  quality_ = &quality;
+  std::weak_ptr<RenderQuality*> token = alive_;
+  listenerId_ = quality.onChanged([token, q = &quality](int level, bool expensive) {
+    auto self = token.lock();
+    if (!self || level < 0 || level >= q->levelCount()) return;
+    (*self)->apply(q->names()[size_t(level)], level, q->levelCount(), expensive);
+  });
+  apply(quality.currentName(), quality.currentLevel(), quality.levelCount(), true);
+}
+
+bool RenderQuality::attachTo(Engine& engine) {
+  if (quality_) return true;
+  if (QualitySettings* q = engine.findModule<QualitySettings>()) attach(*q);
+  return quality_ != nullptr;
+}
+
+void RenderQuality::detach() {
+  if (quality_) quality_->removeListener(listenerId_);
+  quality_ = nullptr;
+  listenerId_ = 0;
+}
+
+}  // namespace racer

@@ -1,0 +1,63 @@
+#pragma once
+// RenderQuality: what the renderer draws at the current graphics quality level.
+// It follows the engine's QualitySettings (when that module exists) through its change
+// listener; it needs no window, so tests can check it headless.
+//
+//   level     resolution scale  shadows (map size)  MSAA
+//   Low       0.75              off                 off
+//   Medium    1                 on (1024)           off
+//   High      1                 on (2048)           4x
+// Levels are matched by name; other names take the preset at the same relative position
+// (lowest = Low, highest = High). MSAA changes only when expensive changes are allowed
+// (QualitySettings says so per change), the rest at once.
+#include <memory>
+#include <string_view>
+
+namespace racer {
+
+class Engine;
+class QualitySettings;
+
+struct RenderSettings {
+  float resolutionScale = 1.0f;  ///< 3-D scene pixels per window pixel (0.25..1)
+  bool shadows = true;           ///< the sun casts shadows
+  int shadowMapSize = 1024;      ///< shadow map side (texels, power of two, 256..4096)
+  int msaaSamples = 0;           ///< multisampling of the 3-D scene (0, 2, 4 or 8)
+  bool operator==(const RenderSettings&) const = default;
+};
+
+class RenderQuality {
+ public:
+  RenderQuality();
+  ~RenderQuality();
+  RenderQuality(const RenderQuality&) = delete;
+  RenderQuality& operator=(const RenderQuality&) = delete;
+
+  /// The preset of a named level ("Low", "Medium", "High"); other names: by position.
+  static RenderSettings preset(std::string_view name, int index, int levelCount);
+
+  /// Subscribes to `quality` and applies its current level (expensive changes included).
+  void attach(QualitySettings& quality);
+  /// Finds the engine's QualitySettings module and attaches (no-op when it has none or when
+  /// already attached). Returns true when attached.
+  bool attachTo(Engine& engine);
+  /// Unsubscribes (only while the QualitySettings module still exists).
+  void detach();
+  bool attached() const { return quality_ != nullptr; }
+
+  /// Applies level `index` named `name` of `levelCount`.
+  void apply(std::string_view name, int index, int levelCount, bool applyExpensiveChanges);
+
+  const RenderSettings& settings() const { return settings_; }
+  /// Grows on every change of settings().
+  int version() const { return version_; }
+
+ private:
+  std::shared_ptr<RenderQuality*> alive_;  // the listener's way to tell this object is gone
+  QualitySettings* quality_ = nullptr;
+  int listenerId_ = 0;
+  RenderSettings settings_;
+  int version_ = 0;
+};
+
+}  // namespace racer

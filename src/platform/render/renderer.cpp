@@ -1,0 +1,571 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <tuple>
+
+#include "platform/core/log.h"
+#include "platform/engine/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/frame_target.h"
+#include "platform/render/gl.h"
+#include "platform/render/gpu_resources.h"
+#include "platform/render/gui_backend.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_environment.h"
+#include "platform/render/render_world.h"
+#include "platform/render/shader_program.h"
+#include "platform/render/shader_sources.h"
+#include "platform/render/shadow_map.h"
+#include "platform/render/stream_geometry.h"
+#include "platform/render/texture.h"
+#include "platform/render/trail_renderer.h"
+#include "platform/scene/scene.h"
+#include "platform/time/time.h"
+#include "platform/window/window.h"
+
+namespace racer {
+
+namespace {
+
+enum class SurfaceKind { Lit, LitBlend, Unlit, UnlitBlend };
+
+SurfaceKind kindOf(const Material& m) {
+  std::string s = m.shader();
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const bool blend = s.find("transparent") != std::string::npos || s.find("glass") != std::string::npos ||
+                     s.find("fade") != std::string::npos;
+  const bool unlit = s.find("unlit") != std::string::npos;
+  if (unlit) return blend ? SurfaceKind::UnlitBlend : SurfaceKind::Unlit;
+  return blend ? SurfaceKind::LitBlend : SurfaceKind::Lit;
+}
+
+bool isBlended(SurfaceKind k) { return k == SurfaceKind::LitBlend || k == SurfaceKind::UnlitBlend; }
+
+struct Plane {
+  Vec3 n;
+  float d;
+};
+
+// The six planes of a clip-space frustum (-w..w on every axis), pointing inwards.
+void frustumPlanes(const Mat4& m, Plane out[6]) {
+  const Vec4 r0 = m.row(0), r1 = m.row(1), r2 = m.row(2), r3 = m.row(3);
+  const Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (int i = 0; i < 6; ++i) {
+    const Vec3 n{p[i].x, p[i].y, p[i].z};
+    const float len = n.length();
+    out[i] = {n / (len > 0 ? len : 1.0f), p[i].w / (len > 0 ? len : 1.0f)};
+  }
+}
+
+bool sphereVisible(const Plane planes[6], const Vec3& c, float r) {
+  for (int i = 0; i < 6; ++i)
+    if (Vec3::dot(planes[i].n, c) + planes[i].d < -r) return false;
+  return true;
+}
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+// Display colour to the linear value the shaders light with.
+Vec3 linear(const Color& c) {
+  auto f = [](float v) { return std::pow(std::max(0.0f, v), 2.2f); };
+  return {f(c.r), f(c.g), f(c.b)};
+}
+
+}  // namespace
+
+struct Renderer::Instance {
+  MeshRenderer* renderer;
+  const Mesh* mesh;
+  Mat4 model;
+  Vec3 centre;
+  float radius;
+  float viewDepth = 0;  // per camera, for sorting transparent draws
+  bool blended = false;
+};
+
+struct Renderer::FrameEnv {
+  Vec3 sunDir;
+  Vec3 sunColor;
+  float shadowStrength = 0.85f;
+  const RenderEnvironment* env = nullptr;
+};
+
+Renderer::Renderer(Engine& engine) : engine_(engine) {
+  window_ = engine.findModule<Window>();
+  if (!window_ || !window_->isOpen()) {
+    Log::error("render", "no window to draw into; the renderer is off");
+    return;
+  }
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  Log::info("render", std::string("OpenGL ") + (version ? version : "?") + " on " + (device ? device : "?"));
+
+  lit_ = std::make_unique<ShaderProgram>();
+  depth_ = std::make_unique<ShaderProgram>();
+  sky_ = std::make_unique<ShaderProgram>();
+  sprite_ = std::make_unique<ShaderProgram>();
+  for (auto [program, name, vs, fs] :
+       {std::tuple{lit_.get(), "lit", ShaderSources::litVertex(), ShaderSources::litFragment()},
+        std::tuple{depth_.get(), "depth", ShaderSources::depthVertex(), ShaderSources::depthFragment()},
+        std::tuple{sky_.get(), "sky", ShaderSources::skyVertex(), ShaderSources::skyFragment()},
+        std::tuple{sprite_.get(), "sprite", ShaderSources::spriteVertex(), ShaderSources::spriteFragment()}}) {
+    if (Status s = program->compile(name, vs, fs); !s) {
+      Log::error("render", s.message());
+      return;
+    }
+  }
+  resources_ = std::make_unique<GpuResources>();
+  shadowMap_ = std::make_unique<ShadowMap>();
+  target_ = std::make_unique<FrameTarget>();
+  stream_ = std::make_unique<StreamGeometry>();
+  defaultMaterial_ = std::make_unique<Material>();
+  defaultMaterial_->setColor({0.7f, 0.7f, 0.7f, 1.0f});
+  defaultEnvironment_ = std::make_unique<RenderEnvironment>();
+  glGenVertexArrays(1, &emptyVao_);
+  gui_ = std::make_unique<GuiBackend>(*window_);
+  quality_.attachTo(engine);
+  ready_ = true;
+}
+
+Renderer::~Renderer() {
+  gui_.reset();
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+}
+
+void Renderer::requestScreenshot(std::filesystem::path file, uint64_t frame, bool quitAfter) {
+  screenshot_ = ScreenshotRequest{std::move(file), frame, quitAfter};
+}
+
+Image Renderer::readPixels() const {
+  if (!ready_) return {};
+  const int w = window_->drawableWidth(), h = window_->drawableHeight();
+  Image image(w, h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+#if !RACER_GL_ES
+  glReadBuffer(GL_BACK);
+#endif
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels().data());
+  image.flipVertically();
+  for (size_t i = 3; i < image.pixels().size(); i += 4) image.pixels()[i] = 255;
+  return image;
+}
+
+void Renderer::render(Engine& engine) {
+  if (!ready_) return;
+  quality_.attachTo(engine);
+  stats_ = {};
+  const int w = window_->drawableWidth(), h = window_->drawableHeight();
+  if (w > 0 && h > 0 && !window_->minimized()) {
+    const RenderSettings& s = quality_.settings();
+    const int tw = std::max(1, int(std::lround(float(w) * mathf::clamp(s.resolutionScale, 0.25f, 1.0f))));
+    const int th = std::max(1, int(std::lround(float(h) * mathf::clamp(s.resolutionScale, 0.25f, 1.0f))));
+    const bool offscreen = tw != w || th != h || s.msaaSamples > 0;
+    if (offscreen) {
+      target_->ensure(tw, th, s.msaaSamples);
+      target_->bind();
+    } else {
+      target_->release();
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (engine.hasScene()) {
+      drawScene(engine.scene(), offscreen ? tw : w, offscreen ? th : h);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+      glViewport(0, 0, offscreen ? tw : w, offscreen ? th : h);
+      glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (offscreen) target_->present(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+  }
+  if (GLenum err = glGetError(); err != GL_NO_ERROR && !reportedGlError_) {
+    reportedGlError_ = true;
+    Log::warning("render", "OpenGL reported error " + std::to_string(err) + " while drawing");
+  }
+  gui_->beginFrame();
+}
+
+void Renderer::endFrame(Engine& engine) {
+  if (!ready_) return;
+  gui_->endFrame();
+  if (screenshot_ && Time::frameCount() >= screenshot_->frame) {
+    ScreenshotRequest request = *screenshot_;
+    screenshot_.reset();
+    Image image = readPixels();
+    Status s = image.savePng(request.file);
+    if (s) Log::info("render", "screenshot of frame " + std::to_string(Time::frameCount()) +
+                                   " written to " + request.file.string());
+    else Log::error("render", s.message());
+    if (request.quitAfter) engine.quit(s ? engine.exitCode() : 1);
+  }
+  window_->swapBuffers();
+  resources_->endFrame();
+}
+
+void Renderer::collect(Scene& scene) {
+  instances_.clear();
+  RenderWorld* world = scene.findSystem<RenderWorld>();
+  if (!world) return;
+  for (MeshRenderer* r : world->renderers()) {
+    if (!r->isActiveAndEnabled()) continue;
+    const MeshFilter* filter = r->getComponent<MeshFilter>();
+    const Mesh* mesh = filter ? filter->currentMesh() : nullptr;
+    if (!mesh || mesh->indices.empty()) continue;
+    const Transform& t = r->transform();
+    Instance in{r, mesh, t.localToWorldMatrix(), {}, 0};
+    const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+    in.centre = in.model.multiplyPoint3x4((lo + hi) * 0.5f);
+    const Vec3 s = t.lossyScale();
+    const float maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    in.radius = (hi - lo).length() * 0.5f * maxScale;
+    bool blended = false;
+    const size_t ranges = mesh->subMeshes.empty() ? 1 : mesh->subMeshes.size();
+    for (size_t i = 0; i < ranges; ++i) {
+      const Material* m = r->materials.empty() ? nullptr : r->sharedMaterial(std::min(i, r->materials.size() - 1));
+      if (m && isBlended(kindOf(*m))) blended = true;
+    }
+    in.blended = blended;
+    instances_.push_back(in);
+  }
+}
+
+void Renderer::drawScene(Scene& scene, int width, int height) {
+  collect(scene);
+  RenderWorld* world = scene.findSystem<RenderWorld>();
+  FrameEnv env;
+  env.env = world && world->environment() ? world->environment() : defaultEnvironment_.get();
+  const Light* sun = world ? world->sun() : nullptr;
+  if (sun) {
+    env.sunDir = sun->direction();
+    env.sunColor = linear(sun->color) * std::max(0.0f, sun->intensity);
+    env.shadowStrength = mathf::clamp01(sun->shadowStrength);
+  } else {
+    env.sunDir = Vec3{0.35f, -0.8f, 0.45f}.normalized();
+    env.sunColor = {1.0f, 0.96f, 0.88f};
+  }
+  if (env.sunDir == Vec3::zero()) env.sunDir = Vec3::down();
+
+  std::vector<Camera*> cameras;
+  if (world)
+    for (Camera* c : world->cameras())
+      if (c->isActiveAndEnabled()) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+  // Every camera's aspect follows its viewport before anything reads its matrices.
+  for (Camera* c : cameras) {
+    const float vw = float(width) * mathf::clamp01(c->viewport.width);
+    const float vh = float(height) * mathf::clamp01(c->viewport.height);
+    if (vw >= 1 && vh >= 1) c->setAspect(vw / vh);
+  }
+
+  shadowsThisFrame_ = false;
+  const RenderSettings& s = quality_.settings();
+  Camera* main = Camera::main(scene);
+  if (s.shadows && sun && sun->shadows && main) {
+    const Transform& t = main->transform();
+    const Quat q = t.rotation();
+    const float farZ = std::min(main->farClipPlane, std::max(1.0f, sun->shadowDistance));
+    lightViewProj_ = ShadowMap::fit(env.sunDir, t.position(), q.forward(), q.right(), q.up(),
+                                    main->fieldOfView, main->aspect(), main->nearClipPlane, farZ,
+                                    s.shadowMapSize);
+    shadowMap_->ensure(std::clamp(s.shadowMapSize, 256, 4096));
+    drawShadowMap(env);
+    shadowsThisFrame_ = true;
+    if (target_->active()) target_->bind();
+    else glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  if (cameras.empty()) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0.05f, 0.05f, 0.06f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  for (Camera* c : cameras) drawCamera(*c, scene, env, width, height);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::drawShadowMap(const FrameEnv& /*env*/) {
+  shadowMap_->begin();
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  // Back faces into the map: thin walls and the road do not shadow themselves.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_FRONT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  depth_->use();
+  depth_->set("uLightViewProj", lightViewProj_);
+  Plane planes[6];
+  frustumPlanes(lightViewProj_, planes);
+  for (const Instance& in : instances_) {
+    if (!in.renderer->castShadows || in.blended) continue;
+    if (!sphereVisible(planes, in.centre, in.radius)) continue;
+    const GpuMesh& gpu = resources_->mesh(*in.mesh);
+    depth_->set("uModel", in.model);
+    for (const auto& r : gpu.ranges()) gpu.draw(r.firstIndex, r.indexCount);
+    ++stats_.drawCalls;
+    stats_.triangles += gpu.triangleCount();
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glCullFace(GL_BACK);
+}
+
+void Renderer::setCommonUniforms(ShaderProgram& p, const FrameEnv& env, const Mat4& viewProj,
+                                 const Vec3& eye) {
+  const RenderEnvironment& e = *env.env;
+  p.use();
+  p.set("uViewProj", viewProj);
+  p.set("uCameraPos", eye);
+  p.set("uSkyTop", linear(e.skyTopColor));
+  p.set("uSkyHorizon", linear(e.skyHorizonColor));
+  p.set("uGround", linear(e.groundColor));
+  p.set("uFogColor", linear(e.fogColor));
+  p.set("uFogDensity", e.fog ? std::max(0.0f, e.fogDensity) : 0.0f);
+  p.set("uSunDir", env.sunDir);
+  p.set("uSunColor", env.sunColor);
+  p.set("uAmbient", std::max(0.0f, e.ambientIntensity));
+}
+
+void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int width, int height) {
+  camera.firePreCull();
+  const Rect& v = camera.viewport;
+  const int x0 = int(std::lround(float(width) * mathf::clamp01(v.x)));
+  const int y0 = int(std::lround(float(height) * mathf::clamp01(v.y)));
+  const int x1 = int(std::lround(float(width) * mathf::clamp01(v.x + v.width)));
+  const int y1 = int(std::lround(float(height) * mathf::clamp01(v.y + v.height)));
+  if (x1 - x0 < 1 || y1 - y0 < 1) return;
+  ++stats_.cameras;
+  glViewport(x0, y0, x1 - x0, y1 - y0);
+  glScissor(x0, y0, x1 - x0, y1 - y0);
+  glEnable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+
+  const Mat4 view = camera.worldToCameraMatrix();
+  const Mat4 proj = camera.projectionMatrix();
+  const Mat4 viewProj = proj * view;
+  const Vec3 eye = view.inverse().multiplyPoint3x4(Vec3::zero());
+
+  switch (camera.clearFlags) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor: {
+      const Color c = camera.clearFlags == CameraClearFlags::SolidColor
+                          ? camera.backgroundColor
+                          : env.env->skyHorizonColor;
+      glClearColor(c.r, c.g, c.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClearFlags::DepthOnly:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+  if (camera.clearFlags == CameraClearFlags::Skybox) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    setCommonUniforms(*sky_, env, viewProj, eye);
+    sky_->set("uInvViewProj", viewProj.inverse());
+    sky_->set("uSunSize", std::max(0.0f, env.env->sunSize));
+    sky_->set("uFogOn", env.env->fog ? 1.0f : 0.0f);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+  }
+  camera.firePreRender();
+
+  // Visible meshes, opaque first, then blended ones far to near.
+  Plane planes[6];
+  frustumPlanes(viewProj, planes);
+  std::vector<const Instance*> opaque, blended;
+  for (Instance& in : instances_) {
+    if (!sphereVisible(planes, in.centre, in.radius)) {
+      ++stats_.culled;
+      continue;
+    }
+    in.viewDepth = view.multiplyPoint3x4(in.centre).z;
+    (in.blended ? blended : opaque).push_back(&in);
+  }
+  std::sort(blended.begin(), blended.end(),
+            [](const Instance* a, const Instance* b) { return a->viewDepth > b->viewDepth; });
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(camera.invertCulling() ? GL_FRONT : GL_BACK);
+  setCommonUniforms(*lit_, env, viewProj, eye);
+  lit_->set("uLightViewProj", lightViewProj_);
+  lit_->set("uShadowStrength", env.shadowStrength);
+  lit_->set("uShadowTexel", shadowMap_->size() > 0 ? 1.0f / float(shadowMap_->size()) : 0.0f);
+  lit_->set("uShadowBias", 0.0008f);
+  lit_->set("uTexture", 0);
+  lit_->set("uShadowMap", 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_->texture());
+  glActiveTexture(GL_TEXTURE0);
+  glDisable(GL_BLEND);
+  drawMeshes(opaque, false, env);
+
+  // Trails and blended surfaces: depth tested, not written.
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_CULL_FACE);
+  setCommonUniforms(*sprite_, env, viewProj, eye);
+  drawTrails(scene, eye);
+  glEnable(GL_CULL_FACE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (!blended.empty()) {
+    lit_->use();
+    drawMeshes(blended, true, env);
+  }
+  glDisable(GL_CULL_FACE);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  drawParticles(scene, view);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glCullFace(GL_BACK);
+  camera.firePostRender();
+}
+
+void Renderer::drawMeshes(const std::vector<const Instance*>& items, bool transparentPass,
+                          const FrameEnv& /*env*/) {
+  ShaderProgram& p = *lit_;
+  for (const Instance* in : items) {
+    const GpuMesh& gpu = resources_->mesh(*in->mesh);
+    p.set("uModel", in->model);
+    p.setMat3("uNormalMatrix", in->model.inverse().transpose());
+    p.set("uShadows", shadowsThisFrame_ && in->renderer->receiveShadows ? 1 : 0);
+    const MeshRenderer& r = *in->renderer;
+    for (size_t i = 0; i < gpu.ranges().size(); ++i) {
+      const Material* m = r.materials.empty() ? nullptr : r.sharedMaterial(std::min(i, r.materials.size() - 1));
+      if (!m) m = defaultMaterial_.get();
+      const SurfaceKind kind = kindOf(*m);
+      if (isBlended(kind) != transparentPass) continue;
+      const bool lit = kind == SurfaceKind::Lit || kind == SurfaceKind::LitBlend;
+      p.set("uColor", m->color());
+      p.set("uEmission", rgb(m->emission()));
+      p.set("uMetallic", m->metallic());
+      p.set("uSmoothness", m->smoothness());
+      p.set("uLit", lit ? 1 : 0);
+      p.set("uBlend", isBlended(kind) ? 1 : 0);
+      p.set("uUvOffset", m->textureOffset("_MainTex"));
+      unsigned tex = resources_->whiteTexture();
+      if (!m->texture().empty() && !missingTextures_.count(m->texture())) {
+        // A missing texture is reported once by the asset database, then drawn white.
+        if (Texture* t = engine_.assets().get<Texture>(m->texture())) tex = resources_->texture(*t);
+        else missingTextures_.insert(m->texture());
+      }
+      glBindTexture(GL_TEXTURE_2D, tex);
+      const auto& range = gpu.ranges()[i];
+      gpu.draw(range.firstIndex, range.indexCount);
+      ++stats_.drawCalls;
+      stats_.triangles += range.indexCount / 3;
+    }
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::drawTrails(Scene& scene, const Vec3& eye) {
+  RenderWorld* world = scene.findSystem<RenderWorld>();
+  if (!world) return;
+  stream_->clear();
+  const double now = Time::timeAsDouble();
+  for (TrailRenderer* t : world->trails()) {
+    if (!t->enabled() || !t->gameObject().activeInHierarchy()) continue;
+    const auto& pts = t->points();
+    if (pts.size() < 2) continue;
+    const float half = std::max(0.0f, t->width) * 0.5f;
+    auto sideAt = [&](size_t i) {
+      const Vec3 a = pts[i == 0 ? 0 : i - 1].position, b = pts[std::min(i + 1, pts.size() - 1)].position;
+      Vec3 tangent = (b - a).normalized();
+      Vec3 side = t->alignment == TrailAlignment::Surface
+                      ? Vec3::cross(pts[i].up, tangent)
+                      : Vec3::cross(tangent, eye - pts[i].position);
+      return side.normalized() * half;
+    };
+    // Surface trails sit a little above what they lie on.
+    auto lifted = [&](size_t i) {
+      return t->alignment == TrailAlignment::Surface ? pts[i].position + pts[i].up * 0.02f : pts[i].position;
+    };
+    Vec3 prevSide = sideAt(0);
+    Color prevColor = t->colorAt(now - pts[0].time);
+    for (size_t i = 1; i < pts.size(); ++i) {
+      const Vec3 side = sideAt(i);
+      const Color c = t->colorAt(now - pts[i].time);
+      const Vec3 p0 = lifted(i - 1), p1 = lifted(i);
+      // Premultiplied colours (the sprite shader multiplies by alpha itself).
+      stream_->addQuad(p0 - prevSide, p0 + prevSide, p1 + side, p1 - side, prevColor, prevColor, c, c);
+      ++stats_.trailSegments;
+      prevSide = side;
+      prevColor = c;
+    }
+  }
+  if (stream_->empty()) return;
+  sprite_->use();
+  sprite_->set("uSoft", 0);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -2.0f);
+  stream_->draw();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::drawParticles(Scene& scene, const Mat4& view) {
+  const std::vector<ParticleSystem*> systems = scene.findComponents<ParticleSystem>();
+  if (systems.empty()) return;
+  struct Sprite {
+    Vec3 position;
+    float half;
+    Color color;
+    float depth;
+  };
+  std::vector<Sprite> sprites;
+  for (const ParticleSystem* ps : systems) {
+    for (size_t i = 0; i < ps->particleCount(); ++i) {
+      const ParticleSystem::Particle& p = ps->particle(i);
+      const float life = p.lifetime > 0 ? mathf::clamp01(p.age / p.lifetime) : 1.0f;
+      Color c = p.color;
+      c.a *= 1.0f - life * life;  // fade out towards the end of its life
+      if (c.a <= 0.003f || p.size <= 0) continue;
+      const float depth = view.multiplyPoint3x4(p.position).z;
+      if (depth <= 0) continue;
+      sprites.push_back({p.position, p.size * 0.5f * (1.0f + 0.5f * life), c, depth});
+    }
+  }
+  if (sprites.empty()) return;
+  std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+  // The camera's right and up axes in world space (rows of the view matrix).
+  const Vec3 right = Vec3{view(0, 0), view(0, 1), view(0, 2)}.normalized();
+  const Vec3 up = Vec3{view(1, 0), view(1, 1), view(1, 2)}.normalized();
+  stream_->clear();
+  for (const Sprite& s : sprites) {
+    const Vec3 r = right * s.half, u = up * s.half;
+    stream_->addQuad(s.position - r - u, s.position - r + u, s.position + r + u, s.position + r - u,
+                     s.color, s.color, s.color, s.color);
+  }
+  stats_.particles += int(sprites.size());
+  sprite_->use();
+  sprite_->set("uSoft", 1);
+  stream_->draw();
+}
+
+}  // namespace racer

@@ -1,0 +1,119 @@
+#pragma once
+// Renderer: draws the active scene into the window every frame (windowed runs only; the
+// standard modules add it when the engine is not headless).
+//
+// Per frame (the engine's render hook, then its end of frame):
+//   1. the sun's shadow map, fitted to the main camera's view (quality level permitting);
+//   2. every enabled camera in order of depth, into its viewport: onPreCull, clear / sky,
+//      onPreRender, opaque meshes (culled to the view), trails, transparent meshes (far to
+//      near), particles, onPostRender;
+//   3. the picture is scaled / resolved onto the window (quality level's resolution scale
+//      and MSAA), then the GUI pass draws with ImGui on top;
+//   4. at the end of the frame: the GUI is drawn, a requested screenshot is read back, the
+//      frame is shown.
+// Materials by shader name: "standard" (lit, opaque; alpha ignored), "transparent" or
+// "glass" (lit, alpha blended), "unlit" (colour and texture only), "unlit transparent".
+// Colours set on a material at run time show on the next frame. Authored colours (materials,
+// sky, fog, lights, particles) are display colours, as picked on a colour slider; the shaders
+// light with their linear values and map the result back for the screen.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/engine_module.h"
+#include "platform/math/mat4.h"
+#include "platform/render/image.h"
+#include "platform/render/render_quality.h"
+
+namespace racer {
+
+class Camera;
+class GpuResources;
+class GuiBackend;
+class FrameTarget;
+class Material;
+class MeshRenderer;
+class RenderEnvironment;
+class Scene;
+class ShaderProgram;
+class ShadowMap;
+class StreamGeometry;
+class Window;
+
+class Renderer : public EngineModule {
+ public:
+  struct Stats {
+    int cameras = 0;      ///< cameras drawn
+    int drawCalls = 0;    ///< mesh draws (all cameras and the shadow pass)
+    int culled = 0;       ///< mesh renderers skipped as outside a view
+    size_t triangles = 0; ///< triangles of mesh draws
+    int particles = 0;    ///< particle quads drawn
+    int trailSegments = 0;
+  };
+
+  explicit Renderer(Engine& engine);
+  ~Renderer() override;
+
+  /// True when the window exists and the shaders compiled.
+  bool ready() const { return ready_; }
+  RenderQuality& quality() { return quality_; }
+  const RenderSettings& settings() const { return quality_.settings(); }
+  const Stats& lastFrameStats() const { return stats_; }
+
+  /// Writes the picture of frame `frame` (Time::frameCount) to `file` as PNG, GUI included;
+  /// with quitAfter the engine quits once it is written (exit status 1 if writing failed).
+  void requestScreenshot(std::filesystem::path file, uint64_t frame, bool quitAfter);
+  /// The window's current back buffer (rows from the top). Meaningful between the GUI pass
+  /// and the end of the frame, or for tests right after render().
+  Image readPixels() const;
+
+  void render(Engine& engine) override;
+  void endFrame(Engine& engine) override;
+
+ private:
+  struct Instance;
+  struct FrameEnv;
+  void drawScene(Scene& scene, int width, int height);
+  void collect(Scene& scene);
+  void drawShadowMap(const FrameEnv& env);
+  void drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int width, int height);
+  void drawMeshes(const std::vector<const Instance*>& items, bool transparentPass,
+                  const FrameEnv& env);
+  void drawTrails(Scene& scene, const Vec3& eye);
+  void drawParticles(Scene& scene, const Mat4& view);
+  void setCommonUniforms(ShaderProgram& p, const FrameEnv& env, const Mat4& viewProj,
+                         const Vec3& eye);
+
+  Engine& engine_;
+  Window* window_ = nullptr;
+  bool ready_ = false;
+  RenderQuality quality_;
+  std::unique_ptr<GuiBackend> gui_;
+  std::unique_ptr<GpuResources> resources_;
+  std::unique_ptr<ShadowMap> shadowMap_;
+  std::unique_ptr<FrameTarget> target_;
+  std::unique_ptr<StreamGeometry> stream_;
+  std::unique_ptr<ShaderProgram> lit_, depth_, sky_, sprite_;
+  std::unique_ptr<Material> defaultMaterial_;
+  std::unique_ptr<RenderEnvironment> defaultEnvironment_;
+  unsigned emptyVao_ = 0;
+  std::vector<Instance> instances_;
+  Mat4 lightViewProj_ = Mat4::identity();
+  bool shadowsThisFrame_ = false;
+  Stats stats_;
+  bool reportedGlError_ = false;
+  std::unordered_set<std::string> missingTextures_;
+
+  struct ScreenshotRequest {
+    std::filesystem::path file;
+    uint64_t frame = 0;
+    bool quitAfter = false;
+  };
+  std::optional<ScreenshotRequest> screenshot_;
+};
+
+}  // namespace racer

@@ -1,0 +1,50 @@
+#include "platform/render/trail_renderer.h"
+
+#include <algorithm>
+
+#include "platform/render/render_world.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(TrailRenderer)
+
+void TrailRenderer::record(double now) {
+  const double life = std::max(1e-3f, time);
+  // Expired points leave from the tail.
+  auto firstAlive = std::find_if(points_.begin(), points_.end(),
+                                 [&](const Point& p) { return now - p.time < life; });
+  points_.erase(points_.begin(), firstAlive);
+  if (points_.size() < 2) headPinned_ = false;  // the head is a point of its own now
+  if (!emitting || !isActiveAndEnabled()) {
+    headPinned_ = false;
+    return;
+  }
+  const Transform& t = transform();
+  const Point here{t.position(), t.up(), now};
+  if (points_.empty()) {
+    points_.push_back(here);
+    return;
+  }
+  // The newest point follows the object until it is far enough from the one before it;
+  // then it stays and a new head starts.
+  const size_t anchor = headPinned_ ? points_.size() - 2 : points_.size() - 1;
+  const float moved = Vec3::distance(points_[anchor].position, here.position);
+  if (headPinned_) {
+    points_.back() = here;
+    if (moved >= minVertexDistance) headPinned_ = false;
+  } else if (moved > 0.0f) {
+    points_.push_back(here);
+    headPinned_ = moved < minVertexDistance;
+  }
+}
+
+Color TrailRenderer::colorAt(double age) const {
+  const float t = time > 0 ? float(age / double(time)) : 1.0f;
+  return Color::lerp(startColor, endColor, t);
+}
+
+void TrailRenderer::onCreate() { scene().system<RenderWorld>().add(*this); }
+
+}  // namespace racer

@@ -1,0 +1,66 @@
+#pragma once
+// TrailRenderer: a ribbon along the path its object took (skid marks, light trails).
+// While emitting, the object's position is recorded every frame it has moved at least
+// minVertexDistance; points older than `time` seconds of game time fall off the end.
+// The newest point follows the object, so the ribbon stays attached to it.
+//
+// Scene file: {"type": "TrailRenderer", "time": 10, "width": 0.25,
+//              "startColor": [0, 0, 0, 0.8], "endColor": [0, 0, 0, 0],
+//              "minVertexDistance": 0.1, "emitting": true, "alignment": "Surface"}
+// "Surface" lays the ribbon flat across the object's up axis (skid marks on the road);
+// "View" turns it to face the camera.
+#include <cstddef>
+#include <vector>
+
+#include "platform/math/color.h"
+#include "platform/math/vec3.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/enum_names.h"
+
+namespace racer {
+
+enum class TrailAlignment { Surface, View };
+RACER_ENUM_NAMES(TrailAlignment, "Surface", "View")
+
+class TrailRenderer : public Behaviour {
+ public:
+  struct Point {
+    Vec3 position;  ///< world space (m)
+    Vec3 up;        ///< the object's up when recorded (unit)
+    double time;    ///< game time when recorded (s)
+  };
+
+  float time = 5.0f;               ///< how long a point stays (s, > 0)
+  float width = 0.3f;              ///< ribbon width (m, >= 0)
+  Color startColor{1, 1, 1, 1};    ///< colour at the object (newest point)
+  Color endColor{1, 1, 1, 0};      ///< colour at the tail (points `time` old)
+  float minVertexDistance = 0.1f;  ///< distance moved before a new point is added (m, >= 0)
+  bool emitting = true;            ///< records new points; false lets the trail fade out
+  TrailAlignment alignment = TrailAlignment::Surface;
+
+  /// Points from the oldest to the newest.
+  const std::vector<Point>& points() const { return points_; }
+  size_t pointCount() const { return points_.size(); }
+  /// Drops every point.
+  void clear() { points_.clear(); }
+  /// Records the object's pose at game time `now` and drops expired points
+  /// (RenderWorld calls it once per frame).
+  void record(double now);
+  /// Colour of a point of age `age` seconds (startColor to endColor over `time`).
+  Color colorAt(double age) const;
+
+  void onCreate() override;
+
+  template <class V>
+  void reflect(V& v) {
+    v("time", time)("width", width)("startColor", startColor)("endColor", endColor)(
+        "minVertexDistance", minVertexDistance)("emitting", emitting)("alignment", alignment);
+  }
+  RACER_REFLECT()
+
+ private:
+  std::vector<Point> points_;
+  bool headPinned_ = false;  // the newest point is a placeholder that follows the object
+};
+
+}  // namespace racer

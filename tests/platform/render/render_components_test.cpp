@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/engine/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/image.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_primitives.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_environment.h"
+#include "platform/render/render_world.h"
+#include "platform/render/trail_renderer.h"
+
+namespace racer {
+namespace {
+
+struct RenderFixture : ::testing::Test {
+  Engine engine{[] {
+    Engine::Config c;
+    c.inMemoryStore = true;
+    return c;
+  }()};
+  Scene& scene = engine.newScene("Test");
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.step();
+  }
+};
+
+TEST_F(RenderFixture, SharedMaterialsChangeEverywhereOwnCopiesDoNot) {
+  Material* paint = engine.assets().add("Test Paint", std::make_unique<Material>());
+  auto& a = scene.createObject("A").addComponent<MeshRenderer>();
+  auto& b = scene.createObject("B").addComponent<MeshRenderer>();
+  a.materials = {AssetRef<Material>(paint)};
+  b.materials = {AssetRef<Material>(paint)};
+
+  paint->setColor(Color::red());  // the garage paints the shared material
+  EXPECT_EQ(b.sharedMaterial(0)->color(), Color::red());
+
+  Material& own = a.material(0);  // scrolling texture offsets on one object only
+  EXPECT_TRUE(a.hasOwnCopy(0));
+  EXPECT_EQ(own.color(), Color::red());
+  own.setTextureOffset("_MainTex", {0.5f, 0.0f});
+  EXPECT_EQ(&a.material(0), &own);  // the copy is made once
+  EXPECT_EQ(a.sharedMaterial(0), &own);
+  EXPECT_EQ(paint->textureOffset("_MainTex"), Vec2::zero());
+  EXPECT_EQ(b.sharedMaterial(0), paint);
+  EXPECT_EQ(a.sharedMaterial(3), nullptr);
+  Material& extra = a.material(2);  // an empty slot gets a default material
+  EXPECT_EQ(a.materials.size(), 3u);
+  EXPECT_EQ(extra.color(), Color::white());
+}
+
+TEST_F(RenderFixture, ProceduralMeshesReplaceTheNamedOne) {
+  auto& filter = scene.createObject("Track").addComponent<MeshFilter>();
+  EXPECT_EQ(filter.currentMesh(), nullptr);
+  filter.mesh.set(engine.assets().get<Mesh>("cube"));
+  ASSERT_NE(filter.currentMesh(), nullptr);
+  EXPECT_EQ(filter.currentMesh()->vertexCount(), 24u);
+  std::shared_ptr<Mesh> road = MeshPrimitives::plane(4);
+  filter.setMesh(road);
+  EXPECT_EQ(filter.currentMesh(), road.get());
+  filter.setMesh(nullptr);
+  EXPECT_EQ(filter.currentMesh()->vertexCount(), 24u);
+  EXPECT_FALSE(engine.assets().load<Mesh>("no such mesh"));
+}
+
+TEST_F(RenderFixture, TrailsRecordThePathAndForgetOldPoints) {
+  GameObject& wheel = scene.createObject("Wheel");
+  auto& trail = wheel.addComponent<TrailRenderer>();
+  trail.time = 1.0f;
+  trail.minVertexDistance = 0.5f;
+  // 1 m per frame (0.02 s) along +Z.
+  for (int i = 0; i < 10; ++i) {
+    wheel.transform().setPosition({0, 0, float(i)});
+    frames(1);
+  }
+  ASSERT_EQ(trail.pointCount(), 10u);
+  EXPECT_EQ(trail.points().front().position, Vec3::zero());
+  EXPECT_EQ(trail.points().back().position, (Vec3{0, 0, 9}));
+  // Small moves drag the newest point along instead of adding points.
+  wheel.transform().setPosition({0, 0, 9.1f});
+  frames(1);
+  wheel.transform().setPosition({0, 0, 9.2f});
+  frames(1);
+  EXPECT_EQ(trail.pointCount(), 11u);
+  EXPECT_EQ(trail.points().back().position, (Vec3{0, 0, 9.2f}));
+  // Standing still with emitting off: every point expires after `time`.
+  // Points were laid at 0.02 .. 0.24 s; at 1.14 s the older half is gone.
+  trail.emitting = false;
+  frames(45);
+  EXPECT_LT(trail.pointCount(), 11u);
+  EXPECT_GT(trail.pointCount(), 0u);
+  frames(10);
+  EXPECT_EQ(trail.pointCount(), 0u);
+  // The colour runs from start to end over the trail's life.
+  EXPECT_EQ(trail.colorAt(0), trail.startColor);
+  EXPECT_EQ(trail.colorAt(1.0), trail.endColor);
+}
+
+TEST_F(RenderFixture, TheRenderTestSceneLoadsHeadless) {
+  ASSERT_TRUE(engine.loadSceneNow("RenderTest"));
+  Scene& s = engine.scene();
+  frames(2);
+  RenderWorld* world = s.findSystem<RenderWorld>();
+  ASSERT_NE(world, nullptr);
+  EXPECT_EQ(Camera::main(s), s.find("Main Camera")->getComponent<Camera>());
+  EXPECT_NE(world->sun(), nullptr);
+  EXPECT_NE(world->environment(), nullptr);
+  EXPECT_GE(world->renderers().size(), 5u);
+  // The sun comes down from above, behind the camera.
+  EXPECT_LT(world->sun()->direction().y, -0.5f);
+  EXPECT_GT(world->sun()->direction().z, 0.0f);
+}
+
+TEST(Image, FlipsRowsAndRoundTripsThroughPng) {
+  Image image(3, 2);
+  image.pixel(0, 0)[0] = 200;  // top-left red
+  image.pixel(2, 1)[2] = 100;  // bottom-right blue
+  for (size_t i = 3; i < image.pixels().size(); i += 4) image.pixels()[i] = 255;
+  image.flipVertically();
+  EXPECT_EQ(image.pixel(0, 1)[0], 200);
+  EXPECT_EQ(image.pixel(2, 0)[2], 100);
+  const auto file = std::filesystem::temp_directory_path() / "racer_image_test.png";
+  ASSERT_TRUE(image.savePng(file));
+  auto back = Image::loadPng(file);
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_EQ(back.value().pixels(), image.pixels());
+  std::filesystem::remove(file);
+  EXPECT_FALSE(Image::loadPng(file));
+  EXPECT_FALSE(Image().savePng(file));
+}
+
+}  // namespace
+}  // namespace racer

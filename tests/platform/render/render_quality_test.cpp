@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/engine.h"
+#include "platform/render/render_quality.h"
+#include "platform/render/renderer.h"
+#include "platform/services/quality_settings.h"
+#include "platform/window/window.h"
+
+namespace racer {
+namespace {
+
+struct QualityFixture : ::testing::Test {
+  Engine engine{[] {
+    Engine::Config c;
+    c.inMemoryStore = true;
+    return c;
+  }()};
+  QualitySettings& quality = engine.module<QualitySettings>();
+};
+
+TEST_F(QualityFixture, HeadlessRunsHaveNoWindowOrRenderer) {
+  EXPECT_EQ(engine.findModule<Window>(), nullptr);
+  EXPECT_EQ(engine.findModule<Renderer>(), nullptr);
+}
+
+TEST_F(QualityFixture, LevelChangesReachTheRenderSettings) {
+  RenderQuality rq;
+  ASSERT_TRUE(rq.attachTo(engine));
+  struct Case {
+    const char* level;
+    float scale;
+    bool shadows;
+    int mapSize;
+    int msaa;
+  };
+  const Case cases[] = {
+      {"Low", 0.75f, false, 1024, 0},
+      {"High", 1.0f, true, 2048, 4},
+      {"Medium", 1.0f, true, 1024, 0},
+      {"Low", 0.75f, false, 1024, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    const int before = rq.version();
+    quality.setLevel(quality.indexOf(c.level), /*applyExpensiveChanges=*/true);
+    EXPECT_GT(rq.version(), before);
+    EXPECT_FLOAT_EQ(rq.settings().resolutionScale, c.scale);
+    EXPECT_EQ(rq.settings().shadows, c.shadows);
+    EXPECT_EQ(rq.settings().shadowMapSize, c.mapSize);
+    EXPECT_EQ(rq.settings().msaaSamples, c.msaa);
+  }
+}
+
+TEST_F(QualityFixture, AttachingAppliesTheCurrentLevel) {
+  quality.setLevel(quality.indexOf("High"));
+  RenderQuality rq;
+  rq.attach(quality);
+  EXPECT_EQ(rq.settings(), RenderQuality::preset("High", 2, 3));
+}
+
+// Stepping the level with the settings panel's buttons defers anti-aliasing; the rest
+// changes at once, and the next expensive change brings MSAA along.
+TEST_F(QualityFixture, AntiAliasingWaitsForAnExpensiveChange) {
+  quality.setLevel(quality.indexOf("Medium"));
+  RenderQuality rq;
+  rq.attach(quality);
+  quality.increaseLevel();  // to High, cheap changes only
+  EXPECT_EQ(rq.settings().shadowMapSize, 2048);
+  EXPECT_EQ(rq.settings().msaaSamples, 0);
+  quality.setLevel(quality.currentLevel(), true);  // no change of level: nothing to hear
+  quality.decreaseLevel(true);
+  quality.increaseLevel(true);
+  EXPECT_EQ(rq.settings().msaaSamples, 4);
+}
+
+TEST_F(QualityFixture, OtherLevelNamesUseTheirPosition) {
+  EXPECT_EQ(RenderQuality::preset("Fastest", 0, 5), RenderQuality::preset("Low", 0, 3));
+  EXPECT_EQ(RenderQuality::preset("Good", 2, 5), RenderQuality::preset("Medium", 1, 3));
+  EXPECT_EQ(RenderQuality::preset("Fantastic", 4, 5), RenderQuality::preset("High", 2, 3));
+  EXPECT_EQ(RenderQuality::preset("Only", 0, 1), RenderQuality::preset("Medium", 1, 3));
+}
+
+TEST_F(QualityFixture, ADestroyedListenerIsNeverCalled) {
+  {
+    RenderQuality rq;
+    rq.attach(quality);
+  }
+  quality.setLevel(0);  // would touch the destroyed object if it were still listening
+  quality.setLevel(2);
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace racer
