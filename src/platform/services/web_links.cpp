@@ -96,6 +96,14 @@ Status checkIpv6(std::string_view inside) {
   return colons >= 2 ? Status::ok() : Status::error("the IPv6 host is malformed");
 }
 
+bool hasDisplay() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+#else
+  return true;  // desktops and phones always have a screen to show a browser on
+#endif
+}
+
 }  // namespace
 
 Status WebLinks::check(std::string_view url) {
@@ -170,10 +178,7 @@ bool WebLinks::openUrl(std::string_view url) {
   switch (st.mode) {
     case Mode::RecordOnly: open = false; break;
     case Mode::Auto: open = Engine::exists() && !engine().headless(); break;
-    case Mode::System:
-      open = (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) ||
-             (Engine::exists() && !engine().headless());
-      break;
+    case Mode::System: open = hasDisplay() || (Engine::exists() && !engine().headless()); break;
   }
   if (!open) {
     Log::info("web", "would open " + st.last);

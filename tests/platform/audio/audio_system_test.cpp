@@ -81,6 +81,16 @@ TEST_F(AudioSystemTest, VoicesArePlacedInTheListenersFrame) {
   EXPECT_NEAR(v->listenerSpacePosition.x, 0.0f, 1e-4f);
   EXPECT_NEAR(v->listenerSpacePosition.z, 7.0f, 1e-4f);
   EXPECT_TRUE(audio.lastMix().hasListener);
+
+  // The first listener on an active object is the one heard from.
+  GameObject& spare = scene.createObject("Spare ears");
+  spare.transform().setPosition({0, 0, -100});
+  auto& second = spare.addComponent<AudioListener>();
+  EXPECT_EQ(audio.listener(), ears.getComponent<AudioListener>());
+  ears.setActive(false);
+  EXPECT_EQ(audio.listener(), &second);
+  engine.step();
+  EXPECT_EQ(audio.lastMix().listenerPosition, (Vec3{0, 0, -100}));
 }
 
 TEST_F(AudioSystemTest, NoListenerMeansSilenceAndOneWarning) {
