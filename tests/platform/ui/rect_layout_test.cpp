@@ -1,0 +1,162 @@
+// Rect maths: anchors and pivot inside the parent rect, canvas scaling from the
+// reference resolution, hit testing in screen pixels, localPosition kept in step.
+#include <gtest/gtest.h>
+
+#include "platform/math/math_io.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+#include "ui_test_target.h"
+
+namespace racer::test {
+namespace {
+
+void expectRect(const Rect& got, const Rect& want, const std::string& what) {
+  EXPECT_NEAR(got.x, want.x, 1e-3f) << what << ": " << got;
+  EXPECT_NEAR(got.y, want.y, 1e-3f) << what << ": " << got;
+  EXPECT_NEAR(got.width, want.width, 1e-3f) << what << ": " << got;
+  EXPECT_NEAR(got.height, want.height, 1e-3f) << what << ": " << got;
+}
+
+TEST(RectMaths, AnchorsPivotPositionAndSizeInsideTheParent) {
+  const Rect parent{100, 50, 400, 200};
+  const struct {
+    const char* what;
+    Vec2 anchorMin, anchorMax, pivot, position, sizeDelta;
+    Rect want;
+  } cases[] = {
+      {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {250, 130, 100, 40}},
+      {"centred, moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {100, 40}, {260, 110, 100, 40}},
+      {"top-right corner, pivot at its own top-right", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {80, 30},
+       {410, 210, 80, 30}},
+      {"bottom-left, pivot bottom-left", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {20, 20}, {105, 55, 20, 20}},
+      {"stretched to fill", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50, 400, 200}},
+      {"stretched with 10 px margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, {110, 60, 380, 180}},
+      {"top bar: stretched across, 40 high", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 40}, {100, 210, 400, 40}},
+      {"stretch with an off-centre pivot moves nothing", {0, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 0},
+       {100, 50, 400, 200}},
+  };
+  for (const auto& c : cases) {
+    RectTransform r;
+    r.anchorMin = c.anchorMin;
+    r.anchorMax = c.anchorMax;
+    r.pivot = c.pivot;
+    r.anchoredPosition = c.position;
+    r.sizeDelta = c.sizeDelta;
+    expectRect(r.rectIn(parent), c.want, c.what);
+  }
+}
+
+TEST(RectMaths, CanvasScalesFromItsReferenceResolution) {
+  const struct {
+    Vec2 screen;
+    float match;
+    float scale;
+  } cases[] = {
+      {{1280, 720}, 0.0f, 1.0f},  {{2560, 1440}, 0.5f, 2.0f}, {{640, 360}, 1.0f, 0.5f},
+      {{2560, 720}, 0.0f, 2.0f},  // follows the width
+      {{2560, 720}, 1.0f, 1.0f},  // follows the height
+      {{2560, 720}, 0.5f, std::sqrt(2.0f)},  // geometric blend
+  };
+  for (const auto& c : cases) {
+    Canvas canvas;
+    canvas.matchWidthOrHeight = c.match;
+    EXPECT_NEAR(canvas.scaleFactor(c.screen), c.scale, 1e-5f) << c.screen << " match " << c.match;
+    const Rect r = canvas.canvasRect(c.screen);
+    EXPECT_NEAR(r.width * c.scale, c.screen.x, 1e-3f);
+  }
+}
+
+// A canvas authored at 1280×720 shown on a 2560×1440 screen (scale 2), with a panel
+// in the top-right corner, a button inside it, a label on the button, and a
+// second button overlapping the first.
+struct HitTesting : ::testing::Test, RegisterUiTarget {
+  Engine engine{uiTestConfig()};
+  Scene& scene = engine.newScene("Hud");
+  UiSystem& ui = UiSystem::get();
+  GameObject& canvas = scene.createObject("Canvas");
+  GameObject& panel = scene.createObject("Panel", &canvas);
+  GameObject& button = scene.createObject("Pause Button", &panel);
+  GameObject& label = scene.createObject("Pause Label", &button);
+  GameObject& overlap = scene.createObject("Overlap Button", &panel);
+
+  HitTesting() {
+    ui.setScreenSize({2560, 1440});
+    canvas.addComponent<Canvas>();
+    auto& p = panel.addComponent<RectTransform>();
+    p.anchorMin = p.anchorMax = p.pivot = {1, 1};
+    p.anchoredPosition = {-10, -10};
+    p.sizeDelta = {300, 200};  // canvas x 970..1270, y 510..710
+    panel.addComponent<Image>().raycastTarget = false;
+    auto& b = button.addComponent<RectTransform>();
+    b.anchorMin = b.anchorMax = b.pivot = {0, 0};
+    b.anchoredPosition = {20, 20};
+    b.sizeDelta = {100, 50};  // canvas x 990..1090, y 530..580
+    button.addComponent<Image>();
+    button.addComponent<Button>();
+    auto& l = label.addComponent<RectTransform>();
+    l.anchorMin = {0, 0};
+    l.anchorMax = {1, 1};
+    l.sizeDelta = {0, 0};
+    label.addComponent<Text>().text = "II";
+    auto& o = overlap.addComponent<RectTransform>();
+    o.anchorMin = o.anchorMax = o.pivot = {0, 0};
+    o.anchoredPosition = {100, 20};
+    o.sizeDelta = {100, 50};  // canvas x 1070..1170: overlaps the button's right 20 px
+    overlap.addComponent<Image>();
+    overlap.addComponent<Button>();
+  }
+};
+
+TEST_F(HitTesting, ScreenRectsFollowTheCanvasScale) {
+  expectRect(*ui.screenRect(panel), {1940, 1020, 600, 400}, "panel");
+  expectRect(*ui.screenRect(button), {1980, 1060, 200, 100}, "button");
+  expectRect(*ui.screenRect(label), {1980, 1060, 200, 100}, "label fills the button");
+  EXPECT_FALSE(ui.screenRect(scene.createObject("not UI")).has_value());
+}
+
+TEST_F(HitTesting, TheTopmostTargetIsHitAndClicksGoToItsWidget) {
+  const struct {
+    const char* what;
+    Vec2 point;
+    GameObject* hit;
+    GameObject* widget;
+  } cases[] = {
+      {"label over the button", {2000, 1080}, &label, &button},
+      {"button's bottom-left corner is inside", {1980, 1060}, &label, &button},
+      {"the later sibling draws on top", {2150, 1080}, &overlap, &overlap},
+      {"panel takes no pointer", {1950, 1300}, nullptr, nullptr},
+      {"outside everything", {100, 100}, nullptr, nullptr},
+      {"just past the overlap's right edge", {2340, 1080}, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ui.raycast(c.point), c.hit) << c.what;
+    EXPECT_EQ(ui.widgetAt(c.point), c.widget) << c.what;
+  }
+  overlap.setActive(false);
+  EXPECT_EQ(ui.widgetAt({2150, 1080}), &button) << "an inactive element is not hit";
+  label.getComponent<Text>()->raycastTarget = false;
+  EXPECT_EQ(ui.raycast({2000, 1080}), &button);
+}
+
+TEST_F(HitTesting, LayoutKeepsLocalPositionAndAnchoredPositionInStep) {
+  ui.layout(scene);
+  // The button's pivot (its bottom-left) relative to the panel's pivot (its top-right).
+  EXPECT_EQ(button.transform().localPosition(), (Vec3{-280, -180, 0}));
+  // Code that moves the transform moves the element.
+  button.transform().setLocalPosition({-270, -180, 0});
+  ui.layout(scene);
+  EXPECT_EQ(button.getComponent<RectTransform>()->anchoredPosition, (Vec2{30, 20}));
+  expectRect(*ui.screenRect(button), {2000, 1060, 200, 100}, "moved button");
+  // And a resized screen re-places it while its anchoring stays.
+  ui.setScreenSize({1280, 720});
+  ui.layout(scene);
+  expectRect(*ui.screenRect(panel), {970, 510, 300, 200}, "panel at scale 1");
+  EXPECT_EQ(button.transform().localPosition(), (Vec3{-270, -180, 0}));
+}
+
+}  // namespace
+}  // namespace racer::test
