@@ -10,6 +10,7 @@
 #include "data/race_data.h"
 #include "platform/assets/data_asset.h"
 #include "platform/scene/type_registry.h"
+#include "track/track_surface.h"
 #include "vehicle/waypoint_circuit.h"
 #include "vehicle/waypoint_progress_tracker.h"
 
@@ -20,6 +21,7 @@ void registerGameTypes() {
   if (done) return;
   done = true;
   [[maybe_unused]] auto& r = TypeRegistry::instance();
+  registerTrackTypes();
   registerDataAssetType<RaceData>("RaceData");
   registerDataAssetType<PlayableVehicles>("PlayableVehicles");
   registerDataAssetType<OpponentVehicles>("OpponentVehicles");
