@@ -275,9 +275,11 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
     const Transform& t = main->transform();
     const Quat q = t.rotation();
     const float farZ = std::min(main->farClipPlane, std::max(1.0f, sun->shadowDistance));
+    float depthRange = 1.0f;
     lightViewProj_ = ShadowMap::fit(env.sunDir, t.position(), q.forward(), q.right(), q.up(),
                                     main->fieldOfView, main->aspect(), main->nearClipPlane, farZ,
-                                    s.shadowMapSize);
+                                    s.shadowMapSize, &depthRange);
+    shadowBias_ = 0.03f / depthRange;  // 3 cm along the light, in the map's depth units
     shadowMap_->ensure(std::clamp(s.shadowMapSize, 256, 4096));
     drawShadowMap(env);
     shadowsThisFrame_ = true;
@@ -416,7 +418,7 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
   lit_->set("uLightViewProj", lightViewProj_);
   lit_->set("uShadowStrength", env.shadowStrength);
   lit_->set("uShadowTexel", shadowMap_->size() > 0 ? 1.0f / float(shadowMap_->size()) : 0.0f);
-  lit_->set("uShadowBias", 0.0008f);
+  lit_->set("uShadowBias", shadowBias_);
   lit_->set("uTexture", 0);
   lit_->set("uShadowMap", 1);
   glActiveTexture(GL_TEXTURE1);

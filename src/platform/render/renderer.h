@@ -104,6 +104,7 @@ class Renderer : public EngineModule {
   std::vector<Instance> instances_;
   Mat4 lightViewProj_ = Mat4::identity();
   bool shadowsThisFrame_ = false;
+  float shadowBias_ = 0.0005f;
   Stats stats_;
   bool reportedGlError_ = false;
   std::unordered_set<std::string> missingTextures_;

@@ -43,7 +43,8 @@ void ShadowMap::begin() {
 }
 
 Mat4 ShadowMap::fit(const Vec3& lightDir, const Vec3& eye, const Vec3& forward, const Vec3& right,
-                    const Vec3& up, float fovY, float aspect, float nearZ, float farZ, int mapSize) {
+                    const Vec3& up, float fovY, float aspect, float nearZ, float farZ, int mapSize,
+                    float* depthRange) {
   // Bounding sphere of the view slice: its size depends only on the lens, so the box keeps
   // its size while the camera turns.
   const float t = std::tan(fovY * mathf::kDeg2Rad * 0.5f);
@@ -68,6 +69,7 @@ Mat4 ShadowMap::fit(const Vec3& lightDir, const Vec3& eye, const Vec3& forward, 
   c.x = std::floor(c.x / texel) * texel;
   c.y = std::floor(c.y / texel) * texel;
   // Casters up to 150 m towards the sun still throw shadows into the box.
+  if (depthRange) *depthRange = 2.0f * radius + 150.0f;
   const Mat4 proj = Mat4::orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
                                        c.z - radius - 150.0f, c.z + radius);
   return proj * view;

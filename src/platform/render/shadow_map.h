@@ -23,9 +23,11 @@ class ShadowMap {
 
   /// World to light clip space for a sun shining along `lightDir`, covering a view from
   /// `eye` along the unit axes `forward`/`right`/`up` with the given vertical field of
-  /// view (degrees), aspect and depth range [nearZ, farZ] (m).
+  /// view (degrees), aspect and depth range [nearZ, farZ] (m). `depthRange` receives the
+  /// length (m) of the box along the light.
   static Mat4 fit(const Vec3& lightDir, const Vec3& eye, const Vec3& forward, const Vec3& right,
-                  const Vec3& up, float fovY, float aspect, float nearZ, float farZ, int mapSize);
+                  const Vec3& up, float fovY, float aspect, float nearZ, float farZ, int mapSize,
+                  float* depthRange = nullptr);
 
  private:
   unsigned fbo_ = 0;

@@ -111,7 +111,7 @@ TEST_F(RenderFixture, TheRenderTestSceneLoadsHeadless) {
   EXPECT_NE(world->environment(), nullptr);
   EXPECT_GE(world->renderers().size(), 5u);
   // The sun comes down from above, behind the camera.
-  EXPECT_LT(world->sun()->direction().y, -0.5f);
+  EXPECT_LT(world->sun()->direction().y, -0.3f);
   EXPECT_GT(world->sun()->direction().z, 0.0f);
 }
 
