@@ -4,6 +4,7 @@
 #include "platform/audio/audio_registration.h"
 #include "platform/assets/asset_database.h"
 #include "platform/physics/physics_registration.h"
+#include "platform/physics/wheel_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_registration.h"
@@ -19,6 +20,7 @@ void registerPlatformTypes() {
   registerAudioTypes(r);
   registerUiTypes(r);
   registerPhysicsTypes(r);
+  r.add<WheelCollider>("WheelCollider");
   AssetDatabase::registerLoader<Material>(&Material::load);
   r.add<ParticleSystem>("ParticleSystem");
   registerRenderTypes(r);

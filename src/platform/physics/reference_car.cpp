@@ -38,7 +38,7 @@ GameObject& buildReferenceCar(Scene& scene, const Vec3& position, const Quat& ro
   auto& body = root.addComponent<RigidBody>();
   body.mass = ReferenceCar::kMass;
   body.centerOfMass = Vec3{0.0f, -0.3f, 0.0f};
-  body.canSleep = false;  // tests and benches watch the tyres hold it, not Bullet's sleep
+  body.canSleep = false;  // its wheels push on it every step
 
   GameObject& shell = scene.createObject("Body", &root);
   shell.addComponent<BoxCollider>().size = Vec3{1.8f, 0.6f, 4.2f};

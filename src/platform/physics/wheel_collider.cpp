@@ -124,15 +124,6 @@ void WheelCollider::prePhysicsStep(float dt) {
   }
   refreshSprungMass(*body);
 
-  // A sleeping car stays asleep (Bullet ignores forces on it) until the driver opens the
-  // throttle or lets go of the brake; until then the wheel keeps its last contact.
-  const bool inputWakes = motorTorque != 0.0f || brakeTorque < lastBrakeTorque_;
-  lastBrakeTorque_ = brakeTorque;
-  if (body->isSleeping()) {
-    if (!inputWakes) return;
-    body->wakeUp();
-  }
-
   const WheelModelSettings settings = modelSettings();
   const WheelDrive drive{motorTorque, brakeTorque};
   const Transform& frame = transform();
@@ -142,8 +133,6 @@ void WheelCollider::prePhysicsStep(float dt) {
   const float travel = std::isfinite(suspensionDistance) ? std::max(suspensionDistance, 0.0f) : 0.0f;
   const Vec3 top = frame.transformPoint(center) + up * travel;
 
-  const bool wasGrounded = grounded_;
-  const float previousCompression = compression_;
   RaycastHit ray;
   const PhysicsWorld& world = PhysicsWorld::get(scene());
   const float gravity = world.gravity().length();
@@ -159,28 +148,30 @@ void WheelCollider::prePhysicsStep(float dt) {
     return;
   }
 
-  // Suspension.
-  const float distance = std::max(ray.distance, 0.0f);
-  compression_ = std::clamp(travel + r - distance, 0.0f, travel);
-  const bool bottomed = distance <= r;
+  // Contact.
+  Vec3 normal = ray.normal.normalized();
+  if (Vec3::dot(normal, up) < 0.05f) normal = up;  // edge-on or back-facing hits: trust the car
   RigidBody* ground = ray.rigidbody != body ? ray.rigidbody : nullptr;
   const Vec3 groundVelocity = ground ? ground->getPointVelocity(ray.point) : Vec3::zero();
   Vec3 patchVelocity = body->getPointVelocity(ray.point) - groundVelocity;
   if (!finiteVec(patchVelocity)) patchVelocity = Vec3::zero();
-  float compressionSpeed = wasGrounded ? (compression_ - previousCompression) / dt
-                                       : -Vec3::dot(patchVelocity, up);
-  if (!std::isfinite(compressionSpeed)) compressionSpeed = 0.0f;
+
+  // Suspension. The compression speed comes from how fast the car closes on the ground
+  // plane, not from differences of ray lengths: ray casts against convex shapes are only
+  // good to a few millimetres, which the damper would turn into load noise.
+  const float distance = std::max(ray.distance, 0.0f);
+  compression_ = std::clamp(travel + r - distance, 0.0f, travel);
+  const bool bottomed = distance <= r;
+  const float closing = -Vec3::dot(patchVelocity, normal) / std::max(Vec3::dot(up, normal), 0.2f);
+  const float compressionSpeed = std::isfinite(closing) ? closing : 0.0f;
   float load = WheelModel::suspensionForce(suspensionSpring, travel, compression_, compressionSpeed,
                                            sprungMass_, g, dt);
-  if (bottomed) {
+  if (bottomed && compressionSpeed > 0.0f) {
     // End of the travel: the bump stop takes out what is left of the closing speed.
-    const float closing = std::max(-Vec3::dot(patchVelocity, up), 0.0f);
-    load += sprungMass_ * closing / dt;
+    load += sprungMass_ * compressionSpeed / dt;
   }
 
   // Ground frame.
-  Vec3 normal = ray.normal.normalized();
-  if (Vec3::dot(normal, up) < 0.05f) normal = up;  // edge-on or back-facing hits: trust the car
   const Quat steer = Quat::angleAxis(std::isfinite(steerAngle) ? steerAngle : 0.0f, Vec3::up());
   const Vec3 heading = rotation * (steer * Vec3::forward());
   Vec3 forward = Vec3::projectOnPlane(heading, normal).normalized();

@@ -35,8 +35,8 @@
 //     force application point (forceAppPointDistance above the contact point along the
 //     wheel's up); the ground body, if it is dynamic, gets the opposite at the contact.
 //
-// A sleeping car is left asleep (the wheel keeps its last contact) until motorTorque
-// becomes non-zero or brakeTorque drops; then the wheel wakes the body.
+// The forces wake the body every step: a car standing on its wheels never sleeps, and
+// holds still through the tyres' static grip instead.
 #include <cstdint>
 
 #include "platform/math/quat.h"
@@ -135,7 +135,6 @@ class WheelCollider : public Component, public PhysicsStepListener {
   WheelHit hit_;
   float compression_ = 0.0f;
   float sprungMass_ = 0.0f;
-  float lastBrakeTorque_ = 0.0f;
   // When the sprung mass was last worked out, and from what.
   uint64_t layoutGeneration_ = 0;
   float layoutBodyMass_ = -1.0f;

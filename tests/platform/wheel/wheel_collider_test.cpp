@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/engine/engine.h"
-#include "platform/physics/collider.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/reference_car.h"
 #include "platform/physics/rigid_body.h"
@@ -287,20 +287,6 @@ TEST_F(WheelCarTest, FollowsTheTrackMesh) {
   EXPECT_GT(double(grounded) / samples, 0.99);
   const Vec3 p = car->transform().position();
   EXPECT_NEAR(p.y - trackMeshHeight(p.x, p.z), ReferenceCar::kRideHeight, 0.1f);
-}
-
-TEST_F(WheelCarTest, SleepingCarWakesWhenTheThrottleOpens) {
-  buildFlatFloor(*scene);
-  addCar({0.0f, ReferenceCar::kRideHeight + 0.05f, 0.0f});
-  body->canSleep = true;
-  setInputs(0.0f, 500.0f, 0.0f);
-  simulate(5.0);
-  if (!body->isSleeping()) GTEST_SKIP() << "the physics world did not put the parked car to sleep";
-  const Vec3 start = car->transform().position();
-  setInputs(400.0f, 0.0f, 0.0f);
-  simulate(1.0);
-  EXPECT_FALSE(body->isSleeping());
-  EXPECT_GT(Vec3::distance(car->transform().position(), start), 1.0f);
 }
 
 TEST_F(WheelCarTest, ReadsItsSettingsFromSceneFiles) {
