@@ -36,6 +36,7 @@ struct MoveSweep : btCollisionWorld::ConvexResultCallback {
   const btCollisionObject* self;
   btVector3 direction;
   btVector3 normal{0, 0, 0};
+  btVector3 point{0, 0, 0};
   MoveSweep(const btCollisionObject* me, const btVector3& dir) : self(me), direction(dir) {
     m_collisionFilterGroup = groups::kQuery;
     m_collisionFilterMask = kSolidForCharacter;
@@ -50,6 +51,7 @@ struct MoveSweep : btCollisionWorld::ConvexResultCallback {
     if (n.dot(direction) > 0) return m_closestHitFraction;  // moving away from it
     m_closestHitFraction = r.m_hitFraction;
     normal = n;
+    point = r.m_hitPointLocal;
     return r.m_hitFraction;
   }
 };
@@ -60,8 +62,9 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
   btVector3 push{0, 0, 0};
   btScalar depth = 0;
   explicit Penetration(const btCollisionObject* me) : self(me) {
+    // Dynamic bodies are pushed out of the capsule by the solver, not the other way round.
     m_collisionFilterGroup = groups::kQuery;
-    m_collisionFilterMask = kSolidForCharacter;
+    m_collisionFilterMask = groups::kStatic | groups::kKinematic | groups::kCharacter;
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
@@ -80,6 +83,7 @@ struct Mover {
   const btConvexShape& shape;
   btVector3 pos;  // capsule centre
   float skin;
+  btVector3 hitPoint{0, 0, 0};  // of the last sweep that hit
 
   btTransform at(const btVector3& p) const { return btTransform(btQuaternion::getIdentity(), p); }
 
@@ -102,6 +106,7 @@ struct Mover {
     fraction = travel / len;
     pos += dir * travel;
     normal = cb.normal.safeNormalize();
+    hitPoint = cb.point;
     return true;
   }
 
@@ -148,6 +153,7 @@ uint32_t CharacterController::move(const Vec3& motion) {
   bool grounded = false;
 
   m.recover();
+  const btScalar feet = m.pos.y() - s.height * 0.5f;
   const btVector3 horizontal(motion.x, 0, motion.z);
   const btScalar vertical = motion.y;
   // Step up first so that low obstacles are walked over.
@@ -182,7 +188,9 @@ uint32_t CharacterController::move(const Vec3& motion) {
     btScalar f;
     btVector3 n;
     if (m.sweep(up * down, f, n)) {
-      if (n.y() >= walkable) {
+      // Flat enough, or the edge of a step no higher than stepOffset above the feet.
+      const bool stepEdge = n.y() > 0 && wasGrounded && m.hitPoint.y() <= feet + stepOffset;
+      if (n.y() >= walkable || stepEdge) {
         grounded = true;
         flags |= Below;
       } else {

@@ -631,6 +631,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
     const uint32_t v = obj.transform().version();
     if (b.component->isKinematic) {
       btTransform target = body.getWorldTransform();
+      b.pose0 = target;  // where this step's motion starts
       if (v != b.version) {
         target = objectPose(obj) * b.comFrame;
         body.setWorldTransform(target);
@@ -698,12 +699,14 @@ void PhysicsWorld::fixedStep(Scene& /*scene*/, float dt) {
   for (auto& bp : bodies_) {
     BodySlot& b = *bp;
     if (!b.inWorld) continue;
+    if (b.component->isKinematic) {
+      b.com0 = b.body->getCenterOfMassPosition();
+      continue;  // pose0 and velocities were taken when its transform was synced
+    }
     b.pose0 = b.body->getCenterOfMassTransform();
     b.com0 = b.pose0.getOrigin();
-    if (!b.component->isKinematic) {
-      b.v0 = b.body->getLinearVelocity();
-      b.w0 = b.body->getAngularVelocity();
-    }
+    b.v0 = b.body->getLinearVelocity();
+    b.w0 = b.body->getAngularVelocity();
   }
 
   stepping_ = true;

@@ -83,7 +83,7 @@ void PhysicsWorld::collectEvents(float /*dt*/, StepEvents& events) {
   if (anyTrigger) {
     for (auto& bp : bodies_) {
       BodySlot& b = *bp;
-      if (!b.inWorld || b.component->isKinematic || !b.body->isActive()) continue;
+      if (!b.inWorld || !b.body->isActive()) continue;
       const btTransform pose1 = b.body->getCenterOfMassTransform();
       if ((pose1.getOrigin() - b.pose0.getOrigin()).length() <= b.minExtent) continue;
       for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {

@@ -1,0 +1,245 @@
+// Rigid bodies: falling and resting, teleports, kinematic motion, force modes,
+// mass properties of compounds, run-time edits, repeatability.
+#include <cmath>
+
+#include "physics_fixture.h"
+#include "platform/scene/game_object.h"
+#include "platform/time/time.h"
+
+namespace racer::test {
+namespace {
+
+constexpr float kDt = 0.02f;
+
+TEST_F(PhysicsTest, DroppedBoxComesToRestOnTheFloor) {
+  GameObject& box = makeBox("Box", {0, 2, 0}, {1, 1, 1}, 1);
+  simulate(0.3);
+  EXPECT_LT(box.transform().position().y, 1.9f) << "it falls";
+  simulate(2.7);
+  EXPECT_NEAR(box.transform().position().y, 0.5f, 0.01f);
+  EXPECT_LT(body(box).velocity().length(), 0.02f);
+  EXPECT_NEAR(Quat::angle(box.transform().rotation(), Quat::identity()), 0.0f, 0.5f);
+}
+
+TEST_F(PhysicsTest, MovingAnObjectByCodeTeleportsItsBodyAndKeepsTheVelocity) {
+  GameObject& car = makeBox("Car", {0, 5, 0}, {1, 1, 1}, 1);
+  RigidBody& rb = body(car);
+  rb.useGravity = false;
+  simulate(kDt);
+  rb.setVelocity({5, 0, 0});
+  simulate(kDt);
+  car.transform().setPosition({0, 10, 30});
+  car.transform().setRotation(Quat::euler(0, 90, 0));
+  simulate(kDt);
+  EXPECT_NEAR(car.transform().position().x, 5 * kDt, 1e-3f);
+  EXPECT_NEAR(car.transform().position().y, 10, 1e-3f);
+  EXPECT_NEAR(car.transform().position().z, 30, 1e-3f);
+  EXPECT_NEAR(Quat::angle(car.transform().rotation(), Quat::euler(0, 90, 0)), 0.0f, 0.1f);
+  EXPECT_NEAR(rb.velocity().x, 5, 1e-3f);
+  // And the collider went along: a ray down from above the new place hits the car.
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast({0.1f, 20, 30}, {0, -1, 0}, 50, hit));
+  EXPECT_EQ(hit.rigidbody, &rb);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesDynamicBodies) {
+  GameObject& pusher = makeBox("Pusher", {-2, 0.5f, 0}, {1, 1, 1}, 1);
+  body(pusher).isKinematic = true;
+  GameObject& crate = makeBox("Crate", {0, 0.5f, 0}, {1, 1, 1}, 1);
+  simulate(0.5);
+  for (int i = 0; i < 50; ++i) {
+    pusher.transform().translate({2 * kDt, 0, 0}, Space::World);
+    engine.step();
+  }
+  EXPECT_NEAR(pusher.transform().position().x, 0.0f, 1e-4f) << "kinematic bodies are not moved by physics";
+  EXPECT_NEAR(body(pusher).velocity().x, 2.0f, 0.05f) << "its velocity comes from its motion";
+  EXPECT_GT(crate.transform().position().x, 0.9f) << "the crate was pushed ahead";
+}
+
+struct ForceModeCase {
+  ForceMode mode;
+  float expectedSpeed;  // after one step, for 4 N (or equivalent) on 2 kg
+};
+
+TEST_F(PhysicsTest, ForceModesChangeVelocityAsDocumented) {
+  const ForceModeCase cases[] = {
+      {ForceMode::Force, 4.0f / 2.0f * kDt},
+      {ForceMode::Acceleration, 4.0f * kDt},
+      {ForceMode::Impulse, 4.0f / 2.0f},
+      {ForceMode::VelocityChange, 4.0f},
+  };
+  for (const ForceModeCase& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    GameObject& o = makeBox("Puck", {0, 10, 0}, {1, 1, 1}, 2);
+    RigidBody& rb = body(o);
+    rb.useGravity = false;
+    simulate(kDt);
+    rb.addForce({4, 0, 0}, c.mode);
+    simulate(kDt);
+    EXPECT_NEAR(rb.velocity().x, c.expectedSpeed, 1e-4f);
+    simulate(kDt);
+    EXPECT_NEAR(rb.velocity().x, c.expectedSpeed, 1e-4f) << "forces clear after the step";
+    scene.destroy(o);
+    simulate(kDt);
+  }
+}
+
+TEST_F(PhysicsTest, ForceAtPositionSpinsTheBodyOnlyOffTheCentreOfMass) {
+  GameObject& o = makeBox("Plank", {0, 10, 0}, {2, 0.2f, 0.5f}, 1);
+  RigidBody& rb = body(o);
+  rb.useGravity = false;
+  simulate(kDt);
+  rb.addForceAtPosition({0, 0, 10}, rb.worldCenterOfMass(), ForceMode::Impulse);
+  EXPECT_NEAR(rb.angularVelocity().length(), 0.0f, 1e-5f);
+  rb.addForceAtPosition({0, 0, 10}, rb.worldCenterOfMass() + Vec3{1, 0, 0}, ForceMode::Impulse);
+  // Torque r x F = (1,0,0) x (0,0,10) points along -y.
+  EXPECT_LT(rb.angularVelocity().y, -1.0f);
+  EXPECT_NEAR(rb.velocity().z, 20.0f, 1e-3f);
+  // The material at the pushed end moves faster than at the other end.
+  const Vec3 c = rb.worldCenterOfMass();
+  EXPECT_GT(rb.getPointVelocity(c + Vec3{1, 0, 0}).z, rb.getPointVelocity(c - Vec3{1, 0, 0}).z);
+}
+
+TEST_F(PhysicsTest, InertiaComesFromTheCompoundAboutTheCentreOfMass) {
+  // One box: the textbook values, m/12 (b² + c²).
+  GameObject& solid = makeBox("Solid", {0, 10, 0}, {2, 1, 4}, 3);
+  // Two unit boxes on children at x = ±1, 1 kg each.
+  GameObject& pair = scene.createObject("Pair");
+  pair.transform().setPosition({10, 10, 0});
+  pair.addComponent<RigidBody>().mass = 2;
+  makeBox("Left", {9, 10, 0}, {1, 1, 1}, 0, &pair);
+  makeBox("Right", {11, 10, 0}, {1, 1, 1}, 0, &pair);
+  simulate(kDt);
+
+  const Vec3 i = body(solid).inertiaTensor();
+  EXPECT_NEAR(i.x, 3.0f / 12 * (1 + 16), 1e-3f);
+  EXPECT_NEAR(i.y, 3.0f / 12 * (4 + 16), 1e-3f);
+  EXPECT_NEAR(i.z, 3.0f / 12 * (4 + 1), 1e-3f);
+
+  const float own = 1.0f / 6.0f;  // unit cube, 1 kg
+  Vec3 p = body(pair).inertiaTensor();
+  EXPECT_NEAR(p.x, 2 * own, 1e-3f);
+  EXPECT_NEAR(p.y, 2 * (own + 1), 1e-3f);
+  EXPECT_NEAR(p.z, 2 * (own + 1), 1e-3f);
+
+  // Moving the centre of mass onto the right box: the left one is 2 m away.
+  body(pair).centerOfMass = {1, 0, 0};
+  simulate(kDt);
+  p = body(pair).inertiaTensor();
+  EXPECT_NEAR(p.y, 2 * own + 4, 1e-3f);
+  EXPECT_NEAR(body(pair).worldCenterOfMass().x, 11.0f, 1e-3f);
+  EXPECT_NEAR(pair.transform().position().x, 10.0f, 1e-3f) << "the object stays where it was";
+}
+
+TEST_F(PhysicsTest, CentreOfMassDecidesWhichWayABalancedPlankTips) {
+  // A plank lying across a narrow post balances with the centre of mass over the post and
+  // tips towards the side the centre of mass was moved to.
+  makeBox("Post", {0, 1, 0}, {0.2f, 2, 1});
+  for (float comX : {0.0f, 1.5f, -1.5f}) {
+    SCOPED_TRACE(comX);
+    GameObject& plank = makeBox("Plank", {0, 2.11f, 0}, {4, 0.2f, 0.5f}, 1);
+    body(plank).centerOfMass = {comX, 0, 0};
+    simulate(1.5);
+    const float dip = plank.transform().right().y;  // < 0: the +x end went down
+    if (comX == 0.0f)
+      EXPECT_NEAR(dip, 0.0f, 0.02f);
+    else if (comX > 0)
+      EXPECT_LT(dip, -0.3f);
+    else
+      EXPECT_GT(dip, 0.3f);
+    scene.destroy(plank);
+    simulate(0.02);
+  }
+}
+
+TEST_F(PhysicsTest, CollidersAddedAtRunTimeRebuildTheBody) {
+  GameObject& car = scene.createObject("Car");
+  car.transform().setPosition({0, 5, 0});
+  RigidBody& rb = car.addComponent<RigidBody>();
+  rb.useGravity = false;
+  makeBox("Chassis", {0, 5, 0}, {2, 1, 4}, 0, &car);
+  simulate(kDt);
+  const Vec3 before = rb.inertiaTensor();
+  RaycastHit hit;
+  EXPECT_FALSE(world().raycast({3, 5, 0}, {0, -1, 0}, 2, hit));
+
+  GameObject& wing = makeBox("Wing", {3, 5, 0}, {2, 0.1f, 1}, 0, &car);
+  simulate(kDt);
+  EXPECT_GT(rb.inertiaTensor().y, before.y + 0.1f);
+  ASSERT_TRUE(world().raycast({3, 7, 0}, {0, -1, 0}, 5, hit));
+  EXPECT_EQ(hit.collider, wing.getComponent<Collider>());
+  EXPECT_EQ(hit.rigidbody, &rb);
+
+  // Editing a field of a static collider reshapes it at the next step.
+  BoxCollider& f = *floor.getComponent<BoxCollider>();
+  f.size = {20, 3, 20};
+  f.center = {0, 1, 0};
+  simulate(kDt);
+  ASSERT_TRUE(world().raycast({-8, 3, -8}, {0, -1, 0}, 10, hit));
+  EXPECT_NEAR(hit.point.y, -0.5f + 1 + 1.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, DeactivatedObjectsLeaveTheWorldAndComeBack) {
+  GameObject& crate = makeBox("Crate", {5, 0.5f, 0}, {1, 1, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast({5, 5, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &crate);
+  crate.setActive(false);
+  ASSERT_TRUE(world().raycast({5, 5, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &floor);
+  crate.setActive(true);
+  ASSERT_TRUE(world().raycast({5, 5, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &crate);
+}
+
+TEST_F(PhysicsTest, ScaleAppliesToShapes) {
+  GameObject& big = makeBox("Big", {0, 5, 0}, {1, 1, 1});
+  big.transform().setLocalScale({4, 2, 1});
+  GameObject& ball = makeSphere("Ball", {10, 5, 0}, 0.5f);
+  ball.transform().setLocalScale({1, 3, 1});  // the largest axis scales the radius
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast({-10, 5, 0}, {1, 0, 0}, 30, hit));
+  EXPECT_NEAR(hit.point.x, -2.0f, 1e-3f);
+  ASSERT_TRUE(world().raycast({10, 20, 0}, {0, -1, 0}, 30, hit));
+  EXPECT_NEAR(hit.point.y, 6.5f, 1e-3f);
+}
+
+// Same inputs, same results: two engines run the same pile of boxes in turn.
+std::vector<float> runPile() {
+  registerTestTypes();
+  Engine::Config config;
+  config.inMemoryStore = true;
+  Engine e(config);
+  Scene& s = e.newScene("Pile");
+  auto add = [&](const Vec3& pos, const Vec3& size, float mass) {
+    GameObject& o = s.createObject("Box");
+    o.transform().setPosition(pos);
+    o.transform().setRotation(Quat::euler(pos.x * 7, pos.z * 11, pos.y * 13));
+    o.addComponent<BoxCollider>().size = size;
+    if (mass > 0) o.addComponent<RigidBody>().mass = mass;
+    return &o;
+  };
+  add({0, -0.5f, 0}, {20, 1, 20}, 0);
+  std::vector<GameObject*> boxes;
+  for (int i = 0; i < 8; ++i)
+    boxes.push_back(add({0.3f * float(i % 3), 1.0f + 1.1f * float(i), 0.2f * float(i % 2)},
+                        {1, 0.8f, 1.2f}, 1 + 0.5f * float(i)));
+  for (int i = 0; i < 150; ++i) e.step();
+  std::vector<float> out;
+  for (GameObject* b : boxes) {
+    const Vec3 p = b->transform().position();
+    const Quat q = b->transform().rotation();
+    out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+  }
+  return out;
+}
+
+TEST(PhysicsDeterminism, SameInputsGiveTheSameResults) {
+  const std::vector<float> first = runPile();
+  const std::vector<float> second = runPile();
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "value " << i;
+}
+
+}  // namespace
+}  // namespace racer::test
