@@ -6,9 +6,7 @@ namespace racer {
 
 void Button::invokeOnClick() {
   invokeAll(onClick);
-  const auto listeners = clickListeners;
-  for (const auto& f : listeners)
-    if (f) f();
+  runListeners(clickListeners, "Button");
 }
 
 RACER_REFLECT_IMPL(Button)

@@ -12,8 +12,7 @@ int EventTrigger::dispatch(EventTriggerType type) {
     if (triggers[i].eventID != type) continue;
     const Entry entry = triggers[i];  // a handler may change the list under us
     invokeAll(entry.callback);
-    for (const auto& f : entry.nativeCallbacks)
-      if (f) f();
+    runListeners(entry.nativeCallbacks, "EventTrigger");
     ++ran;
   }
   return ran;

@@ -23,9 +23,7 @@ bool Slider::setValueFromUser(float v) {
   if (value_ == before) return false;
   const float now = value_;
   invokeAll(onValueChanged, MethodArg(now));
-  const auto listeners = valueListeners;
-  for (const auto& f : listeners)
-    if (f) f(now);
+  runListeners(valueListeners, "Slider", now);
   return true;
 }
 

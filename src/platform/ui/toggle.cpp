@@ -8,9 +8,7 @@ void Toggle::setIsOn(bool on) {
   if (on == isOn_) return;
   isOn_ = on;
   invokeAll(onValueChanged, MethodArg(on));
-  const auto listeners = valueListeners;
-  for (const auto& f : listeners)
-    if (f) f(on);
+  runListeners(valueListeners, "Toggle", on);
 }
 
 RACER_REFLECT_IMPL(Toggle)

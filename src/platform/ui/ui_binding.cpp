@@ -22,6 +22,10 @@ bool UiBinding::invoke(const MethodArg& widgetValue) const {
   return TypeRegistry::instance().call(*c, method, argumentOr(widgetValue));
 }
 
+void reportListenerFailure(const char* widget, const char* message) {
+  Log::error("ui", std::string(widget) + " listener failed: " + message);
+}
+
 void invokeAll(const std::vector<UiBinding>& bindings, const MethodArg& widgetValue) {
   // Copy first: a handler may change the widget that owns the list.
   const std::vector<UiBinding> copy = bindings;

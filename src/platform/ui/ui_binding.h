@@ -36,4 +36,22 @@ struct UiBinding {
 /// Calls each binding in order.
 void invokeAll(const std::vector<UiBinding>& bindings, const MethodArg& widgetValue = {});
 
+/// Logs a listener's failure (listeners run inside the frame loop: nothing may escape).
+void reportListenerFailure(const char* widget, const char* message);
+
+/// Runs each listener added by code with `args`, in order, over a copy of the list (a
+/// listener may add more); anything one throws is logged and the rest still run.
+template <class List, class... Args>
+void runListeners(const List& listeners, const char* widget, Args... args) {
+  const List copy = listeners;
+  for (const auto& f : copy) {
+    if (!f) continue;
+    try {
+      f(args...);
+    } catch (const std::exception& e) {
+      reportListenerFailure(widget, e.what());
+    }
+  }
+}
+
 }  // namespace racer

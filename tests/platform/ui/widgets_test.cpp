@@ -205,6 +205,20 @@ TEST_F(Pointers, ATapOnTheButtonClicksItAndATapBesideItDoesNot) {
   EXPECT_EQ(target.calls, (Calls{"PointerDown", "PointerUp", "Hit"}));
 }
 
+TEST_F(Pointers, AThrowingListenerIsLoggedAndTheRestOfTheClickStillRuns) {
+  LogCapture log;
+  GameObject& b = *scene.find("Start Button");
+  b.getComponent<EventTrigger>()->triggers.insert(
+      b.getComponent<EventTrigger>()->triggers.begin(),
+      {EventTriggerType::PointerDown, {}, {[]() { throw std::runtime_error("no car selected"); }}});
+  input.injectTouch(0, {640, 360}, TouchPhase::Began);
+  input.injectTouch(0, {640, 360}, TouchPhase::Ended);
+  EXPECT_NO_THROW(engine.step());
+  EXPECT_NO_THROW(engine.step());
+  EXPECT_EQ(target.calls, (Calls{"PointerDown", "PointerUp", "Hit"}));
+  EXPECT_TRUE(log.contains("EventTrigger listener failed: no car selected"));
+}
+
 TEST_F(Pointers, GuiPassSendsLayoutThenTheFramesEventsThenRepaint) {
   GuiRecorder& rec = scene.createObject("hud").addComponent<GuiRecorder>();
   engine.step();
