@@ -10,6 +10,9 @@ MethodArg UiBinding::argumentOr(const MethodArg& widgetValue) const {
   if (argument.is_number_integer()) return static_cast<int>(argument.get<long long>());
   if (argument.is_number_float()) return argument.get<float>();
   if (argument.is_string()) return argument.get<std::string>();
+  if (!argument.is_null())
+    Log::warning("ui", "the argument of a UI binding to '" + method +
+                           "' is not a number, true/false or a string; it is ignored");
   return widgetValue;
 }
 
