@@ -156,14 +156,16 @@ TEST_F(PhysicsTest, CallbacksMayDestroyAndCreateBodies) {
   GameObject& crate = makeBox("Crate", {0, 3, 0}, {1, 1, 1}, 1);
   PhysicsProbe& crateProbe = probe(crate);
   std::vector<GameObject*> pieces;
+  int breaks = 0;  // the probe goes with the crate
   crateProbe.whenCollisionEnters = [&](const Collision&) {
+    ++breaks;
     scene.destroy(crate);
     for (float x : {-0.3f, 0.3f}) pieces.push_back(&makeBox("Piece", {x, 1, 0}, {0.4f, 0.4f, 0.4f}, 0.5f));
     crate.setActive(false);  // leaves the world at once, inside the dispatch
   };
   PhysicsProbe& floorProbe = probe(floor);
   simulate(2);
-  EXPECT_EQ(crateProbe.collisionEnters, 1);
+  EXPECT_EQ(breaks, 1);
   ASSERT_EQ(pieces.size(), 2u);
   for (GameObject* p : pieces) EXPECT_NEAR(p->transform().position().y, 0.2f, 0.02f);
   EXPECT_EQ(floorProbe.collisionEnters, 3) << "crate, then each piece";
