@@ -1,3 +1,8 @@
 target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/race_time_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/race_types.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vek_ai_helper.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vek_level_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vek_scene_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vek_waypoint.cpp
 )

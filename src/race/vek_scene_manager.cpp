@@ -1,0 +1,572 @@
+#include "race/vek_scene_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/audio_data.h"
+#include "data/input_data.h"
+#include "data/opponent_vehicles.h"
+#include "data/playable_vehicles.h"
+#include "data/race_data.h"
+#include "data/saved_keys.h"
+#include "platform/assets/object_template.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+#include "platform/services/resources.h"
+#include "platform/store/progress_store.h"
+#include "platform/time/time.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "race/race_time_format.h"
+#include "race/vek_ai_helper.h"
+#include "race/vek_waypoint.h"
+#include "vehicle/car_ai_control.h"
+#include "vehicle/car_user_control.h"
+#include "vehicle/vehicle_wiring.h"
+#include "vehicle/waypoint_circuit.h"
+#include "vehicle/waypoint_progress_tracker.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(Vek_SceneManager)
+
+namespace {
+
+constexpr const char* kLogTag = "race";
+
+/// Entry `i` of an authored list, or throws like a missing reference (ends the current call).
+template <class List>
+auto& entry(List& list, int i, const char* what) {
+  if (i < 0 || size_t(i) >= list.size())
+    throw MissingReferenceError(std::string(what) + " has no entry " + std::to_string(i));
+  return list[size_t(i)];
+}
+
+void setActive(const Ref<GameObject>& object, bool active) {
+  require(object.get(), "a scene object").setActive(active);
+}
+
+}  // namespace
+
+// ---- Engine moments ----------------------------------------------------------------------------
+
+int Vek_SceneManager::racerCount() const {
+  if (!raceData) return 0;
+  const int r = raceData->raceNumber;
+  if (r < 0 || size_t(r) >= raceData->numberOfRacers.size()) return 0;
+  return raceData->numberOfRacers[size_t(r)];
+}
+
+void Vek_SceneManager::sizeRacerList(int count) {
+  count = std::max(count, 0);
+  racerInfo.resize(size_t(count));
+  toSort.resize(size_t(count));
+  toSort2.resize(size_t(count));
+}
+
+void Vek_SceneManager::onCreate() {
+  if (!scene().isPlaying()) return;
+  const int r = engine().store().getInt(keys::kRaceNumber, 0);
+  const RaceData& data = require(raceData.get(), "raceData");
+  sizeRacerList(entry(data.numberOfRacers, r, "RaceData numberOfRacers"));
+}
+
+void Vek_SceneManager::onStart() {
+  if (scene().isPlaying()) invoke("StartGame", kStartDelay);
+  // A race loaded while the game was paused starts at normal speed.
+  Time::setTimeScale(1.0f);
+}
+
+void Vek_SceneManager::onUpdate() {
+  if (!gameStarted) return;
+  const RaceData& data = require(raceData.get(), "raceData");
+  const int n = racerCount();
+  const int r = data.raceNumber;
+
+  if (scene().isPlaying()) musicStep();
+
+  if (inputData && inputData->pauseKey != Key::None) {
+    Input* input = engine().findModule<Input>();
+    if (input && input->getKeyDown(inputData->pauseKey)) PauseButton();
+  }
+
+  RacerInfo& player = entry(racerInfo, 0, "racerInfo");
+  require(managerReference.playerPositionText.get(), "playerPositionText")
+      .text = std::to_string(player.position) + "/" + std::to_string(n);
+  require(managerReference.playerLapText.get(), "playerLapText")
+      .text = "Lap     " + std::to_string(player.lap) + " / " +
+               std::to_string(entry(data.raceLaps, r, "RaceData raceLaps"));
+
+  countdownStep(Time::deltaTime());
+  GenTimeSpanFromSeconds(gameTime);
+  finishSweep();
+  arrowStep();
+  if (canCalculatePosition) CalculateRacerPositions();
+}
+
+// ---- Set-up --------------------------------------------------------------------------------------
+
+void Vek_SceneManager::StartGame() {
+  if (!scene().isPlaying()) return;
+  const int n = int(racerInfo.size());
+  for (int i = 0; i < n; ++i) {
+    require(entry(managerReference.positionText, i, "positionText").get(), "positionText")
+        .gameObject()
+        .setActive(true);
+    racerInfo[size_t(i)].position = i + 1;
+  }
+  GetPlayerData();
+  SpawnVehicles(raceData->vehicleNumber);
+  audioContainer = &scene().createObject("Audio Container");
+  AudioMusic();
+  gameStarted = true;
+  canCalculatePosition = true;
+}
+
+void Vek_SceneManager::GetPlayerData() {
+  if (!scene().isPlaying()) return;
+  ProgressStore& store = engine().store();
+  RaceData& data = require(raceData.get(), "raceData");
+
+  if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOn) AudioListener::setPause(false);
+  if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOff) AudioListener::setPause(true);
+
+  entry(racerInfo, 0, "racerInfo");
+  racerInfo[0].racerName = require(playableVehicles.get(), "playableVehicles").playerName;
+
+  const int r = store.getInt(keys::kRaceNumber, 0);
+  data.raceNumber = r;
+  int32_t& laps = entry(data.raceLaps, r, "RaceData raceLaps");
+  laps = store.getInt(keys::raceLaps(r), laps);
+  data.vehicleNumber = store.getInt(keys::kVehicleNumber, 0);
+  data.currency = store.getInt(keys::kCurrency);
+  if (data.raceRewards.size() < 3) data.raceRewards.resize(3, 0);
+  for (int place = 1; place <= 3; ++place)
+    data.raceRewards[size_t(place - 1)] =
+        store.getInt(keys::raceReward(place), data.raceRewards[size_t(place - 1)]);
+  data.bestTime = store.getFloat(keys::bestTime(r), keys::kBestTimeDefault);
+}
+
+GameObject& Vek_SceneManager::spawnCar(const ObjectTemplate& car, const GameObject& spawnPoint) {
+  const Vec3 position = spawnPoint.transform().position();
+  const Quat rotation = spawnPoint.transform().rotation();
+  GameObject& copy = scene().instantiate(car, position, rotation);
+  copy.transform().setRotation(rotation);
+  // The car templates cannot know this scene's route: point the tracker at the circuit and
+  // the computer driver at the tracker's target before the car's first frame.
+  if (copy.getComponent<WaypointProgressTracker>() && copy.getComponent<CarAIControl>()) {
+    if (WaypointCircuit* circuit = getComponent<WaypointCircuit>())
+      wireSpawnedCar(copy, *circuit);
+  }
+  return copy;
+}
+
+void Vek_SceneManager::SpawnVehicles(int vehicle) {
+  if (!scene().isPlaying()) return;
+  readyTimer = true;
+  gameTime = readyTime;
+  countDown = true;
+
+  const int n = int(racerInfo.size());
+  const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
+
+  // The player.
+  {
+    GameObject& spawn = require(entry(spawnPoints, 0, "spawnPoints").get(), "spawn point 0");
+    spawn.setActive(false);
+    const AssetRef<ObjectTemplate>& tmpl = entry(cars.vehicles, vehicle, "PlayableVehicles vehicles");
+    GameObject& car = spawnCar(require(tmpl.get(), "player car template"), spawn);
+    RacerInfo& player = racerInfo[0];
+    if (auto* input = car.getComponent<CarUserControl>()) input->setEnabled(false);
+    player.racer = car;
+    car.setName(player.racerName);
+    player.lap = 1;
+    playerController = car.getComponent<CarUserControl>();
+    player.aIHelper = car.getComponent<Vek_AIHelper>();
+    player.aIController = car.getComponent<CarAIControl>();
+    player.waypointController = car.getComponent<WaypointProgressTracker>();
+    player.currentWaypoint = entry(Waypoints, 0, "Waypoints");
+  }
+
+  Log::info(kLogTag, "Number of racers: " + std::to_string(n));
+
+  // The opponents: opponent k drives the k-th car of the list and carries the k-th name.
+  const OpponentVehicles* opponents =
+      n > 1 ? &require(opponentVehicles.get(), "opponentVehicles") : nullptr;
+  for (int k = 1; k < n; ++k) {
+    GameObject& spawn = require(entry(spawnPoints, k, "spawnPoints").get(), "spawn point");
+    spawn.setActive(false);
+    const AssetRef<ObjectTemplate>& tmpl =
+        entry(opponents->vehicles, k - 1, "OpponentVehicles vehicles");
+    GameObject& car = spawnCar(require(tmpl.get(), "opponent car template"), spawn);
+    RacerInfo& info = racerInfo[size_t(k)];
+    info.racer = car;
+    info.racerName = entry(opponents->opponentNames, k - 1, "OpponentVehicles opponentNames");
+    car.setName(info.racerName);
+    if (auto* tracker = car.getComponent<WaypointProgressTracker>()) {
+      info.aIHelper = car.getComponent<Vek_AIHelper>();
+      if (info.aIHelper) info.aIHelper->opponentNumber = k;
+      info.aIController = car.getComponent<CarAIControl>();
+      info.waypointController = tracker;
+      info.positionScore = 0.0f;
+      info.currentWaypoint = entry(Waypoints, 0, "Waypoints");
+    }
+  }
+
+  for (const Ref<GameObject>& spawn : spawnPoints)
+    if (spawn) spawn->setActive(false);
+}
+
+void Vek_SceneManager::AudioMusic() {
+  if (!scene().isPlaying()) return;
+  AudioData& audio = require(audioData.get(), "audioData");
+  if (audio.music.empty()) return;
+  GameObject& music = scene().createObject("Audio Clip: Music", audioContainer.get());
+  emptyObject = music;
+  AudioSource& source = music.addComponent<AudioSource>();
+  raceMusicAudioSource = source;
+  audio.currentAudioTrack = 0;
+  source.setClip(audio.music[0].get());
+  source.loop = false;
+  source.play();
+}
+
+void Vek_SceneManager::PlayNextAudioTrack() {
+  AudioData& audio = require(audioData.get(), "audioData");
+  const int count = int(audio.music.size());
+  if (count == 0) return;
+  switch (audio.musicSelection) {
+    case MusicSelection::ListOrder:
+      audio.currentAudioTrack = audio.currentAudioTrack < count - 1 ? audio.currentAudioTrack + 1 : 0;
+      break;
+    case MusicSelection::Random:
+      audio.currentAudioTrack = engine().random().range(0, count);
+      break;
+    default:
+      break;
+  }
+  AudioSource& source = require(raceMusicAudioSource.get(), "raceMusicAudioSource");
+  source.setClip(entry(audio.music, audio.currentAudioTrack, "AudioData music").get());
+  source.play();
+}
+
+void Vek_SceneManager::musicStep() {
+  if (!audioData || audioData->music.empty()) return;
+  if (!require(raceMusicAudioSource.get(), "raceMusicAudioSource").isPlaying()) PlayNextAudioTrack();
+}
+
+void Vek_SceneManager::countdownStep(float dt) {
+  // The release check comes first: the cars go in the first frame that begins at or below 0.
+  if (readyTimer && gameTime <= 0.0f) {
+    readyTimer = false;
+    countUp = true;
+    countDown = false;
+    gameTime = 0.0f;
+    for (size_t k = 1; k < racerInfo.size(); ++k)
+      if (racerInfo[k].aIController) racerInfo[k].aIController->setEnabled(true);
+    require(playerController.get(), "playerController").setEnabled(true);
+  }
+  if (countUp) gameTime += dt;
+  if (countDown) {
+    gameTime -= dt;
+    if (gameTime <= kRaceTimerSoundAt && !playedRaceTimerAudio) {
+      playedRaceTimerAudio = true;
+      if (GameObject* sound = Resources::instantiate(scene(), "Audio Clip - Race Timer"))
+        sound->setName("Audio Clip - Race Timer");
+    }
+  }
+}
+
+// ---- Progress and standings ------------------------------------------------------------------------
+
+void Vek_SceneManager::finishSweep() {
+  const RaceData& data = require(raceData.get(), "raceData");
+  const int laps = entry(data.raceLaps, data.raceNumber, "RaceData raceLaps");
+  for (size_t i = 0; i < racerInfo.size(); ++i) {
+    RacerInfo& info = racerInfo[i];
+    if (!info.finishedRace && info.lap >= laps + 1) {
+      info.finishedRace = true;
+      info.finishTime = gameTime;
+      info.finalStanding = info.position;
+      Log::info(kLogTag, "Racer " + std::to_string(i) + " finished the race.");
+    }
+  }
+}
+
+void Vek_SceneManager::arrowStep() {
+  if (!managerReference.WaypointArrow) {
+    if (GameObject* arrow = scene().find("Waypoint Arrow")) managerReference.WaypointArrow = arrow;
+    return;
+  }
+  RacerInfo& player = entry(racerInfo, 0, "racerInfo");
+  GameObject& checkpoint = require(player.currentWaypoint.get(), "the player's current checkpoint");
+  GameObject& car = require(player.racer.get(), "the player's car");
+  managerReference.WaypointArrow->transform().lookAt(checkpoint.transform());
+  const Vec3 f = car.transform().forward();
+  const Vec3 d = checkpoint.transform().localPosition() - car.transform().localPosition();
+  wrongWay = Vec3::dot(f, d) < 0.0f;
+  setActive(managerReference.wrongWayWarning, wrongWay);
+}
+
+void Vek_SceneManager::CalculateRacerPositions() {
+  canCalculatePosition = false;
+  const size_t n = racerInfo.size();
+  toSort.resize(n);
+  toSort2.resize(n);
+
+  for (size_t i = 0; i < n; ++i) {
+    RacerInfo& info = racerInfo[i];
+    // A racer without a car or a checkpoint (an opponent spawned without a tracker) keeps
+    // its last scores.
+    if (info.racer && info.currentWaypoint) {
+      info.checkpointDistance = Vec3::distance(info.racer->transform().position(),
+                                               info.currentWaypoint->transform().position());
+      const float ratio = info.checkpointDistance / 500.0f;
+      info.distanceScore = -(ratio * ratio);
+      info.totalScore = info.positionScore + info.distanceScore;
+    }
+    const int p = info.position;
+    if (p >= 1 && size_t(p) <= managerReference.positionText.size()) {
+      if (Text* line = managerReference.positionText[size_t(p - 1)].get())
+        line->text = std::to_string(p) + "   " + info.racerName;
+    }
+  }
+
+  // Places: 1 + the last index of the racer's score in the scores sorted high to low, so
+  // racers with equal scores share the worst place of their group.
+  for (size_t i = 0; i < n; ++i) toSort2[i] = racerInfo[i].totalScore;
+  std::sort(toSort2.begin(), toSort2.end(), std::greater<float>());
+  for (size_t i = 0; i < n; ++i) {
+    const float score = racerInfo[i].totalScore;
+    for (size_t j = n; j-- > 0;) {
+      if (toSort2[j] == score) {
+        racerInfo[i].position = int32_t(j) + 1;
+        break;
+      }
+    }
+    toSort[i] = racerInfo[i].position;
+  }
+
+  layoutStandingsPanel(racerCount());
+  canCalculatePosition = true;
+}
+
+void Vek_SceneManager::layoutStandingsPanel(int count) {
+  if (count <= 8) return;
+  auto row = [this](int j) -> RectTransform& {
+    return require(entry(managerReference.positionObject, j, "positionObject").get(),
+                   "standings row");
+  };
+  auto place = [&row](int j, float y) {
+    RectTransform& r = row(j);
+    r.anchoredPosition.y = y;
+    r.gameObject().setActive(true);
+  };
+  const int p0 = entry(racerInfo, 0, "racerInfo").position;
+  if (p0 <= 8) {
+    for (int j = 0; j < count; ++j) {
+      if (j <= 5) {
+        row(j).gameObject().setActive(true);
+      } else if (j == 6) {
+        place(j, kSlot7Y);
+      } else if (j == 7) {
+        place(j, kSlot8Y);
+      } else {
+        row(j).gameObject().setActive(false);
+      }
+    }
+  } else {
+    for (int k = 6; k <= count; ++k) {
+      if (k == p0) {
+        place(p0 - 1, kSlot8Y);
+        place(p0 - 2, kSlot7Y);
+        place(p0 - 3, kSlot6Y);
+      } else {
+        row(k - 1).gameObject().setActive(false);
+      }
+    }
+  }
+}
+
+void Vek_SceneManager::GenTimeSpanFromSeconds(double seconds) {
+  timeString = formatRaceTime(seconds);
+  require(managerReference.timerText.get(), "timerText").text = timeString;
+}
+
+// ---- Checkpoint passage ----------------------------------------------------------------------------
+
+void Vek_SceneManager::setMarkerVisible(GameObject* checkpoint, bool visible) {
+  if (!checkpoint) return;
+  if (Transform* marker = checkpoint->transform().find(kMarkerName))
+    marker->gameObject().setActive(visible);
+}
+
+void Vek_SceneManager::ChangeTarget(int racerNumber, int waypointNumber) {
+  if (!scene().isPlaying()) return;
+  RacerInfo& info = entry(racerInfo, racerNumber, "racerInfo");
+  if (waypointNumber != info.nextWP + 1) return;  // a repeat, a skip or driving backwards
+  if (racerNumber >= 1 && info.aIHelper) info.aIHelper->ResetTimer();  // the opponent made progress
+  if (info.nextWP >= TotalWaypoints) return;
+
+  info.nextWP += 1;
+  info.positionScore += 2.0f;
+  if (racerNumber == 0) setMarkerVisible(info.currentWaypoint.get(), false);
+
+  if (info.nextWP == TotalWaypoints) {
+    // The last checkpoint: a lap is complete.
+    info.nextWP = 0;
+    const RaceData& data = require(raceData.get(), "raceData");
+    const int laps = entry(data.raceLaps, data.raceNumber, "RaceData raceLaps");
+    if (laps > info.lap) {
+      info.currentWaypoint = entry(Waypoints, 0, "Waypoints");
+      info.lap += 1;
+      info.positionScore += 100.0f;
+    } else if (!info.finishedRace) {
+      info.finishedRace = true;
+      info.finalStanding = info.position;
+      if (racerNumber == 0) playerResults();
+    }
+  } else {
+    info.currentWaypoint = entry(Waypoints, info.nextWP, "Waypoints");
+  }
+
+  if (racerNumber == 0) setMarkerVisible(info.currentWaypoint.get(), true);
+}
+
+void Vek_SceneManager::playerResults() {
+  RaceData& data = require(raceData.get(), "raceData");
+  RacerInfo& player = racerInfo[0];
+  ManagerReference& ui = managerReference;
+  const int r = data.raceNumber;
+
+  setActive(ui.miniMapBorder, false);
+  setActive(ui.miniMap, false);
+
+  require(player.aIController.get(), "the player's computer driver").setEnabled(true);
+  require(player.waypointController.get(), "the player's tracker").setEnabled(true);
+  require(playerController.get(), "playerController").setEnabled(false);
+
+  require(ui.finalStanding.get(), "finalStanding")
+      .text = "Final Standing: " + std::to_string(player.position);
+  player.finishTime = gameTime;
+  timeString = formatRaceTime(player.finishTime);
+  require(ui.completeTime.get(), "completeTime").text = "Finish Time: " + timeString;
+
+  {
+    // Best time, money, next race and its unlock go to the store together: a game that
+    // dies half way must not keep the unlock without the money, or lose either.
+    ProgressStore& store = engine().store();
+    ProgressStore::Batch batch(store);
+    if (player.finishTime < data.bestTime) store.setFloat(keys::bestTime(r), player.finishTime);
+
+    const int s = player.finalStanding;
+    if (s >= 1 && s <= 3) {
+      const int reward = entry(data.raceRewards, s - 1, "RaceData raceRewards");
+      data.currency += reward;
+      store.setInt(keys::kCurrency, data.currency);
+      require(ui.rewardText.get(), "rewardText").text = "Reward: $" + std::to_string(reward);
+      const bool lastRace = r + 1 >= int(data.raceNames.size());
+      if (store.getString(keys::kAutoUnlockNextRace) == keys::kTrue && !lastRace) {
+        store.setInt(keys::kRaceNumber, r + 1);
+        setActive(ui.nextLevelButton, true);
+        store.setString(keys::raceLock(data.raceNames[size_t(r + 1)]), keys::kUnlocked);
+      } else {
+        setActive(ui.nextLevelButton, false);
+      }
+    }
+    batch.commit();
+  }
+
+  setActive(ui.raceCompleteWindow, true);
+  setActive(ui.racePositionWindow, false);
+  setActive(ui.WaypointArrow, false);
+}
+
+// ---- Controls and navigation ------------------------------------------------------------------------
+
+void Vek_SceneManager::PauseButton() {
+  std::vector<AudioSource*> sources = scene().findComponents<AudioSource>();
+  if (gamePaused) {
+    setActive(managerReference.pauseWindow, false);
+    gamePaused = false;
+    Time::setTimeScale(1.0f);
+    // Every enabled source starts, also those that were silent before the pause.
+    for (AudioSource* source : sources)
+      if (source->enabled()) source->play();
+  } else {
+    gamePaused = true;
+    Time::setTimeScale(0.0f);
+    for (AudioSource* source : sources) source->pause();
+    setActive(managerReference.pauseWindow, true);
+  }
+}
+
+void Vek_SceneManager::RestartButton() { engine().loadScene(engine().activeSceneName()); }
+
+void Vek_SceneManager::LoadGarageButton() { engine().loadScene("Garage"); }
+
+void Vek_SceneManager::LoadNextLevelButton() {
+  const RaceData& data = require(raceData.get(), "raceData");
+  engine().loadScene(raceSceneName(data.raceNumber + 1, data));
+}
+
+void Vek_SceneManager::ResetLostPlayer(int playerNumber) {
+  const RacerInfo& info = entry(racerInfo, playerNumber, "racerInfo");
+  int i = info.nextWP - 1;
+  if (i < 0) i = int(Waypoints.size()) - 1;
+  GameObject& checkpoint = require(entry(Waypoints, i, "Waypoints").get(), "checkpoint");
+  require(info.racer.get(), "the racer's car").transform().setPosition(checkpoint.transform().position());
+}
+
+// ---- Checkpoint tool -------------------------------------------------------------------------------
+
+void Vek_SceneManager::CalculateWaypoints() {
+  if (configureMode != Switch::On) return;
+  const size_t total = size_t(std::max(TotalWaypoints, 0));
+  Waypoints.resize(total);
+  waypointScripts.resize(total);
+  Transform& self = transform();
+  for (size_t i = 0; i < total; ++i) {
+    const std::string name = "Waypoint " + std::to_string(i + 1);
+    if (!Waypoints[i]) {
+      for (size_t c = 0; c < self.childCount(); ++c) {
+        GameObject& child = self.child(c)->gameObject();
+        if (child.name() == name) Waypoints[i] = child;
+      }
+    }
+    if (!Waypoints[i]) {
+      GameObject* created = Resources::instantiate(scene(), "Waypoint");
+      if (!created) throw MissingReferenceError("the template 'Waypoint' is missing");
+      created->setName(name);
+      created->transform().setParent(&self);
+      Waypoints[i] = created;
+      Vek_Waypoint* script = created->getComponent<Vek_Waypoint>();
+      waypointScripts[i] = script;
+      require(script, "the new checkpoint's Vek_Waypoint").waypointNumber = int32_t(i + 1);
+      Log::info(kLogTag, "Waypoint Controller created a new Waypoint: " + name);
+    }
+  }
+  CleanUpWaypoints();
+}
+
+void Vek_SceneManager::CleanUpWaypoints() {
+  if (configureMode != Switch::On) return;
+  Transform& self = transform();
+  if (self.childCount() <= Waypoints.size()) return;
+  std::vector<GameObject*> surplus;
+  for (size_t c = 0; c < self.childCount(); ++c) {
+    GameObject& child = self.child(c)->gameObject();
+    if (Vek_Waypoint* w = child.getComponent<Vek_Waypoint>();
+        w && w->waypointNumber > int32_t(Waypoints.size()))
+      surplus.push_back(&child);
+  }
+  for (GameObject* child : surplus) scene().destroyImmediate(*child);
+}
+
+}  // namespace racer

@@ -1,0 +1,159 @@
+#pragma once
+// Vek_SceneManager: the race manager, one per race scene on the object named
+// "Race Scene Manager" (which also carries the route's WaypointCircuit and has
+// the checkpoints as children).
+//
+// It sizes the racer list when created, runs StartGame 0.3 s after the scene
+// starts (store read, spawning, music, countdown), and then every frame keeps
+// the music going, polls the pause key, refreshes the labels, runs the
+// countdown and the race clock, sweeps finished racers, points the checkpoint
+// arrow, raises the wrong-way warning and ranks the racers. Checkpoints report
+// passages to ChangeTarget, which counts checkpoints and laps, detects the
+// finish and, for the player, shows the results and saves money, best time and
+// the next race's unlock.
+//
+// Racer index 0 is the player, 1 .. N-1 the opponents in spawn order, with N the
+// racer count of the chosen race (RaceData numberOfRacers[race number]).
+//
+// CalculateWaypoints / CleanUpWaypoints are the edit-time checkpoint tool: with
+// configureMode On they create, number and prune the checkpoint children so that
+// there are exactly TotalWaypoints of them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/assets/asset.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/enum_names.h"
+#include "platform/scene/ref.h"
+#include "race/manager_reference.h"
+#include "race/racer_info.h"
+
+namespace racer {
+
+class AudioData;
+class AudioSource;
+class CarUserControl;
+class GameObject;
+class InputData;
+class ObjectTemplate;
+class OpponentVehicles;
+class PlayableVehicles;
+class RaceData;
+class Vek_Waypoint;
+
+class Vek_SceneManager : public Behaviour {
+ public:
+  /// The checkpoint tool's switch.
+  enum class Switch : int32_t { Off = 0, On = 1 };
+
+  /// Points on the standings panel (local UI units) of the slots 6, 7 and 8 used
+  /// when more than eight racers start.
+  static constexpr float kSlot6Y = -90.0f;
+  static constexpr float kSlot7Y = -160.0f;
+  static constexpr float kSlot8Y = -230.0f;
+  /// Delay between the scene's first frame and StartGame (s of game time).
+  static constexpr float kStartDelay = 0.3f;
+  /// Time left on the countdown at which its sound starts (s).
+  static constexpr float kRaceTimerSoundAt = 2.0f;
+  /// Name of the checkpoints' marker child, shown for the player's next checkpoint.
+  static constexpr const char* kMarkerName = "Marker";
+
+  // ---- Authored ----------------------------------------------------------------------------
+  AssetRef<RaceData> raceData;                  ///< shared race record
+  AssetRef<PlayableVehicles> playableVehicles;  ///< the player's cars
+  AssetRef<OpponentVehicles> opponentVehicles;  ///< opponent names and cars
+  AssetRef<AudioData> audioData;                ///< music list and selection rule
+  AssetRef<InputData> inputData;                ///< pause key
+  /// Set the amount of time to be counted down before the race starts. (s, 0..60)
+  float readyTime = 0.0f;
+  bool canCalculatePosition = false;  ///< a standings pass may start
+  std::vector<RacerInfo> racerInfo;   ///< one record per racer, index = racer index
+  std::vector<Ref<GameObject>> spawnPoints;  ///< entry 0 the player's start, k opponent k's
+  ManagerReference managerReference;         ///< the scene's UI and course references
+  /// Configure mode should only be turned on when you're ready to update your waypoint settings.
+  Switch configureMode = Switch::Off;
+  /// Set the number of waypoints for this scene. (1..100)
+  int32_t TotalWaypoints = 0;
+  std::vector<Ref<GameObject>> Waypoints;        ///< the checkpoints in course order
+  std::vector<Ref<Vek_Waypoint>> waypointScripts;  ///< checkpoints created by the tool
+
+  // ---- Working state -----------------------------------------------------------------------
+  Ref<GameObject> audioContainer;         ///< "Audio Container", made at set-up
+  Ref<GameObject> emptyObject;            ///< the music object "Audio Clip: Music"
+  Ref<AudioSource> raceMusicAudioSource;  ///< the music player
+  Ref<CarUserControl> playerController;   ///< the player's input on the player's car
+  float gameTime = 0.0f;    ///< countdown: time left; from the start: race time (s)
+  std::string timeString;   ///< last formatted time
+  bool wrongWay = false;    ///< the player drives away from the next checkpoint
+  bool gamePaused = false;  ///< the pause window is open
+  bool gameStarted = false;  ///< set-up done; the per-frame loop runs
+  bool readyTimer = false;   ///< countdown armed, cars not yet released
+  bool countUp = false;      ///< the race clock runs
+  bool countDown = false;    ///< the countdown clock runs
+  bool playedRaceTimerAudio = false;  ///< the countdown sound has started
+  std::vector<int32_t> toSort;  ///< scratch: racer places
+  std::vector<float> toSort2;   ///< scratch: racer scores
+
+  template <class V>
+  void reflect(V& v) {
+    v("raceData", raceData)("playableVehicles", playableVehicles)(
+        "opponentVehicles", opponentVehicles)("audioData", audioData)("inputData", inputData)(
+        "readyTime", readyTime)("racerInfo", racerInfo)("spawnPoints", spawnPoints)(
+        "managerReference", managerReference)("configureMode", configureMode)(
+        "TotalWaypoints", TotalWaypoints)("Waypoints", Waypoints)(
+        "waypointScripts", waypointScripts);
+  }
+  RACER_REFLECT()
+
+  // ---- Engine moments ----------------------------------------------------------------------
+  void onCreate() override;
+  void onStart() override;
+  void onUpdate() override;
+
+  // ---- Set-up ------------------------------------------------------------------------------
+  void StartGame();
+  void GetPlayerData();
+  void SpawnVehicles(int vehicle);
+  void AudioMusic();
+  void PlayNextAudioTrack();
+
+  // ---- Progress and standings --------------------------------------------------------------
+  void CalculateRacerPositions();
+  /// Formats `seconds` as MM:SS.mmm into timeString and the timer label.
+  void GenTimeSpanFromSeconds(double seconds);
+
+  // ---- Checkpoint passage ------------------------------------------------------------------
+  /// A checkpoint reports that racer `racerNumber`'s car entered checkpoint `waypointNumber`
+  /// (1-based). Accepted only when it is that racer's next checkpoint.
+  void ChangeTarget(int racerNumber, int waypointNumber);
+
+  // ---- Controls and navigation -------------------------------------------------------------
+  void PauseButton();
+  void RestartButton();
+  void LoadGarageButton();
+  void LoadNextLevelButton();
+  /// Puts racer `playerNumber`'s car on the checkpoint it passed last.
+  void ResetLostPlayer(int playerNumber);
+
+  // ---- Checkpoint tool (edit time, configureMode On) ----------------------------------------
+  void CalculateWaypoints();
+  void CleanUpWaypoints();
+
+  /// The racer count of the chosen race: numberOfRacers[raceNumber] (0 without race data).
+  int racerCount() const;
+
+ private:
+  void sizeRacerList(int count);
+  GameObject& spawnCar(const ObjectTemplate& car, const GameObject& spawnPoint);
+  void countdownStep(float dt);
+  void musicStep();
+  void finishSweep();
+  void arrowStep();
+  void layoutStandingsPanel(int count);
+  void playerResults();
+  void setMarkerVisible(GameObject* checkpoint, bool visible);
+};
+RACER_ENUM_NAMES(Vek_SceneManager::Switch, "Off", "On")
+
+}  // namespace racer

@@ -1,0 +1,37 @@
+#include "race/vek_waypoint.h"
+
+#include "data/opponent_vehicles.h"
+#include "data/playable_vehicles.h"
+#include "data/race_data.h"
+#include "platform/physics/collider.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "race/vek_scene_manager.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(Vek_Waypoint)
+
+void Vek_Waypoint::onStart() {
+  GameObject* parent = gameObject().transform().parentObject();
+  sceneManager = parent ? parent->getComponent<Vek_SceneManager>() : nullptr;
+}
+
+void Vek_Waypoint::onTriggerEnter(Collider& other) {
+  // A car's colliders sit directly under its root object, which bears the racer's name.
+  const GameObject* root = other.gameObject().transform().parentObject();
+  if (!root) return;
+  const std::string& name = root->name();
+
+  Vek_SceneManager& manager = *sceneManager;
+  const int n = manager.racerCount();
+  for (int i = 0; i < n; ++i) {
+    const std::string& expected =
+        i == 0 ? require(manager.playableVehicles.get(), "playableVehicles").playerName
+               : require(manager.opponentVehicles.get(), "opponentVehicles")
+                     .opponentNames.at(size_t(i - 1));
+    if (name == expected) manager.ChangeTarget(i, waypointNumber);
+  }
+}
+
+}  // namespace racer
