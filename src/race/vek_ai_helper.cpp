@@ -1,0 +1,112 @@
+#include "race/vek_ai_helper.h"
+
+#include "platform/math/quat.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+#include "platform/time/time.h"
+#include "race/vek_scene_manager.h"
+#include "vehicle/car_ai_control.h"
+#include "vehicle/car_controller.h"
+#include "vehicle/waypoint_progress_tracker.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(Vek_AIHelper)
+
+void Vek_AIHelper::onStart() {
+  controller = getComponent<CarController>();
+  aiController = getComponent<CarAIControl>();
+  progressTracker = getComponent<WaypointProgressTracker>();
+  GameObject* manager = scene().find(kSceneManagerName);
+  sceneManager = manager ? manager->getComponent<Vek_SceneManager>() : nullptr;
+}
+
+void Vek_AIHelper::onUpdate() { step(Time::deltaTime()); }
+
+void Vek_AIHelper::turn(float degrees) {
+  // Positive yaw turns clockwise seen from above (to the right).
+  transform().rotate(Vec3::up(), degrees, Space::World);
+}
+
+void Vek_AIHelper::putBack() {
+  WaypointProgressTracker& tracker = *progressTracker;
+  GameObject& target = *tracker.target;
+  transform().setPositionAndRotation(target.transform().position(), target.transform().rotation());
+}
+
+void Vek_AIHelper::feel(const Vec3& origin, const Vec3& direction, float length, bool& avoid,
+                        bool& other) {
+  RaycastHit hit;
+  const RigidBody* self = getComponent<RigidBody>();
+  if (!PhysicsWorld::get(scene()).raycast(origin, direction, length, hit, self, true) ||
+      !hit.collider) {
+    avoid = false;
+    other = false;
+    return;
+  }
+  const GameObject& touched = hit.collider->gameObject();
+  if (touched.compareTag(kWaypointTag)) return;  // a checkpoint: keep what the ray knew
+  if (touched.compareTag(avoidTagName)) {
+    avoid = true;
+  } else {
+    other = true;
+  }
+}
+
+void Vek_AIHelper::step(float dt) {
+  // Recovery: no checkpoint progress for too long, or stuck for too long.
+  timer += dt;
+  if (timer >= resetAfter) {
+    timer = 0.0f;
+    putBack();
+  }
+  if (stuckTimer >= stuckReset) {
+    stuckTimer = 0.0f;
+    putBack();
+  }
+
+  // Feelers from one unit above the car.
+  const Transform& t = transform();
+  const Vec3 origin{t.localPosition().x, t.position().y + 1.0f, t.localPosition().z};
+  const Vec3 f = t.forward();
+  const Vec3 up = t.up();
+  const float diagonal = 1.5f * sideHitLength;
+  feel(origin, f, forwardHitLength, forwardHit, forwardOtherHit);
+  feel(origin, Quat::angleAxis(leftAngleDegree, up) * f, diagonal, leftHit, leftOtherHit);
+  feel(origin, Quat::angleAxis(rightAngleDegree, up) * f, diagonal, rightHit, rightOtherHit);
+  feel(origin, Quat::angleAxis(90.0f, up) * f, sideHitLength, rightSide, rightOtherSide);
+  feel(origin, Quat::angleAxis(-90.0f, up) * f, sideHitLength, leftSide, leftOtherSide);
+
+  // Caution and avoidance; turns wait for the race clock and the lap's first checkpoint.
+  Vek_SceneManager& manager = *sceneManager;
+  CarAIControl& driver = *aiController;
+  const bool racing = manager.countUp;
+  const int progress = manager.racerInfo.at(size_t(opponentNumber)).nextWP;
+  const bool mayTurn = racing && progress != 0;
+  if (!forwardHit && !rightHit && !leftHit) {
+    driver.m_CautiousSpeedFactor = forwardOtherHit ? 0.35f : 0.5f;
+  } else if (!leftOtherSide && !leftSide && !leftOtherHit && !leftHit && mayTurn) {
+    driver.m_CautiousSpeedFactor = 1.0f;
+    turn(-rotationSpeed * dt);
+  } else if (!rightOtherSide && !rightSide && !rightHit && !rightOtherHit && mayTurn) {
+    driver.m_CautiousSpeedFactor = 1.0f;
+    turn(rotationSpeed * dt);
+  } else {
+    driver.m_CautiousSpeedFactor = 0.3f;
+  }
+
+  // Stuck against something: turn towards a free side (both free: the turns cancel).
+  if (controller->speed < 1.0f && mayTurn && (rightOtherHit || leftOtherHit || forwardOtherHit)) {
+    if (!leftSide && !leftOtherSide) turn(-10.0f * rotationSpeed * dt);
+    if (!rightSide && !rightOtherSide) turn(10.0f * rotationSpeed * dt);
+    stuckTimer += dt;
+  } else {
+    stuckTimer = 0.0f;
+  }
+}
+
+}  // namespace racer

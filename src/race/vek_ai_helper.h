@@ -1,0 +1,88 @@
+#pragma once
+// Vek_AIHelper: the opponent assist on every computer-driven car. Every frame it
+// casts five feeler rays (ahead, two diagonals, two sides), sorts what they touch
+// into cars to steer around (the avoid tag) and other obstacles (walls), sets
+// the computer driver's caution, nudges the car's heading around obstacles and
+// out of dead ends, and puts the car back on the route at its tracker's target
+// when it has made no checkpoint progress for resetAfter seconds or has been
+// stuck for stuckReset seconds. The race manager restarts the no-progress timer
+// (ResetTimer) whenever the car passes its next checkpoint.
+#include <cstdint>
+#include <string>
+
+#include "platform/math/vec3.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/ref.h"
+
+namespace racer {
+
+class CarAIControl;
+class CarController;
+class Vek_SceneManager;
+class WaypointProgressTracker;
+
+class Vek_AIHelper : public Behaviour {
+ public:
+  // ---- Authored (car template) ---------------------------------------------------------------
+  float forwardHitLength = 0.0f;  ///< length of the forward ray (m, >= 0)
+  float sideHitLength = 0.0f;     ///< length of the side rays; diagonals are 1.5x (m, >= 0)
+  float leftAngleDegree = 0.0f;   ///< turn of the left diagonal from ahead, + = right (deg, < 0)
+  float rightAngleDegree = 0.0f;  ///< turn of the right diagonal (deg, > 0)
+  std::string avoidTagName;       ///< tag of the obstacles to steer around
+  float rotationSpeed = 0.0f;     ///< turning rate of the nudges (deg/s, >= 0)
+  float resetAfter = 0.0f;        ///< no-progress time before a put-back (s, 20..120)
+  float respawnYOffset = 0.0f;    ///< not used by the assist
+  int32_t opponentNumber = 0;     ///< racer index of this car; set at spawn (read only)
+
+  // ---- Feeler flags: (steer-around, other) per ray; kept until a ray changes them ---------------
+  bool forwardHit = false;
+  bool rightHit = false;
+  bool leftHit = false;
+  bool rightSide = false;
+  bool leftSide = false;
+  bool forwardOtherHit = false;
+  bool rightOtherHit = false;
+  bool leftOtherHit = false;
+  bool rightOtherSide = false;
+  bool leftOtherSide = false;
+
+  float timer = 0.0f;       ///< time since the last accepted checkpoint or put-back (s)
+  float stuckTimer = 0.0f;  ///< time stuck without a break (s)
+  float stuckReset = 0.0f;  ///< stuck time before a put-back (s, > 0); authored
+  Ref<Vek_SceneManager> sceneManager;
+  Vec3 tempPosition;  ///< not used by the assist
+  Ref<CarController> controller;
+  Ref<CarAIControl> aiController;
+  Ref<WaypointProgressTracker> progressTracker;
+
+  /// Tag of the checkpoints, whose hits leave a ray's flags as they were.
+  static constexpr const char* kWaypointTag = "Waypoint";
+  /// Name of the object carrying the race manager.
+  static constexpr const char* kSceneManagerName = "Race Scene Manager";
+
+  template <class V>
+  void reflect(V& v) {
+    v("forwardHitLength", forwardHitLength)("sideHitLength", sideHitLength)(
+        "leftAngleDegree", leftAngleDegree)("rightAngleDegree", rightAngleDegree)(
+        "avoidTagName", avoidTagName)("rotationSpeed", rotationSpeed)("resetAfter", resetAfter)(
+        "respawnYOffset", respawnYOffset)("opponentNumber", opponentNumber)(
+        "stuckReset", stuckReset);
+  }
+  RACER_REFLECT()
+
+  void onStart() override;
+  void onUpdate() override;
+
+  /// Restarts the no-progress timer (the car passed its next checkpoint).
+  void ResetTimer() { timer = 0.0f; }
+
+  /// One assist step with frame time `dt` (what onUpdate runs).
+  void step(float dt);
+
+ private:
+  void putBack();
+  void feel(const Vec3& origin, const Vec3& direction, float length, bool& avoid, bool& other);
+  void turn(float degrees);
+};
+
+}  // namespace racer

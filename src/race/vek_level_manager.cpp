@@ -1,0 +1,23 @@
+#include "race/vek_level_manager.h"
+
+#include "data/saved_keys.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(Vek_LevelManager)
+
+void Vek_LevelManager::onStart() {
+  gameMode = engine().store().getString(keys::kGameMode);
+  if (gameMode == keys::kSinglePlayer) {
+    openWorldManager->setActive(true);
+  } else {
+    pauseText->setActive(false);
+    restartButton->setActive(false);
+  }
+  for (const Ref<GameObject>& mesh : spawnPointMesh) mesh->setActive(false);
+}
+
+}  // namespace racer
