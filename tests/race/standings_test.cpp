@@ -1,0 +1,115 @@
+// Standings: scores, places with ties, labels and the panel layout for nine racers or more.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "race_world.h"
+
+namespace racer::test {
+namespace {
+
+struct Standings : RaceWorld {
+  void setUpRace(int racers, int checkpointCount = 4) {
+    makeManager(racers, checkpointCount);
+    activateManager();
+    placeRacers();
+  }
+  /// Every racer on the same spot; places then follow positionScore alone.
+  void scoreForPlaces(const std::vector<int>& places) {
+    for (size_t i = 0; i < places.size(); ++i) info(i).positionScore = float(100 - 2 * places[i]);
+  }
+  std::vector<int> places() {
+    std::vector<int> out;
+    for (const RacerInfo& r : manager->racerInfo) out.push_back(r.position);
+    return out;
+  }
+  RectTransform& row(int place) { return *manager->managerReference.positionObject.at(size_t(place - 1)); }
+  bool rowShown(int place) { return row(place).gameObject().activeSelf(); }
+};
+
+TEST_F(Standings, SingleRacerIsFirstEveryFrameAndThePanelIsLeftAlone) {
+  setUpRace(1);
+  const Vec2 authored = row(1).anchoredPosition;
+  simulate(0.5);
+  EXPECT_EQ(info(0).position, 1);
+  EXPECT_EQ(manager->managerReference.playerPositionText->text, "1/1");
+  EXPECT_EQ(manager->managerReference.playerLapText->text, "Lap     1 / 2");
+  EXPECT_EQ(manager->managerReference.positionText[0]->text, "1   Player");
+  EXPECT_EQ(row(1).anchoredPosition, authored);
+}
+
+TEST_F(Standings, ExactTiesShareTheWorstPlaceOfTheirGroup) {
+  setUpRace(4);
+  // Racers 0 and 1 level at the front, 2 and 3 behind, 3 last.
+  info(0).positionScore = 10;
+  info(1).positionScore = 10;
+  info(2).positionScore = 6;
+  info(3).positionScore = 2;
+  manager->CalculateRacerPositions();
+  EXPECT_EQ(places(), (std::vector<int>{2, 2, 3, 4}));
+  // Nobody holds place 1: its standings line keeps the text it had before.
+  manager->managerReference.positionText[0]->text = "before";
+  manager->CalculateRacerPositions();
+  EXPECT_EQ(manager->managerReference.positionText[0]->text, "before");
+  // Two racers on place 2: the line shows the one with the higher index.
+  EXPECT_EQ(manager->managerReference.positionText[1]->text, "2   Marco");
+}
+
+TEST_F(Standings, ScoreIsCheckpointsMinusTheSquaredDistanceOver500) {
+  setUpRace(2);
+  const int k = 3;
+  // A has passed k checkpoints and is 800 m from its next; B has passed k - 1 and is 100 m away.
+  info(0).positionScore = 2.0f * k;
+  info(1).positionScore = 2.0f * (k - 1);
+  car(0).transform().setPosition(checkpoints[0]->transform().position() - Vec3{0, 0, 800});
+  car(1).transform().setPosition(checkpoints[0]->transform().position() - Vec3{0, 0, 100});
+  manager->CalculateRacerPositions();
+  EXPECT_NEAR(info(0).totalScore, 2.0f * k - 2.56f, 1e-4);
+  EXPECT_NEAR(info(1).totalScore, 2.0f * k - 2.04f, 1e-4);
+  EXPECT_EQ(places(), (std::vector<int>{2, 1}));  // B ahead although A is further along
+  EXPECT_FLOAT_EQ(info(0).checkpointDistance, 800.0f);
+  // The place label shows last pass's place until the next frame's refresh.
+  stepFrames(1);
+  EXPECT_EQ(manager->managerReference.playerPositionText->text, "2/2");
+}
+
+struct PanelCase {
+  int playerPlace;
+  std::vector<int> shown;                    // places whose rows are visible
+  std::vector<std::pair<int, float>> moved;  // place, new vertical position
+};
+
+struct PanelLayout : Standings, ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(PanelLayout, TwelveRacersShowTheTopAndThePlayersNeighbourhood) {
+  const PanelCase& c = GetParam();
+  setUpRace(12);
+  std::vector<float> authoredY;
+  for (int p = 1; p <= 12; ++p) authoredY.push_back(row(p).anchoredPosition.y);
+  std::vector<int> wanted{c.playerPlace};  // the opponents fill the other places in order
+  for (int p = 1; p <= 12; ++p)
+    if (p != c.playerPlace) wanted.push_back(p);
+  scoreForPlaces(wanted);
+  manager->CalculateRacerPositions();
+  ASSERT_EQ(info(0).position, c.playerPlace);
+  for (int p = 1; p <= 12; ++p) {
+    const bool shown = std::find(c.shown.begin(), c.shown.end(), p) != c.shown.end();
+    EXPECT_EQ(rowShown(p), shown) << "place " << p;
+    float y = authoredY[size_t(p - 1)];
+    for (auto [place, moved] : c.moved)
+      if (place == p) y = moved;
+    EXPECT_FLOAT_EQ(row(p).anchoredPosition.y, y) << "place " << p;
+    EXPECT_FLOAT_EQ(row(p).anchoredPosition.x, 10.0f) << "place " << p;  // only y moves
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Standings, PanelLayout,
+    ::testing::Values(
+        // Player 10th: places 1-5, then 8, 9, 10 in the slots; 6, 7, 11, 12 hidden.
+        PanelCase{10, {1, 2, 3, 4, 5, 8, 9, 10}, {{8, -90.0f}, {9, -160.0f}, {10, -230.0f}}},
+        // Player 8th: places 1-6 as authored, 7 and 8 in the lower slots, 9-12 hidden.
+        PanelCase{8, {1, 2, 3, 4, 5, 6, 7, 8}, {{7, -160.0f}, {8, -230.0f}}}));
+
+}  // namespace
+}  // namespace racer::test
