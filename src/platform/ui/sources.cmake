@@ -3,7 +3,7 @@ target_sources(racer_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/rect_transform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui_image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toggle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/slider.cpp

@@ -1,7 +1,7 @@
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 
 #include "platform/scene/reflect.h"
 
 namespace racer {
-RACER_REFLECT_IMPL(Image)
+RACER_REFLECT_IMPL(UiImage)
 }  // namespace racer

@@ -1,5 +1,6 @@
 #pragma once
-// Image: a coloured, optionally textured rectangle (panels, icons, gauges).
+// UiImage: a coloured, optionally textured rectangle (panels, icons, gauges); "Image" in
+// scene files. (racer::Image is the renderer's pixel buffer.)
 #include <string>
 
 #include "platform/math/color.h"
@@ -7,7 +8,7 @@
 
 namespace racer {
 
-class Image : public Component {
+class UiImage : public Component {
  public:
   Color color = Color::white();  ///< tint, alpha included (0..1 each)
   std::string texture;           ///< texture asset name; empty: a plain rectangle

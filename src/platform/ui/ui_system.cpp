@@ -6,7 +6,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -68,7 +68,7 @@ std::vector<GameObject*> rootCanvases(Scene& scene, bool includeInactive) {
 }
 
 bool isPointerTarget(const GameObject& o) {
-  if (const auto* img = o.getComponent<Image>(); img && img->visible && img->raycastTarget) return true;
+  if (const auto* img = o.getComponent<UiImage>(); img && img->visible && img->raycastTarget) return true;
   if (const auto* txt = o.getComponent<Text>(); txt && txt->visible && txt->raycastTarget) return true;
   return UiSystem::isWidget(o);
 }

@@ -11,7 +11,7 @@
 // still over the same widget, then EndDrag after a drag. The mouse also sends
 // PointerEnter / PointerExit as it moves over widgets. A widget is the nearest
 // object at or above the hit one with a Button, Toggle, Slider or EventTrigger;
-// what gets hit is the topmost active, visible Image or Text (or widget) whose
+// what gets hit is the topmost active, visible UiImage or Text (or widget) whose
 // rect holds the point. Later siblings draw on top of earlier ones; canvases
 // with a higher sortingOrder on top of lower ones.
 //

@@ -4,7 +4,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_trigger.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -16,7 +16,7 @@ void registerUiTypes(TypeRegistry& r) {
   r.add<RectTransform>("RectTransform");
   r.add<Canvas>("Canvas");
   r.add<Text>("Text");
-  r.add<Image>("Image");
+  r.add<UiImage>("Image");
   r.add<Button>("Button");
   r.add<Toggle>("Toggle").method("SetIsOn", &Toggle::SetIsOn);
   r.add<Slider>("Slider").method("SetValue", &Slider::SetValue);

@@ -5,7 +5,7 @@
 #include "platform/math/math_io.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -90,12 +90,12 @@ struct HitTesting : ::testing::Test, RegisterUiTarget {
     p.anchorMin = p.anchorMax = p.pivot = {1, 1};
     p.anchoredPosition = {-10, -10};
     p.sizeDelta = {300, 200};  // canvas x 970..1270, y 510..710
-    panel.addComponent<Image>().raycastTarget = false;
+    panel.addComponent<UiImage>().raycastTarget = false;
     auto& b = button.addComponent<RectTransform>();
     b.anchorMin = b.anchorMax = b.pivot = {0, 0};
     b.anchoredPosition = {20, 20};
     b.sizeDelta = {100, 50};  // canvas x 990..1090, y 530..580
-    button.addComponent<Image>();
+    button.addComponent<UiImage>();
     button.addComponent<Button>();
     auto& l = label.addComponent<RectTransform>();
     l.anchorMin = {0, 0};
@@ -106,7 +106,7 @@ struct HitTesting : ::testing::Test, RegisterUiTarget {
     o.anchorMin = o.anchorMax = o.pivot = {0, 0};
     o.anchoredPosition = {100, 20};
     o.sizeDelta = {100, 50};  // canvas x 1070..1170: overlaps the button's right 20 px
-    overlap.addComponent<Image>();
+    overlap.addComponent<UiImage>();
     overlap.addComponent<Button>();
   }
 };

@@ -8,7 +8,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/gui_event.h"
-#include "platform/ui/image.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
@@ -165,7 +165,7 @@ struct Pointers : Widgets {
     canvas.addComponent<Canvas>();
     GameObject& b = scene.createObject("Start Button", &canvas);
     b.addComponent<RectTransform>().sizeDelta = {200, 100};
-    b.addComponent<Image>();
+    b.addComponent<UiImage>();
     Button& button = b.addComponent<Button>();
     button.onClick.push_back(bind("Hit"));
     auto& trigger = b.addComponent<EventTrigger>();
