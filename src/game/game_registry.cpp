@@ -11,8 +11,12 @@
 #include "platform/assets/data_asset.h"
 #include "platform/scene/type_registry.h"
 #include "track/track_surface.h"
+#include "vehicle/car_ai_control.h"
+#include "vehicle/car_controller.h"
+#include "vehicle/car_user_control.h"
 #include "vehicle/waypoint_circuit.h"
 #include "vehicle/waypoint_progress_tracker.h"
+#include "vehicle/wheel_effects.h"
 
 namespace racer {
 
@@ -30,6 +34,10 @@ void registerGameTypes() {
   registerDataAssetType<InputData>("InputData");
   r.add<WaypointCircuit>("WaypointCircuit");
   r.add<WaypointProgressTracker>("WaypointProgressTracker");
+  r.add<CarController>("CarController").method("NitroOn", &CarController::NitroOn).method("NitroOff", &CarController::NitroOff);
+  r.add<CarUserControl>("CarUserControl");
+  r.add<CarAIControl>("CarAIControl");
+  r.add<WheelEffects>("WheelEffects").method("EmitTyreSmoke", &WheelEffects::EmitTyreSmoke).method("PlayAudio", &WheelEffects::PlayAudio).method("StopAudio", &WheelEffects::StopAudio).method("EndSkidTrail", &WheelEffects::EndSkidTrail);
 }
 
 }  // namespace racer

@@ -1,0 +1,217 @@
+// The computer driver on a real car: steering by bearing, the caution rules,
+// braking when too fast, the contact slowdown, stopping at the target and the
+// full brake without a target. The wander is switched off (amount 0) where a
+// test reads exact inputs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "drive_test_support.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/collision.h"
+#include "platform/time/time.h"
+
+namespace racer::test {
+namespace {
+
+struct CarAIControlTest : DriveWorld {
+  CarAIControlTest() { buildFloor(); }
+
+  struct Driver {
+    Car car;
+    CarAIControl* ai = nullptr;
+    GameObject* target = nullptr;
+  };
+
+  /// A computer-driven car at `at` facing +Z (top speed 20 mph unless told) with a target
+  /// object `distance` metres away at `bearingDeg` to the right. The driver starts switched
+  /// off so that the car can settle; drive() switches it on for one frame.
+  Driver makeDriver(float distance, float bearingDeg, float topSpeed = 20.0f, Vec3 at = {}) {
+    Driver d;
+    d.car = makeCar(
+        [&](CarController& c, Car& car) {
+          c.m_Topspeed = topSpeed;
+          d.ai = &car.root->addComponent<CarAIControl>();
+          d.ai->m_AccelWanderAmount = 0.0f;
+          d.ai->setEnabled(false);
+        },
+        at);
+    const float b = bearingDeg * mathf::kDeg2Rad;
+    d.target = &scene.createObject("Target");
+    d.target->transform().setPosition(at + Vec3{std::sin(b), 0.0f, std::cos(b)} * distance);
+    d.ai->SetTarget(d.target);
+    return d;
+  }
+
+  /// One frame with the driver on, starting from rest unless told otherwise.
+  void drive(Driver& d, bool fromRest = true) {
+    if (fromRest) {
+      d.car.body->setVelocity(Vec3::zero());
+      d.car.body->setAngularVelocity(Vec3::zero());
+    }
+    d.ai->setEnabled(true);
+    engine.step();
+  }
+};
+
+TEST_F(CarAIControlTest, SteersInProportionToTheBearingUpToFullLock) {
+  struct Case {
+    float bearing, steer;
+  };
+  const Case cases[] = {{0, 0}, {10, 0.5f}, {-10, -0.5f}, {20, 1}, {45, 1}, {-90, -1}};
+  int slot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bearing);
+    Driver d = makeDriver(150.0f, c.bearing, 20.0f, {float(slot++) * 10.0f, 0, 0});
+    drive(d);
+    // At a standstill the steer angle is the input times the full-lock angle (30).
+    EXPECT_NEAR(d.car.controller->CurrentSteerAngle() / 30.0f, c.steer, 0.01f);
+    scene.destroyImmediate(*d.car.root);
+  }
+}
+
+TEST_F(CarAIControlTest, WantedSpeedFromTheTargetDistance) {
+  struct Case {
+    float distance;
+    float accel;  // 0.04 x (wanted - 0) at a standstill, top speed 20
+  };
+  const Case cases[] = {
+      {150.0f, 0.8f},                            // beyond 100 m: no caution, wanted 20
+      {50.0f, 0.04f * 20.0f * (1 - 0.5f * 0.95f)},  // caution 0.5
+      {25.0f, 0.04f * 20.0f * (1 - 0.75f * 0.95f)},
+  };
+  int slot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    Driver d = makeDriver(c.distance, 0.0f, 20.0f, {float(slot++) * 10.0f, 0, 0});
+    settle(0.5);  // at rest on its springs (no spin)
+    drive(d);
+    EXPECT_NEAR(d.car.controller->AccelInput(), c.accel, 0.01f);
+    EXPECT_FLOAT_EQ(d.car.controller->BrakeInput(), 0.0f);
+    scene.destroyImmediate(*d.car.root);
+  }
+}
+
+TEST_F(CarAIControlTest, BrakesFullyOneUnitOverTheWantedSpeed) {
+  struct Case {
+    float over, brake;
+  };
+  const Case cases[] = {{1.0f, 1.0f}, {3.0f, 1.0f}, {0.5f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.over);
+    Driver d = makeDriver(150.0f, 0.0f, 60.0f);
+    d.ai->m_BrakeCondition = CarAIControl::BrakeCondition::NeverBrake;
+    settle(0.3);
+    // Wanted speed is the top speed (60 mph); run just over it. Set before the step so the
+    // driver reads it in its own fixed step.
+    setSpeed(d.car, 60.0f + c.over);
+    d.car.body->setAngularVelocity(Vec3::zero());
+    drive(d, false);
+    EXPECT_NEAR(d.car.controller->BrakeInput(), c.brake, 0.02f);
+    EXPECT_FLOAT_EQ(d.car.controller->AccelInput(), 0.0f);
+    scene.destroyImmediate(*d.car.root);
+    scene.destroyImmediate(*d.target);
+  }
+}
+
+TEST_F(CarAIControlTest, SpinMakesTheDriverCautious) {
+  Driver d = makeDriver(150.0f, 0.0f, 20.0f);
+  settle(0.3);
+  // 50 degrees of spin-equivalent angle (30 deg per rad/s): full caution, wanted 1 mph.
+  d.car.body->setVelocity(Vec3::zero());
+  d.car.body->setAngularVelocity(Vec3{0.0f, 50.0f / 30.0f, 0.0f});
+  drive(d, false);
+  EXPECT_NEAR(d.car.controller->AccelInput(), 0.04f * 20.0f * 0.05f, 0.01f);
+}
+
+TEST_F(CarAIControlTest, TargetDirectionDifferenceSlowsForTheBend) {
+  Driver d = makeDriver(150.0f, 0.0f, 20.0f);
+  d.ai->m_BrakeCondition = CarAIControl::BrakeCondition::TargetDirectionDifference;
+  d.target->transform().setEulerAngles({0.0f, 25.0f, 0.0f});  // half of the 50-degree limit
+  settle(0.3);
+  drive(d);
+  EXPECT_NEAR(d.car.controller->AccelInput(), 0.04f * 20.0f * (1 - 0.5f * 0.95f), 0.01f);
+}
+
+TEST_F(CarAIControlTest, ContactSlowsOnlyBehindAnotherCar) {
+  Driver me = makeDriver(150.0f, 0.0f, 20.0f, {0, 0, 0});
+  Driver ahead = makeDriver(150.0f, 0.0f, 20.0f, {0, 0, 6});
+  Driver behind = makeDriver(150.0f, 0.0f, 20.0f, {0, 0, -6});
+  GameObject& rock = scene.createObject("Rock");
+  rock.transform().setPosition({3, 0.5f, 0});
+  auto& rockCollider = rock.addComponent<BoxCollider>();
+  GameObject& crate = scene.createObject("Crate");
+  crate.transform().setPosition({-5, 0.5f, 0});
+  crate.addComponent<BoxCollider>();
+  auto& crateBody = crate.addComponent<RigidBody>();
+  settle(0.3);
+
+  const auto touch = [&](Collider* collider, RigidBody* body) {
+    Collision c;
+    c.collider = collider;
+    c.rigidbody = body;
+    me.ai->onCollisionStay(c);
+  };
+  // A wall or a body without a driver changes nothing.
+  touch(&rockCollider, nullptr);
+  touch(crate.getComponent<BoxCollider>(), &crateBody);
+  EXPECT_FLOAT_EQ(me.ai->avoidOtherCarTime(), 0.0f);
+
+  touch(ahead.car.root->getComponentInChildren<BoxCollider>(), ahead.car.body);
+  EXPECT_FLOAT_EQ(me.ai->avoidOtherCarSlowdown(), 0.5f);
+  EXPECT_NEAR(me.ai->avoidOtherCarTime(), Time::time() + 1.0f, 1e-4f);
+  // For the next second the wanted speed is halved.
+  drive(me);
+  EXPECT_NEAR(me.car.controller->AccelInput(), 0.04f * 20.0f * 0.5f, 0.01f);
+
+  touch(behind.car.root->getComponentInChildren<BoxCollider>(), behind.car.body);
+  EXPECT_FLOAT_EQ(me.ai->avoidOtherCarSlowdown(), 1.0f);
+  drive(me);
+  EXPECT_NEAR(me.car.controller->AccelInput(), 0.8f, 0.01f);
+}
+
+TEST_F(CarAIControlTest, StopsOnceTheTargetIsReached) {
+  Driver d = makeDriver(1.5f, 0.0f, 20.0f);
+  d.ai->m_StopWhenTargetReached = true;
+  settle(0.3);
+  drive(d);
+  EXPECT_FALSE(d.ai->m_Driving);
+  engine.step();
+  EXPECT_FLOAT_EQ(d.car.controller->BrakeInput(), 1.0f);
+  EXPECT_FLOAT_EQ(d.car.wheels[2]->brakeTorque, kFloatMax);
+}
+
+TEST_F(CarAIControlTest, WithoutTargetOrDrivingItBrakesWithTheHandbrake) {
+  struct Case {
+    const char* what;
+    bool target, driving;
+  };
+  const Case cases[] = {{"no target", false, true}, {"not driving", true, false}};
+  int slot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Driver d = makeDriver(50.0f, 10.0f, 20.0f, {float(slot++) * 10.0f, 0, 0});
+    if (!c.target) d.ai->m_Target = nullptr;
+    d.ai->m_Driving = c.driving;
+    d.ai->setEnabled(true);
+    settle(0.3);
+    // (0, 0, -1, 1) at a standstill: reverse torque on the driven wheels, rears locked.
+    EXPECT_FLOAT_EQ(d.car.controller->CurrentSteerAngle(), 0.0f);
+    EXPECT_FLOAT_EQ(d.car.controller->AccelInput(), 0.0f);
+    EXPECT_FLOAT_EQ(d.car.controller->BrakeInput(), 1.0f);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(d.car.wheels[i]->motorTorque, -300.0f) << i;
+    EXPECT_FLOAT_EQ(d.car.wheels[2]->brakeTorque, kFloatMax);
+    EXPECT_FLOAT_EQ(d.car.wheels[3]->brakeTorque, kFloatMax);
+  }
+}
+
+TEST_F(CarAIControlTest, EachDriverWandersOnItsOwnNoiseLine) {
+  Driver a = makeDriver(150.0f, 0.0f, 20.0f, {0, 0, 0});
+  Driver b = makeDriver(150.0f, 0.0f, 20.0f, {10, 0, 0});
+  EXPECT_NE(a.ai->randomPerlin(), b.ai->randomPerlin());
+  EXPECT_GE(a.ai->randomPerlin(), 0.0f);
+  EXPECT_LE(a.ai->randomPerlin(), 1.0f);
+}
+
+}  // namespace
+}  // namespace racer::test

@@ -1,0 +1,612 @@
+// The drive model: what Move writes into the wheel colliders (torque split,
+// brake versus reverse, clamping, handbrake), the speed cap, gears, revs and
+// the traction control; then the player's upgrades, nitro and dashboard.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "data/saved_keys.h"
+#include "drive_test_support.h"
+#include "platform/assets/object_template.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/ui/event_trigger.h"
+
+namespace racer::test {
+namespace {
+
+struct CarControllerTest : DriveWorld {
+  CarControllerTest() { buildFloor(); }
+};
+
+// ---- Torque split ----------------------------------------------------------------------------
+
+TEST_F(CarControllerTest, FullThrottleSharesTheTorqueOverTheDrivenWheelsOnly) {
+  struct Case {
+    CarDriveType type;
+    std::array<float, 4> expected;  // 123 = not written
+  };
+  const Case cases[] = {
+      {CarDriveType::FourWheelDrive, {250, 250, 250, 250}},
+      {CarDriveType::FrontWheelDrive, {500, 500, 123, 123}},
+      {CarDriveType::RearWheelDrive, {123, 123, 500, 500}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    Car car = makeCar([&](CarController& cc, Car&) { cc.m_CarDriveType = c.type; },
+                      {float(int(c.type)) * 10.0f, 0, 0});
+    settle(0.1);
+    setMotor(car, 123.0f);
+    car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(car.wheels[i]->motorTorque, c.expected[i]) << i;
+    EXPECT_FLOAT_EQ(car.controller->AccelInput(), 1.0f);
+    EXPECT_FLOAT_EQ(car.controller->BrakeInput(), 0.0f);
+  }
+}
+
+TEST_F(CarControllerTest, StartingTorqueIsTheFullTorqueLessTheTractionControlShare) {
+  Car car = makeCar([](CarController& c, Car&) { c.m_TractionControl = 0.25f; });
+  settle(0.02);
+  EXPECT_FLOAT_EQ(car.controller->currentTorque(), 750.0f);
+  EXPECT_FLOAT_EQ(car.controller->m_MaxHandbrakeTorque, kFloatMax);
+  EXPECT_EQ(car.body->centerOfMass, (Vec3{0.0f, -0.3f, 0.0f}));
+}
+
+// ---- Brake or reverse -------------------------------------------------------------------------
+
+TEST_F(CarControllerTest, FootbrakeBrakesWhenRollingForwardsAndReversesOtherwise) {
+  struct Case {
+    const char* what;
+    float mph, offsetDeg, footbrake;
+    float brake, motor;  // expected per wheel; 77 = the earlier value stayed
+    bool reversing;
+  };
+  const Case cases[] = {
+      {"rolling forwards at 10 mph", 10, 0, -1, 800, 0, false},
+      {"half brake", 10, 0, -0.5f, 400, 0, false},
+      {"40 degrees off the heading", 10, 40, -1, 800, 0, false},
+      {"60 degrees off the heading", 10, 60, -1, 0, -300, true},
+      {"exactly 5 mph", 5, 0, -1, 0, -300, true},
+      {"4 mph", 4, 0, -1, 0, -300, true},
+      {"reverse at half input", 2, 0, -0.5f, 0, -150, true},
+      {"released above 5 mph writes brake 0", 10, 0, 0, 0, 0, false},
+      {"released below 5 mph leaves the brake", 3, 0, 0, 77, 0, false},
+      {"a positive footbrake counts as none", 3, 0, 1, 77, 0, false},
+  };
+  Car car = makeCar();
+  settle(0.5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    car.controller->reversing = !c.reversing;
+    setBrake(car, 77.0f);
+    setMotor(car, 77.0f);
+    setSpeed(car, c.mph, c.offsetDeg);
+    car.controller->Move(0.0f, 0.0f, c.footbrake, 0.0f);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_FLOAT_EQ(car.wheels[i]->brakeTorque, c.brake) << i;
+      EXPECT_FLOAT_EQ(car.wheels[i]->motorTorque, c.motor) << i;
+    }
+    if (c.footbrake < 0.0f || c.brake != 77.0f) {
+      EXPECT_EQ(car.controller->reversing, c.reversing);
+    }
+  }
+}
+
+// ---- Input clamping and handbrake ---------------------------------------------------------------
+
+TEST_F(CarControllerTest, InputsAreClampedToTheirRanges) {
+  struct Case {
+    float steering, accel, footbrake, handbrake;
+    float steerAngle, accelInput, brakeInput, rearBrake;  // rearBrake 77 = not written
+  };
+  const Case cases[] = {
+      {-3, 2, -5, 4, -30, 1, 1, kFloatMax},
+      {3, -1, 1, -1, 30, 0, 0, 77},
+      {0.5f, 0.25f, -0.75f, 0.5f, 15, 0.25f, 0.75f, 0.5f * kFloatMax},
+  };
+  Car car = makeCar();
+  settle(0.5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steering);
+    car.body->setVelocity(Vec3::zero());
+    setBrake(car, 77.0f);
+    car.controller->Move(c.steering, c.accel, c.footbrake, c.handbrake);
+    EXPECT_FLOAT_EQ(car.controller->CurrentSteerAngle(), c.steerAngle);
+    EXPECT_FLOAT_EQ(car.wheels[0]->steerAngle, c.steerAngle);
+    EXPECT_FLOAT_EQ(car.wheels[1]->steerAngle, c.steerAngle);
+    EXPECT_FLOAT_EQ(car.wheels[2]->steerAngle, 0.0f);
+    EXPECT_FLOAT_EQ(car.controller->AccelInput(), c.accelInput);
+    EXPECT_FLOAT_EQ(car.controller->BrakeInput(), c.brakeInput);
+    EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, c.rearBrake);
+    EXPECT_FLOAT_EQ(car.wheels[3]->brakeTorque, c.rearBrake);
+  }
+}
+
+TEST_F(CarControllerTest, SteeringRangeNarrowsWithSpeed) {
+  Car car = makeCar();
+  settle(0.5);
+  // t = 0.5 * 50 mph * 1.609344 / 100 = 0.402: lerp(30, 10, 0.402).
+  setSpeed(car, 50.0f);
+  car.controller->Move(1.0f, 0.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(car.controller->CurrentSteerAngle(), 30.0f - 20.0f * 0.402336f, 1e-3f);
+}
+
+TEST_F(CarControllerTest, HandbrakeLocksTheRearWheelsAndZeroWritesNothing) {
+  Car car = makeCar();
+  settle(0.5);
+  setBrake(car, 0.0f);
+  car.controller->Move(0.0f, 0.0f, 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(car.wheels[0]->brakeTorque, 0.0f);
+  EXPECT_FLOAT_EQ(car.wheels[1]->brakeTorque, 0.0f);
+  EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, kFloatMax);
+  EXPECT_FLOAT_EQ(car.wheels[3]->brakeTorque, kFloatMax);
+  // Standing still with no input, nothing else writes the brakes: the rear stays locked.
+  car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, kFloatMax);
+  // (0, 0, -1, 1) at a standstill: full reverse on the driven wheels, rears locked.
+  car.controller->Move(0.0f, 0.0f, -1.0f, 1.0f);
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(car.wheels[i]->motorTorque, -300.0f);
+  EXPECT_FLOAT_EQ(car.wheels[0]->brakeTorque, 0.0f);
+  EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, kFloatMax);
+  // Rolling forwards above 5 mph, the drive step writes the rear brakes again.
+  setSpeed(car, 20.0f);
+  car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, 0.0f);
+}
+
+// ---- Speed cap ----------------------------------------------------------------------------------
+
+TEST_F(CarControllerTest, SpeedIsCappedAtTheTopSpeedInTheCarsUnit) {
+  struct Case {
+    SpeedType unit;
+    float topSpeed, metresPerSecond, factor;
+  };
+  const Case cases[] = {
+      {SpeedType::MPH, 50.0f, 30.0f, 2.23693629f},
+      {SpeedType::KPH, 80.0f, 30.0f, 3.6f},
+      {SpeedType::KPH, 200.0f, 30.0f, 3.6f},  // under the cap: untouched
+  };
+  int slot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.topSpeed);
+    Car car = makeCar(
+        [&](CarController& cc, Car&) {
+          cc.m_SpeedType = c.unit;
+          cc.m_Topspeed = c.topSpeed;
+        },
+        {float(slot++) * 10.0f, 0, 0});
+    settle(0.3);
+    const Vec3 dir = Vec3{1.0f, 0.0f, 2.0f}.normalized();
+    car.body->setVelocity(dir * c.metresPerSecond);
+    car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(car.controller->speed, c.metresPerSecond * c.factor, 1e-3f);
+    const float expected = std::min(c.metresPerSecond, c.topSpeed / c.factor);
+    const Vec3 v = car.body->velocity();
+    EXPECT_NEAR(v.length(), expected, 1e-3f);
+    EXPECT_NEAR(Vec3::angle(v, dir), 0.0f, 0.05f);
+  }
+}
+
+// ---- Gears and revs -----------------------------------------------------------------------------
+
+TEST_F(CarControllerTest, GearFollowsTheSpeedBandsOneGearPerMove) {
+  Car car = makeCar();
+  settle(0.3);
+  struct Case {
+    float mph;
+    int gear;
+  };
+  const Case cases[] = {{10, 0}, {19, 0}, {21, 1}, {39, 1}, {41, 2}, {61, 3}, {79, 3}, {81, 4},
+                        {99, 4}, {59, 2}, {5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mph);
+    for (int k = 0; k < 6; ++k) {
+      setSpeed(car, c.mph);
+      car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    EXPECT_EQ(car.controller->gearNum(), c.gear);
+  }
+  // From first gear, a jump to 90 mph shifts only one gear per Move.
+  setSpeed(car, 90.0f);
+  car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  EXPECT_EQ(car.controller->gearNum(), 1);
+}
+
+TEST_F(CarControllerTest, KphCarTopsOutInTheFourthGear) {
+  Car car = makeCar([](CarController& c, Car&) {
+    c.m_SpeedType = SpeedType::KPH;
+    c.m_Topspeed = 160.0f;
+  });
+  settle(0.3);
+  const auto driveAt = [&](float kph) {
+    for (int k = 0; k < 8; ++k) {
+      car.body->setVelocity(car.root->transform().forward() * (kph / 3.6f));
+      car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    return car.controller->gearNum();
+  };
+  EXPECT_EQ(driveAt(150.0f), 2);  // f = 93.2 mph / 160 = 0.58
+  EXPECT_EQ(driveAt(158.0f), 3);  // above 96.6 % of the top speed
+  EXPECT_EQ(driveAt(400.0f), 3);  // capped at 160 km/h: f never passes 0.62
+}
+
+TEST_F(CarControllerTest, RevsSweepEachGearBetweenItsFloorAndCeiling) {
+  Car car = makeCar([](CarController& c, Car&) { c.m_RevRangeBoundary = 0.5f; });
+  buildDashboard();
+  car.controller->autoFindRPMSlider = true;
+  settle(0.3);
+  Slider* bar = scene.find("RPM Slider")->getComponent<Slider>();
+  // Gear 2 (band 0.4..0.6), speed at 0.5 of the top speed: the gear factor heads for 0.5.
+  for (int k = 0; k < 3; ++k) {
+    setSpeed(car, 50.0f);
+    car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  ASSERT_EQ(car.controller->gearNum(), 2);
+  // One Move moves the factor a tenth of the way (step time 0.02 s x 5).
+  const float before = car.controller->gearFactor();
+  setSpeed(car, 50.0f);
+  car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(car.controller->gearFactor(), before + (0.5f - before) * 0.1f, 1e-4f);
+  for (int k = 0; k < 300; ++k) {
+    setSpeed(car, 50.0f);
+    car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  EXPECT_NEAR(car.controller->gearFactor(), 0.5f, 1e-3f);
+  // floor = 0.5 * CurveFactor(0.4) = 0.32, ceiling = lerp(0.5, 1, 0.4) = 0.7.
+  EXPECT_NEAR(car.controller->Revs(), 0.51f, 1e-3f);
+  EXPECT_NEAR(bar->value(), 0.5f, 1e-3f);
+}
+
+TEST_F(CarControllerTest, KphRevBarRunsBackwardsInTheFourthGear) {
+  Car car = makeCar([](CarController& c, Car&) {
+    c.m_SpeedType = SpeedType::KPH;
+    c.m_Topspeed = 160.0f;
+    c.autoFindRPMSlider = true;
+  });
+  buildDashboard();
+  settle(0.3);
+  Slider* bar = scene.find("RPM Slider")->getComponent<Slider>();
+  for (int k = 0; k < 10; ++k) {
+    car.body->setVelocity(car.root->transform().forward() * (158.0f / 3.6f));
+    car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  ASSERT_EQ(car.controller->gearNum(), 3);
+  EXPECT_NEAR(bar->value(), 0.9f - car.controller->gearFactor(), 1e-5f);
+}
+
+TEST_F(CarControllerTest, CurveHelpers) {
+  EXPECT_FLOAT_EQ(CarController::ULerp(2.0f, 4.0f, 1.5f), 5.0f);
+  EXPECT_FLOAT_EQ(CarController::ULerp(2.0f, 4.0f, -0.5f), 1.0f);
+  EXPECT_FLOAT_EQ(CarController::CurveFactor(0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(CarController::CurveFactor(0.4f), 0.64f);
+  EXPECT_FLOAT_EQ(CarController::CurveFactor(1.0f), 1.0f);
+}
+
+// ---- Traction control and tyre effects ----------------------------------------------------------
+
+TEST_F(CarControllerTest, TractionControlCutsTorqueOnWheelspinButNotOnLockedWheels) {
+  Car car = makeCar([](CarController& c, Car&) {
+    c.m_FullTorqueOverAllWheels = 8000.0f;  // far more than the tyres can put down
+    c.m_TractionControl = 0.5f;
+  });
+  settle(0.5);
+  ASSERT_FLOAT_EQ(car.controller->currentTorque(), 4000.0f);
+  // Full throttle from rest: every wheel spins (slip > 0.3), each takes 5 off per Move.
+  car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+  engine.step();
+  WheelHit hit;
+  car.wheels[0]->getGroundHit(hit);
+  ASSERT_GT(hit.forwardSlip, 0.3f);
+  const float spinning = car.controller->currentTorque();
+  car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(car.controller->currentTorque(), spinning - 20.0f);
+
+  // A second car rolling at 40 mph with its rear wheels locked: their slip is about -1,
+  // which never cuts the torque.
+  Car rolling = makeCar([](CarController& c, Car&) {
+    c.m_FullTorqueOverAllWheels = 8000.0f;
+    c.m_TractionControl = 0.5f;
+  }, {10.0f, 0.0f, 0.0f});
+  settle(0.5);
+  setSpeed(rolling, 40.0f);
+  rolling.controller->Move(0.0f, 0.0f, 0.0f, 1.0f);
+  engine.step();
+  rolling.wheels[2]->getGroundHit(hit);
+  ASSERT_LT(hit.forwardSlip, -0.3f);
+  const float locked = rolling.controller->currentTorque();
+  ASSERT_LT(locked, 8000.0f - 20.0f);
+  rolling.controller->Move(0.0f, 0.0f, 0.0f, 1.0f);
+  EXPECT_FLOAT_EQ(rolling.controller->currentTorque(), locked + 20.0f);
+}
+
+TEST_F(CarControllerTest, RisingTorqueStopsAtTheFullTorque) {
+  Car car = makeCar([](CarController& c, Car&) { c.m_TractionControl = 0.5f; });
+  settle(0.5);
+  for (int k = 0; k < 200; ++k) car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(car.controller->currentTorque(), 1000.0f);
+}
+
+TEST_F(CarControllerTest, SlippingWheelsSmokeButOnlyOneStartsItsScreech) {
+  Car car = makeCar([](CarController& c, Car&) { c.m_FullTorqueOverAllWheels = 8000.0f; });
+  settle(0.5);
+  car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+  engine.step();  // the wheels spin up
+  car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_GE(car.effects[i]->smokeEmitted(), 1) << i;
+    EXPECT_TRUE(car.effects[i]->skidding()) << i;
+  }
+  EXPECT_TRUE(car.effects[0]->PlayingAudio());
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(car.effects[i]->PlayingAudio()) << i;
+
+  // Grip again (standing still, no throttle): the screech stops and the marks end.
+  setMotor(car, 0.0f);
+  car.body->setVelocity(Vec3::zero());
+  setBrake(car, 1000.0f);
+  simulate(1.0);
+  car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(car.effects[i]->PlayingAudio()) << i;
+    EXPECT_FALSE(car.effects[i]->skidding()) << i;
+  }
+}
+
+TEST_F(CarControllerTest, EmptyWheelSlotFailsTheMove) {
+  Car car = makeCar();
+  settle(0.3);
+  car.controller->m_WheelMeshes[2] = nullptr;
+  EXPECT_THROW(car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f), MissingReferenceError);
+}
+
+// ---- Upgrades -----------------------------------------------------------------------------------
+
+TEST_F(CarControllerTest, PlayersCarAppliesStoredUpgradesBeforeTheStartingTorque) {
+  buildDashboard();
+  ProgressStore& store = engine.store();
+  store.setInt(keys::kVehicleNumber, 2);
+  for (const std::string& key : {keys::carTopSpeedLevel(2), keys::carTorqueLevel(2),
+                                 keys::carBrakeLevel(2), keys::carTireTractionLevel(2),
+                                 keys::carSteerSensitivityLevel(2)})
+    store.setInt(key, 3);
+  const auto tune = [](bool player) {
+    return [player](CarController& c, Car&) {
+      c.playerCar = player;
+      c.m_TractionControl = 0.2f;
+    };
+  };
+  Car player = makeCar(tune(true), {0, 0, 0});
+  Car opponent = makeCar(tune(false), {10, 0, 0});
+  settle(0.02);
+
+  const CarController& p = *player.controller;
+  EXPECT_EQ(p.vehicleNumber, 2);
+  EXPECT_EQ(p.levelTopSpeed, 3);
+  EXPECT_FLOAT_EQ(p.m_Topspeed, 115.0f);
+  EXPECT_FLOAT_EQ(p.m_FullTorqueOverAllWheels, 1225.0f);
+  EXPECT_FLOAT_EQ(p.m_BrakeTorque, 1100.0f);
+  EXPECT_FLOAT_EQ(p.m_TractionControl, 0.32f);
+  EXPECT_FLOAT_EQ(p.m_SteerSensitivity, 0.56f);
+  EXPECT_NEAR(p.currentTorque(), 1225.0f * (1.0f - 0.32f), 1e-3f);
+
+  const CarController& o = *opponent.controller;
+  EXPECT_EQ(o.vehicleNumber, 0);
+  EXPECT_EQ(o.levelTopSpeed + o.levelAcceleration + o.levelBrakePower + o.levelTireTraction +
+                o.levelSteerSensitivity,
+            0);
+  EXPECT_FLOAT_EQ(o.m_Topspeed, 100.0f);
+  EXPECT_FLOAT_EQ(o.m_FullTorqueOverAllWheels, 1000.0f);
+  EXPECT_FLOAT_EQ(o.currentTorque(), 800.0f);
+}
+
+// ---- Nitro --------------------------------------------------------------------------------------
+
+struct NitroTest : CarControllerTest {
+  Car player(float duration, float spend = 1.0f, float refill = 0.5f) {
+    buildDashboard();
+    return makeCar([=](CarController& c, Car&) {
+      c.playerCar = true;
+      c.nitroDuration = duration;
+      c.nitroSpendRate = spend;
+      c.nitroRefillRate = refill;
+      c.nitroTopSpeed = 30.0f;
+      c.nitroFullTorque = 500.0f;
+    });
+  }
+};
+
+TEST_F(NitroTest, StartsOnlyWithMoreThanTwoUnitsInTheTank) {
+  struct Case {
+    float tank;
+    bool starts;
+  };
+  for (const Case& c : {Case{2.0f, false}, Case{2.01f, true}}) {
+    SCOPED_TRACE(c.tank);
+    Car car = player(c.tank);
+    settle(0.02);
+    car.controller->NitroOn();
+    EXPECT_EQ(car.controller->nitroOn, c.starts);
+    EXPECT_FLOAT_EQ(car.controller->m_Topspeed, c.starts ? 130.0f : 100.0f);
+    EXPECT_FLOAT_EQ(car.controller->m_FullTorqueOverAllWheels, c.starts ? 1500.0f : 1000.0f);
+    scene.destroyImmediate(*car.root);
+    for (const char* name : {"Speed Text", "MPH Text", "Gear Text", "RPM Slider", "Nitro Slider"})
+      scene.destroyImmediate(*scene.find(name));
+  }
+}
+
+TEST_F(NitroTest, RunsDryThenRefillsToExactlyTheCapacity) {
+  Car car = player(3.0f, 1.0f, 0.7f);
+  settle(0.02);
+  CarController& c = *car.controller;
+  c.NitroOn();
+  ASSERT_TRUE(c.nitroOn);
+  simulate(2.5);
+  EXPECT_TRUE(c.nitroOn);
+  EXPECT_NEAR(c.nitroTank(), 0.5f, 0.03f);
+  simulate(0.6);
+  EXPECT_FALSE(c.nitroOn);
+  EXPECT_FLOAT_EQ(c.m_Topspeed, 100.0f);
+  EXPECT_FLOAT_EQ(c.m_FullTorqueOverAllWheels, 1000.0f);
+  // Clamped at 0 when it ran out, then refilling at 0.7 per second, never past the capacity.
+  EXPECT_LT(c.nitroTank(), 0.7f * 0.6f);
+  float highest = 0.0f;
+  for (int frame = 0; frame < 300; ++frame) {
+    engine.step();
+    highest = std::max(highest, c.nitroTank());
+  }
+  EXPECT_EQ(c.nitroTank(), 3.0f);
+  EXPECT_EQ(highest, 3.0f);
+  EXPECT_FLOAT_EQ(scene.find("Nitro Slider")->getComponent<Slider>()->value(), 3.0f);
+}
+
+TEST_F(NitroTest, TheNKeyTogglesNitro) {
+  Car car = player(5.0f);
+  settle(0.02);
+  Input& input = Input::get();
+  input.injectKeyDown(Key::N);
+  engine.step();
+  EXPECT_TRUE(car.controller->nitroOn);
+  input.injectKeyUp(Key::N);
+  engine.step();
+  EXPECT_FALSE(car.controller->nitroOn);
+  EXPECT_FLOAT_EQ(car.controller->m_Topspeed, 100.0f);
+}
+
+TEST_F(NitroTest, NitroSoundPlaysUnlessAudioIsOff) {
+  auto tmpl = ObjectTemplate::fromJson(&engine.assets(), "Audio Clip - Nitro",
+                                       {{"id", 1}, {"name", "Nitro Sound Template"}});
+  ASSERT_TRUE(tmpl);
+  engine.assets().add("Audio Clip - Nitro", std::move(tmpl.value()));
+  for (const char* setting : {"OFF", "ON", ""}) {
+    SCOPED_TRACE(setting);
+    if (*setting) engine.store().setString(keys::kAudio, setting);
+    else engine.store().deleteAll();
+    Car car = player(5.0f);
+    settle(0.02);
+    car.controller->NitroOn();
+    ASSERT_TRUE(car.controller->nitroOn);
+    const bool muted = std::string(setting) == "OFF";
+    EXPECT_EQ(car.controller->audioMuted(), muted);
+    EXPECT_EQ(scene.find("Audio Clip - Nitro") != nullptr, !muted);
+    scene.destroyImmediate(*car.root);
+    for (const char* name : {"Speed Text", "MPH Text", "Gear Text", "RPM Slider", "Nitro Slider",
+                             "Audio Clip - Nitro"})
+      if (GameObject* o = scene.find(name)) scene.destroyImmediate(*o);
+  }
+}
+
+TEST_F(NitroTest, NitroButtonGetsPressAndReleaseEntriesWhenTouchControlsExist) {
+  scene.createObject("Car Input");
+  auto& trigger = scene.createObject("Nitro Button").addComponent<EventTrigger>();
+  Car car = player(5.0f);
+  settle(0.02);
+  ASSERT_EQ(trigger.triggers.size(), 2u);
+  EXPECT_EQ(trigger.triggers[0].eventID, EventTriggerType::PointerDown);
+  EXPECT_EQ(trigger.triggers[1].eventID, EventTriggerType::PointerUp);
+  trigger.dispatch(EventTriggerType::PointerDown);
+  EXPECT_TRUE(car.controller->nitroOn);
+  trigger.dispatch(EventTriggerType::PointerUp);
+  EXPECT_FALSE(car.controller->nitroOn);
+}
+
+TEST_F(NitroTest, WithoutTouchControlsTheButtonIsLeftAlone) {
+  auto& trigger = scene.createObject("Nitro Button").addComponent<EventTrigger>();
+  scene.createObject("Lobby Loading Image");
+  player(5.0f);
+  settle(0.02);
+  EXPECT_TRUE(trigger.triggers.empty());
+  EXPECT_EQ(scene.find("Lobby Loading Image"), nullptr);  // hidden by the player's car
+}
+
+// ---- Dashboard ----------------------------------------------------------------------------------
+
+struct DashboardTest : CarControllerTest {
+  Text* label(const char* name) { return scene.find(name)->getComponent<Text>(); }
+};
+
+TEST_F(DashboardTest, GearLabelShowsNeutralReverseAndTheGear) {
+  buildDashboard();
+  Car car = makeCar([](CarController& c, Car&) { c.autoFindGearText = true; });
+  settle(0.5);
+  struct Case {
+    const char* what;
+    float mph, accel, footbrake;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"standing, no input", 0, 0, 0, "N"},
+      {"pulling back from standstill", 0, 0, -1, "R"},
+      {"accelerating in first gear", 0, 1, 0, "1"},
+      {"rolling in third without input keeps the label", 45, 0, 0, "1"},
+      {"throttle in third", 45, 0.5f, 0, "3"},
+      {"braking at speed is not reverse", 45, 0, -1, "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k = 0; k < 3; ++k) {
+      setSpeed(car, c.mph);
+      car.controller->Move(0.0f, c.accel, c.footbrake, 0.0f);
+    }
+    EXPECT_EQ(label("Gear Text")->text, c.text);
+  }
+}
+
+TEST_F(DashboardTest, SpeedAndUnitLabels) {
+  buildDashboard();
+  struct Case {
+    SpeedType unit;
+    float metresPerSecond;
+    const char* speed;
+    const char* unitText;
+  };
+  const Case cases[] = {{SpeedType::MPH, 87.6f / 2.23693629f, "88", "MPH"},
+                        {SpeedType::KPH, 10.0f, "36", "KPH"}};
+  int slot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unitText);
+    Car car = makeCar(
+        [&](CarController& cc, Car&) {
+          cc.m_SpeedType = c.unit;
+          cc.autoFindSpeedText = cc.autoFindDistanceMetricText = true;
+          cc.m_Topspeed = 300.0f;
+        },
+        {float(slot++) * 10.0f, 0, 0});
+    settle(0.3);
+    EXPECT_EQ(label("MPH Text")->text, c.unitText);
+    car.body->setVelocity(car.root->transform().forward() * c.metresPerSecond);
+    car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(label("Speed Text")->text, c.speed);
+    scene.destroyImmediate(*car.root);
+  }
+}
+
+TEST_F(DashboardTest, MissingNamedObjectStopsTheStartUpAtThatStep) {
+  struct Case {
+    const char* missing;
+    bool player;
+  };
+  const Case cases[] = {{"Nitro Slider", true}, {"MPH Text", false}, {"Speed Text", false},
+                        {"Gear Text", false}, {"RPM Slider", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    buildDashboard();
+    scene.destroyImmediate(*scene.find(c.missing));
+    LogCapture log;
+    Car car = makeCar([&](CarController& cc, Car&) {
+      cc.playerCar = c.player;
+      cc.autoFindSpeedText = cc.autoFindGearText = cc.autoFindRPMSlider =
+          cc.autoFindDistanceMetricText = true;
+    });
+    settle(0.02);
+    EXPECT_TRUE(log.contains(c.missing));
+    // The drive model's start-up did not run: the handbrake torque is still the authored one.
+    EXPECT_FLOAT_EQ(car.controller->m_MaxHandbrakeTorque, 5.0f);
+    EXPECT_FLOAT_EQ(car.controller->currentTorque(), 0.0f);
+    scene.destroyImmediate(*car.root);
+    for (const char* name : {"Speed Text", "MPH Text", "Gear Text", "RPM Slider", "Nitro Slider"})
+      if (GameObject* o = scene.find(name)) scene.destroyImmediate(*o);
+  }
+}
+
+}  // namespace
+}  // namespace racer::test
