@@ -1,6 +1,9 @@
 #include "app/ui_sample.h"
 
+#include <cstdio>
+
 #include "platform/engine/engine.h"
+#include "platform/time/time.h"
 #include "platform/scene/reflect.h"
 
 namespace racer {
@@ -9,6 +12,17 @@ void UiSampleCounter::AddAmount(int amount) {
   count += amount;
   if (!storeKey.empty()) engine().store().setInt(storeKey, count);
   show();
+  if (AudioSource* sound = clickSound.get()) sound->play();
+  if (report) std::printf("[%.2f s] label: %s\n", Time::timeAsDouble(), label->text.c_str());
+}
+
+void UiSampleCounter::onUpdate() {
+  AudioSource* sound = clickSound.get();
+  bool playing = sound && sound->isPlaying();
+  if (report && playing != soundWasPlaying_) {
+    std::printf("[%.2f s] click sound %s\n", Time::timeAsDouble(), playing ? "playing" : "stopped");
+  }
+  soundWasPlaying_ = playing;
 }
 
 void UiSampleCounter::show() { label->text = prefix + std::to_string(count); }
