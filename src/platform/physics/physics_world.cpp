@@ -68,6 +68,28 @@ int depthOf(const GameObject& o) {
   return d;
 }
 
+/// First solid surface a fast body's centre runs into during a step (not its own colliders,
+/// not triggers, not surfaces it is moving away from).
+struct FastBodySweep : btCollisionWorld::ConvexResultCallback {
+  const btCollisionObject* self;
+  btVector3 motion;
+  FastBodySweep(const btCollisionObject* me, const btVector3& m) : self(me), motion(m) {
+    m_collisionFilterGroup = groups::kQuery;
+    m_collisionFilterMask = groups::kSolid | groups::kCharacter;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return proxy->m_clientObject != self && ConvexResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    // Surfaces it is leaving, or already touches (the ordinary contact handles those).
+    if (n.dot(motion) >= 0 || r.m_hitFraction < btScalar(1e-4)) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    return r.m_hitFraction;
+  }
+};
+
 std::string describe(const Component& c) {
   return std::string(c.typeName()) + " on '" + c.gameObject().name() + "'";
 }
@@ -265,7 +287,7 @@ void PhysicsWorld::addBody(RigidBody& rb) {
   slot->component = &rb;
   slot->handle = rb.handle();
   slot->serial = nextSerial_++;
-  slot->compound = std::make_unique<btCompoundShape>(true, 0);
+  slot->compound = std::make_unique<btCompoundShape>(false, 0);
   const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
   const btScalar i = btScalar(0.1) * mass;
   btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, slot->compound.get(), btVector3(i, i, i));
@@ -470,7 +492,7 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
   }
   const MassProperties mp = computeMassProperties(parts, mass, toBt(rb.centerOfMass));
 
-  auto compound = std::make_unique<btCompoundShape>(true, int(parts.size()));
+  auto compound = std::make_unique<btCompoundShape>(false, int(parts.size()));
   const btTransform toBody = mp.bodyFrame.inverse();
   for (const MassPart& p : parts)
     compound->addChildShape(toBody * p.pose, const_cast<btCollisionShape*>(p.shape));
@@ -561,12 +583,6 @@ void PhysicsWorld::applyBodyParameters(BodySlot& b, bool force) {
     body.forceActivationState(DISABLE_DEACTIVATION);
   else if (body.getActivationState() == DISABLE_DEACTIVATION || force)
     body.forceActivationState(ACTIVE_TAG);
-  if (rb.continuousCollision && !rb.isKinematic) {
-    body.setCcdMotionThreshold(b.minExtent * 0.5f);
-    body.setCcdSweptSphereRadius(b.minExtent * 0.5f);
-  } else {
-    body.setCcdMotionThreshold(0);
-  }
   body.setFriction(settings_.friction);
   body.setRestitution(settings_.bounciness);
   a.mass = rb.mass;
@@ -668,6 +684,28 @@ void PhysicsWorld::syncColliderPoses() {
   }
 }
 
+void PhysicsWorld::clampFastBodies() {
+  // Bullet's own swept contacts only work for single convex shapes; our bodies are compounds.
+  // A body with continuousCollision that moved further than its thickness in this step is put
+  // back where a ball half as thick as the body first met a surface; the next step's contact
+  // then stops it.
+  btDiscreteDynamicsWorld& w = native_->world;
+  for (auto& bp : bodies_) {
+    BodySlot& b = *bp;
+    if (!b.inWorld || !b.component->continuousCollision || b.component->isKinematic) continue;
+    btRigidBody& body = *b.body;
+    const btTransform pose1 = body.getCenterOfMassTransform();
+    const btVector3 motion = pose1.getOrigin() - b.com0;
+    if (motion.length() <= b.minExtent) continue;
+    btSphereShape ball(b.minExtent * 0.5f);
+    FastBodySweep cb(&body, motion);
+    w.convexSweepTest(&ball, btTransform(pose1.getBasis(), b.com0), pose1, cb, 0);
+    if (!cb.hasHit()) continue;
+    const btScalar back = std::min<btScalar>(btScalar(0.01) / motion.length(), cb.m_closestHitFraction);
+    body.setCenterOfMassTransform(btTransform(pose1.getBasis(), b.com0 + motion * (cb.m_closestHitFraction - back)));
+  }
+}
+
 void PhysicsWorld::writeBack() {
   for (BodySlot* b : native_->writeOrder) {
     if (!b->inWorld || b->component->isKinematic || !b->body->isActive()) continue;
@@ -711,6 +749,7 @@ void PhysicsWorld::fixedStep(Scene& /*scene*/, float dt) {
 
   stepping_ = true;
   native_->world.stepSimulation(dt, 0, dt);
+  clampFastBodies();
   writeBack();
   native_->world.updateAabbs();  // queries before the next step see the new poses
   syncColliderPoses();

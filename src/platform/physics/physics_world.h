@@ -127,6 +127,7 @@ class PhysicsWorld : public SceneSystem {
   // Step phases.
   void syncBeforeStep(float dt);
   void syncColliderPoses();
+  void clampFastBodies();
   void writeBack();
   void collectEvents(float dt, StepEvents& events);
   void dispatch(const StepEvents& events);

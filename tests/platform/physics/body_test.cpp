@@ -179,6 +179,27 @@ TEST_F(PhysicsTest, CollidersAddedAtRunTimeRebuildTheBody) {
   EXPECT_NEAR(hit.point.y, -0.5f + 1 + 1.5f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, ContinuousCollisionStopsFastBodiesAtThinWalls) {
+  for (bool ccd : {false, true}) {
+    SCOPED_TRACE(ccd);
+    GameObject& wall = makeBox("Wall", {0, 3, 0}, {0.1f, 4, 4});
+    GameObject& pellet = makeSphere("Pellet", {-5, 3, 0}, 0.1f, 0.1f);
+    RigidBody& rb = body(pellet);
+    rb.useGravity = false;
+    rb.continuousCollision = ccd;
+    simulate(kDt);
+    rb.setVelocity({100, 0, 0});
+    simulate(0.2);
+    if (ccd)
+      EXPECT_LT(pellet.transform().position().x, 0.0f) << "stopped on the near side";
+    else
+      EXPECT_GT(pellet.transform().position().x, 5.0f) << "without it the pellet tunnels";
+    scene.destroy(wall);
+    scene.destroy(pellet);
+    simulate(kDt);
+  }
+}
+
 TEST_F(PhysicsTest, DeactivatedObjectsLeaveTheWorldAndComeBack) {
   GameObject& crate = makeBox("Crate", {5, 0.5f, 0}, {1, 1, 1});
   RaycastHit hit;
