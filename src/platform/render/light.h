@@ -17,7 +17,7 @@ class Light : public Behaviour {
   float intensity = 1.0f;                 ///< brightness multiplier (>= 0, about 0..3)
   bool shadows = true;                    ///< casts shadows (when the quality level has them)
   float shadowStrength = 0.85f;           ///< how dark shadows are (0 none .. 1 black)
-  float shadowDistance = 80.0f;           ///< shadows are drawn up to this far from the camera (m, > 0)
+  float shadowDistance = 60.0f;           ///< shadows are drawn up to this far from the camera (m, > 0)
 
   /// Direction the light travels in (unit, world space).
   Vec3 direction() const;

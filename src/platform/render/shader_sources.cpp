@@ -95,11 +95,12 @@ float sunVisibility(float ndl) {
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = uShadowBias * (1.0 + 2.0 * (1.0 - ndl));
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.25, p.z - bias));
-  float lit = sum / 9.0;
+  // Four taps of the filtered (2x2) depth compare: soft edges at a quarter of a 3x3 grid's cost.
+  vec2 o = vec2(uShadowTexel * 0.75);
+  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z - bias)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z - bias)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z - bias)));
   return mix(1.0, lit, uShadowStrength);
 }
 
