@@ -90,6 +90,20 @@ struct FastBodySweep : btCollisionWorld::ConvexResultCallback {
   }
 };
 
+/// Wakes every body with a contact against `object` (it is about to go or has moved: bodies
+/// asleep on it must not hang in the air).
+void wakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* object) {
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    const btCollisionObject* other = m->getBody0() == object   ? m->getBody1()
+                                     : m->getBody1() == object ? m->getBody0()
+                                                               : nullptr;
+    if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+  }
+}
+
 std::string describe(const Component& c) {
   return std::string(c.typeName()) + " on '" + c.gameObject().name() + "'";
 }
@@ -326,7 +340,9 @@ void PhysicsWorld::removeBody(RigidBody& rb) {
 }
 
 void PhysicsWorld::removeBodyNative(BodySlot& body) {
-  if (body.inWorld) native_->world.removeRigidBody(body.body.get());
+  if (!body.inWorld) return;
+  wakeTouching(native_->dispatcher, body.body.get());
+  native_->world.removeRigidBody(body.body.get());
   body.inWorld = false;
 }
 
@@ -380,7 +396,10 @@ void PhysicsWorld::detachFromRole(ColliderSlot& slot) {
   switch (slot.role) {
     case ColliderRole::Static:
     case ColliderRole::Trigger:
-      if (slot.object) native_->world.removeCollisionObject(slot.object.get());
+      if (slot.object) {
+        if (slot.role == ColliderRole::Static) wakeTouching(native_->dispatcher, slot.object.get());
+        native_->world.removeCollisionObject(slot.object.get());
+      }
       slot.object.reset();
       break;
     case ColliderRole::Part:
@@ -632,6 +651,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         markDirty();
       }
     } else if (s.object) {
+      if (s.role == ColliderRole::Static) wakeTouching(native_->dispatcher, s.object.get());
       s.object->setWorldTransform(colliderWorldPose(c));
       w.updateSingleAabb(s.object.get());
     }

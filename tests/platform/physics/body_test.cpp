@@ -213,6 +213,18 @@ TEST_F(PhysicsTest, DeactivatedObjectsLeaveTheWorldAndComeBack) {
   EXPECT_EQ(&hit.collider->gameObject(), &crate);
 }
 
+TEST_F(PhysicsTest, SleepingBodiesWakeWhenTheirSupportGoes) {
+  GameObject& shelf = makeBox("Shelf", {0, 2, 0}, {2, 0.2f, 2});
+  GameObject& crate = makeBox("Crate", {0, 2.6f, 0}, {1, 1, 1}, 1);
+  simulate(4);
+  ASSERT_TRUE(body(crate).isSleeping());
+  shelf.setActive(false);
+  simulate(0.5);
+  EXPECT_LT(crate.transform().position().y, 2.0f);
+  simulate(2);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.01f);
+}
+
 TEST_F(PhysicsTest, ScaleAppliesToShapes) {
   GameObject& big = makeBox("Big", {0, 5, 0}, {1, 1, 1});
   big.transform().setLocalScale({4, 2, 1});
