@@ -1,6 +1,7 @@
 // Rigid bodies: falling and resting, teleports, kinematic motion, force modes,
 // mass properties of compounds, run-time edits, repeatability.
 #include <cmath>
+#include <functional>
 
 #include "physics_fixture.h"
 #include "platform/scene/game_object.h"
@@ -216,8 +217,11 @@ TEST_F(PhysicsTest, DeactivatedObjectsLeaveTheWorldAndComeBack) {
 TEST_F(PhysicsTest, SleepingBodiesWakeWhenTheirSupportGoes) {
   GameObject& shelf = makeBox("Shelf", {0, 2, 0}, {2, 0.2f, 2});
   GameObject& crate = makeBox("Crate", {0, 2.6f, 0}, {1, 1, 1}, 1);
+  GameObject& car = makeBox("Car", {5, 0.5f, 0}, {1, 1, 1}, 1);
+  body(car).canSleep = false;
   simulate(4);
   ASSERT_TRUE(body(crate).isSleeping());
+  EXPECT_FALSE(body(car).isSleeping());
   shelf.setActive(false);
   simulate(0.5);
   EXPECT_LT(crate.transform().position().y, 2.0f);
@@ -225,16 +229,88 @@ TEST_F(PhysicsTest, SleepingBodiesWakeWhenTheirSupportGoes) {
   EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.01f);
 }
 
-TEST_F(PhysicsTest, ScaleAppliesToShapes) {
-  GameObject& big = makeBox("Big", {0, 5, 0}, {1, 1, 1});
-  big.transform().setLocalScale({4, 2, 1});
-  GameObject& ball = makeSphere("Ball", {10, 5, 0}, 0.5f);
-  ball.transform().setLocalScale({1, 3, 1});  // the largest axis scales the radius
-  RaycastHit hit;
-  ASSERT_TRUE(world().raycast({-10, 5, 0}, {1, 0, 0}, 30, hit));
-  EXPECT_NEAR(hit.point.x, -2.0f, 1e-3f);
-  ASSERT_TRUE(world().raycast({10, 20, 0}, {0, -1, 0}, 30, hit));
-  EXPECT_NEAR(hit.point.y, 6.5f, 1e-3f);
+struct ShapeCase {
+  const char* name;
+  std::function<void(GameObject&)> add;
+  Vec3 scale;
+  Vec3 halfExtents;  // expected half size along x, y, z (m)
+};
+
+TEST_F(PhysicsTest, ShapesHaveTheirAuthoredAndScaledExtents) {
+  const ShapeCase cases[] = {
+      {"box", [](GameObject& o) { o.addComponent<BoxCollider>().size = {1, 2, 3}; }, {1, 1, 1}, {0.5f, 1, 1.5f}},
+      {"scaled box", [](GameObject& o) { o.addComponent<BoxCollider>(); }, {4, 2, 1}, {2, 1, 0.5f}},
+      {"sphere", [](GameObject& o) { o.addComponent<SphereCollider>().radius = 0.7f; }, {1, 1, 1}, {0.7f, 0.7f, 0.7f}},
+      {"sphere, largest scale wins", [](GameObject& o) { o.addComponent<SphereCollider>(); }, {1, 3, 1}, {1.5f, 1.5f, 1.5f}},
+      {"capsule along y", [](GameObject& o) { o.addComponent<CapsuleCollider>().height = 3; }, {1, 1, 1}, {0.5f, 1.5f, 0.5f}},
+      {"capsule along x", [](GameObject& o) {
+         auto& c = o.addComponent<CapsuleCollider>();
+         c.height = 3;
+         c.direction = 0;
+       }, {1, 1, 1}, {1.5f, 0.5f, 0.5f}},
+      {"capsule along z, scaled", [](GameObject& o) {
+         auto& c = o.addComponent<CapsuleCollider>();
+         c.direction = 2;
+       }, {2, 1, 2}, {1, 1, 2}},
+      {"capsule shorter than its caps", [](GameObject& o) { o.addComponent<CapsuleCollider>().height = 0.2f; }, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
+      {"offset centre", [](GameObject& o) { o.addComponent<BoxCollider>().center = {0, 1, 0}; }, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
+  };
+  const Vec3 at{0, 10, 0};
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& o = scene.createObject(c.name);
+    o.transform().setPosition(at);
+    o.transform().setLocalScale(c.scale);
+    c.add(o);
+    const Vec3 centre = at + Vec3::scale(c.scale, o.getComponent<Collider>()->center);
+    RaycastHit hit;
+    for (int axis = 0; axis < 3; ++axis) {
+      Vec3 dir;
+      dir[axis] = -1;
+      ASSERT_TRUE(world().raycast(centre - dir * 20, dir, 40, hit)) << "axis " << axis;
+      EXPECT_NEAR(hit.point[axis] - centre[axis], c.halfExtents[axis], 2e-3f) << "axis " << axis;
+    }
+    scene.destroy(o);
+    simulate(kDt);
+  }
+}
+
+TEST_F(PhysicsTest, StepListenersRunInOrderBeforeEachStep) {
+  struct Recorder : PhysicsStepListener {
+    std::vector<int>* log;
+    int id;
+    RigidBody* push = nullptr;
+    PhysicsWorld* removeSelfFrom = nullptr;
+    void prePhysicsStep(float dt) override {
+      EXPECT_FLOAT_EQ(dt, kDt);
+      log->push_back(id);
+      if (push) push->addForce({10, 0, 0});
+      if (removeSelfFrom) removeSelfFrom->removeStepListener(this);
+    }
+  };
+  GameObject& puck = makeBox("Puck", {0, 10, 0}, {1, 1, 1}, 2);
+  body(puck).useGravity = false;
+  std::vector<int> log;
+  Recorder first, second, third;
+  first.log = second.log = third.log = &log;
+  first.id = 1;
+  second.id = 2;
+  third.id = 3;
+  second.push = &body(puck);
+  third.removeSelfFrom = &world();
+  world().addStepListener(&first);
+  world().addStepListener(&second);
+  world().addStepListener(&third);
+  world().addStepListener(&first);  // once only
+  simulate(kDt);
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 3}));
+  EXPECT_NEAR(body(puck).velocity().x, 10.0f / 2 * kDt, 1e-5f) << "its force acted in that step";
+  simulate(kDt);
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 3, 1, 2}));
+  world().removeStepListener(&first);
+  world().removeStepListener(&second);
+  simulate(kDt);
+  EXPECT_EQ(log.size(), 5u);
 }
 
 // Same inputs, same results: two engines run the same pile of boxes in turn.

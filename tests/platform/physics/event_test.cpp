@@ -112,6 +112,25 @@ TEST_F(PhysicsTest, CollisionsOfChildCollidersReachTheBodysObject) {
   (void)right;
 }
 
+TEST_F(PhysicsTest, TriggerOnABodyReportsOthersButNeverItsOwnBody) {
+  GameObject& car = scene.createObject("Car");
+  car.transform().setPosition({0, 0.5f, 0});
+  car.addComponent<RigidBody>().mass = 100;
+  makeBox("Chassis", {0, 0.5f, 0}, {2, 1, 4}, 0, &car);
+  GameObject& sensor = makeBox("Sensor", {0, 0.5f, 0}, {3, 1.2f, 5}, 0, &car);  // around the chassis and into the floor
+  sensor.getComponent<BoxCollider>()->isTrigger = true;
+  PhysicsProbe& sensorProbe = probe(sensor);
+  GameObject& cone = makeBox("Cone", {0, 0.3f, 3.2f}, {0.3f, 0.6f, 0.3f});  // 0.55 m ahead of the sensor
+  simulate(0.5);
+  ASSERT_EQ(sensorProbe.triggerEnters, 1);
+  EXPECT_EQ(&sensorProbe.triggerOthers[0]->gameObject(), &floor) << "its own chassis is not reported";
+  // The sensor rides on the car: drive the car so that it reaches the cone.
+  body(car).setVelocity({0, 0, 4});
+  simulate(0.5);
+  EXPECT_EQ(sensorProbe.triggerEnters, 2);
+  EXPECT_EQ(&sensorProbe.triggerOthers.back()->gameObject(), &cone);
+}
+
 TEST_F(PhysicsTest, DestroyedBodyMidContactLeavesItsPartnersAlone) {
   GameObject& box = makeBox("Box", {0, 0.5f, 0}, {1, 1, 1}, 1);
   PhysicsProbe& floorProbe = probe(floor);
