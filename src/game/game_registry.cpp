@@ -10,6 +10,7 @@
 #include "data/race_data.h"
 #include "platform/assets/data_asset.h"
 #include "platform/scene/type_registry.h"
+#include "race/race_types.h"
 #include "track/track_surface.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_controller.h"
@@ -34,6 +35,7 @@ void registerGameTypes() {
   registerDataAssetType<InputData>("InputData");
   r.add<WaypointCircuit>("WaypointCircuit");
   r.add<WaypointProgressTracker>("WaypointProgressTracker");
+  registerRaceTypes(r);
   r.add<CarController>("CarController").method("NitroOn", &CarController::NitroOn).method("NitroOff", &CarController::NitroOff);
   r.add<CarUserControl>("CarUserControl");
   r.add<CarAIControl>("CarAIControl");
