@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/race_commands.h"
 #include "app/sample_behaviours.h"
 #include "app/ui_sample.h"
 #include "game/game_registry.h"
@@ -163,6 +164,30 @@ int runMain(int argc, char** argv) {
           },
           "SECONDS"));
 
+  // Race tools: the checkpoint editor and whole races driven by the computer.
+  WaypointEditOptions waypointEdit;
+  auto* edit = app.add_subcommand("edit", "Edit a scene's content and save it");
+  edit->require_subcommand(1);
+  edit->fallthrough();
+  auto* editWaypointsCommand =
+      edit->add_subcommand("waypoints", "Create, number and prune a race scene's checkpoints");
+  editWaypointsCommand->fallthrough();
+  editWaypointsCommand->add_option("--scene", waypointEdit.scene, "Race scene to edit")->required();
+  editWaypointsCommand->add_option("--total", waypointEdit.total, "Checkpoints wanted (1..100)")
+      ->required();
+  AutopilotRaceOptions autopilot;
+  int autopilotRacers = 0;
+  int autopilotLaps = 0;
+  bool autopilotOn = false;
+  auto* autopilotFlag = app.add_flag(
+      "--autopilot", autopilotOn,
+      "Run race --race with the computer driving every car, then print the results");
+  app.add_option("--race", autopilot.race, "Race number for --autopilot (default 0)")
+      ->needs(autopilotFlag);
+  auto* racersOpt = app.add_option("--racers", autopilotRacers, "Racers for --autopilot, player included")
+                        ->needs(autopilotFlag);
+  auto* lapsOpt = app.add_option("--laps", autopilotLaps, "Laps for --autopilot")->needs(autopilotFlag);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -179,6 +204,20 @@ int runMain(int argc, char** argv) {
   registerSampleTypes();
   registerUiSampleTypes();
   try {
+    if (*editWaypointsCommand) {
+      waypointEdit.assetDir = o.assetDir;
+      return editWaypoints(waypointEdit);
+    }
+    if (autopilotOn) {
+      if (racersOpt->count() > 0) autopilot.racers = autopilotRacers;
+      if (lapsOpt->count() > 0) autopilot.laps = autopilotLaps;
+      autopilot.dataDir = o.dataDir;
+      autopilot.assetDir = o.assetDir;
+      autopilot.seed = o.seed;
+      autopilot.frameTime = o.frameTime;
+      if (o.seconds) autopilot.timeLimit = *o.seconds;
+      return runAutopilotRace(autopilot);
+    }
     return runGame(o);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "racer: %s\n", e.what());

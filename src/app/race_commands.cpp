@@ -1,0 +1,236 @@
+#include "app/race_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "data/race_data.h"
+#include "data/saved_keys.h"
+#include "platform/assets/json_file.h"
+#include "platform/core/log.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/store/progress_store.h"
+#include "platform/time/time.h"
+#include "race/race_time_format.h"
+#include "race/vek_scene_manager.h"
+#include "vehicle/car_ai_control.h"
+#include "vehicle/car_user_control.h"
+#include "vehicle/waypoint_progress_tracker.h"
+
+namespace racer {
+
+namespace {
+
+constexpr const char* kManagerName = "Race Scene Manager";
+
+int usageError(const std::string& message) {
+  // One line: multi-line messages (a scene file with several faults) keep their first line.
+  std::string line = message.substr(0, message.find('\n'));
+  std::fprintf(stderr, "racer: %s\n", line.c_str());
+  return 2;
+}
+
+Engine::Config engineConfig(const std::string& assetDir, const std::string& dataDir,
+                            uint64_t seed, double frameTime, bool inMemoryStore) {
+  Engine::Config config;
+  config.headless = true;
+  config.seed = seed;
+  config.frameTime = frameTime;
+  config.inMemoryStore = inMemoryStore;
+  if (!assetDir.empty()) config.assetRoot = assetDir;
+  if (!dataDir.empty()) config.dataDir = dataDir;
+  return config;
+}
+
+}  // namespace
+
+// ---- racer edit waypoints ------------------------------------------------------------------------
+
+int editWaypoints(const WaypointEditOptions& o) {
+  if (o.total < 1 || o.total > 100)
+    return usageError("--total must be a whole number from 1 to 100, got " + std::to_string(o.total));
+  if (o.scene.empty()) return usageError("--scene needs a scene name");
+
+  Engine engine(engineConfig(o.assetDir, "", 1, 0.02, /*inMemoryStore=*/true));
+  auto path = engine.assets().pathOf("scenes", o.scene, ".json");
+  if (!path) return usageError("scene " + path.message());
+  if (!std::filesystem::exists(path.value()))
+    return usageError("there is no scene named '" + o.scene + "' (" + path.value().string() + ")");
+  auto document = readJsonFile(path.value());
+  if (!document) return usageError(document.message());
+
+  // An edited scene runs nothing: no creation callbacks, no frames.
+  Scene scene(o.scene, /*playing=*/false, &engine.assets());
+  Status loaded = scene.loadObjects(document.value(), path.value().string());
+  if (!loaded) return usageError(loaded.message());
+
+  GameObject* managerObject = scene.findIncludingInactive(kManagerName);
+  Vek_SceneManager* manager = managerObject ? managerObject->getComponent<Vek_SceneManager>() : nullptr;
+  if (!manager)
+    return usageError(path.value().string() + ": no object \"" + std::string(kManagerName) +
+                      "\" with a Vek_SceneManager");
+
+  const Vek_SceneManager::Switch previousMode = manager->configureMode;
+  manager->TotalWaypoints = o.total;
+  manager->configureMode = Vek_SceneManager::Switch::On;
+  std::vector<std::string> created;
+  {
+    // The tool's diagnostic lines go to stdout, one per created checkpoint.
+    Log::Sink previous = Log::setSink([&created, &previous](LogLevel level, std::string_view tag,
+                                                            std::string_view message) {
+      if (tag == "race") {
+        created.emplace_back(message);
+      } else if (previous) {
+        previous(level, tag, message);
+      }
+    });
+    try {
+      manager->CalculateWaypoints();
+    } catch (const std::exception& e) {
+      Log::setSink(previous);
+      return usageError(e.what());
+    }
+    Log::setSink(previous);
+  }
+  // The switch is for the edit only; the saved scene keeps what it had.
+  manager->configureMode = previousMode;
+
+  Status written = writeJsonFile(path.value(), scene.writeDocument());
+  if (!written) return usageError(written.message());
+  for (const std::string& line : created) std::printf("%s\n", line.c_str());
+  std::printf("%s: %d checkpoints\n", o.scene.c_str(), o.total);
+  return 0;
+}
+
+// ---- racer --autopilot -------------------------------------------------------------------------------
+
+int runAutopilotRace(const AutopilotRaceOptions& o) {
+  if (!(o.timeLimit > 0)) return usageError("the time limit must be above 0 s");
+  Engine engine(engineConfig(o.assetDir, o.dataDir, o.seed, o.frameTime, false));
+
+  auto loadedData = engine.assets().load<RaceData>("RaceData");
+  if (!loadedData) return usageError(loadedData.message());
+  RaceData& data = *loadedData.value();
+  const int r = o.race;
+  auto at = [](const std::vector<int32_t>& list, int i, int fallback) {
+    return i >= 0 && size_t(i) < list.size() ? list[size_t(i)] : fallback;
+  };
+  if (r < 0 || size_t(r) >= data.raceNames.size() || size_t(r) >= data.raceLaps.size() ||
+      size_t(r) >= data.numberOfRacers.size())
+    return usageError("--race must name a race from 0 to " +
+                      std::to_string(int(data.raceNames.size()) - 1) + ", got " + std::to_string(r));
+  const int racerLimit = at(data.racerLimit, r, data.numberOfRacers[size_t(r)]);
+  const int lapLimit = at(data.lapLimit, r, data.raceLaps[size_t(r)]);
+  const int racers = o.racers.value_or(data.numberOfRacers[size_t(r)]);
+  const int laps = o.laps.value_or(engine.store().getInt(keys::raceLaps(r), data.raceLaps[size_t(r)]));
+  if (racers < 1 || racers > racerLimit)
+    return usageError("--racers must be from 1 to " + std::to_string(racerLimit) + " for race " +
+                      std::to_string(r) + ", got " + std::to_string(racers));
+  if (laps < 1 || laps > lapLimit)
+    return usageError("--laps must be from 1 to " + std::to_string(lapLimit) + " for race " +
+                      std::to_string(r) + ", got " + std::to_string(laps));
+
+  // What the garage hands over when a race starts: laps and the choice through the store,
+  // the racer count through the shared record only.
+  data.raceLaps[size_t(r)] = laps;
+  data.numberOfRacers[size_t(r)] = racers;
+  {
+    ProgressStore& store = engine.store();
+    ProgressStore::Batch batch(store);
+    store.setInt(keys::raceLaps(r), laps);
+    store.setString(keys::kGameMode, keys::kSinglePlayer);
+    store.setInt(keys::kRaceNumber, r);
+    const int32_t prizes[3] = {at(data.firstPrize, r, 0), at(data.secondPrize, r, 0),
+                               at(data.thirdPrize, r, 0)};
+    for (int place = 1; place <= 3; ++place)
+      store.setInt(keys::raceReward(place), laps * prizes[place - 1] * racers);
+    batch.commit();
+  }
+
+  const std::string sceneName = raceSceneName(r, data);
+  Status loaded = engine.loadSceneNow(sceneName);
+  if (!loaded) {
+    std::fprintf(stderr, "racer: cannot load scene '%s':\n%s\n", sceneName.c_str(),
+                 loaded.message().c_str());
+    return 1;
+  }
+  GameObject* managerObject = engine.scene().find(kManagerName);
+  Vek_SceneManager* manager = managerObject ? managerObject->getComponent<Vek_SceneManager>() : nullptr;
+  if (!manager) {
+    std::fprintf(stderr, "racer: scene '%s' has no \"%s\" with a Vek_SceneManager\n",
+                 sceneName.c_str(), kManagerName);
+    return 1;
+  }
+  std::printf("Race %d \"%s\": %d racers, %d laps, autopilot\n", r, data.raceNames[size_t(r)].c_str(),
+              racers, laps);
+
+  // Watch the race from outside: hand the player's car to the computer at the release, note
+  // each racer's finish time (the race keeps the player's only).
+  bool handedOver = false;
+  std::vector<float> finishTimes;
+  std::vector<bool> seenFinished;
+  auto allFinished = [&] {
+    if (!manager->gameStarted || manager->racerInfo.empty()) return false;
+    return std::all_of(manager->racerInfo.begin(), manager->racerInfo.end(),
+                       [](const RacerInfo& info) { return info.finishedRace; });
+  };
+  const double start = Time::timeAsDouble();
+  while (!allFinished() && !engine.quitRequested() && Time::timeAsDouble() - start < o.timeLimit) {
+    const float clockBefore = manager->gameTime;
+    engine.step();
+    if (engine.pendingSceneLoad() || !engine.hasScene()) break;
+    if (!handedOver && manager->countUp) {
+      RacerInfo& player = manager->racerInfo.at(0);
+      if (player.aIController) player.aIController->setEnabled(true);
+      if (player.waypointController) player.waypointController->setEnabled(true);
+      if (manager->playerController) manager->playerController->setEnabled(false);
+      handedOver = true;
+      std::printf("Cars released after %.2f s; the player's car is on autopilot\n",
+                  Time::timeAsDouble() - start);
+    }
+    finishTimes.resize(manager->racerInfo.size(), 0.0f);
+    seenFinished.resize(manager->racerInfo.size(), false);
+    for (size_t i = 0; i < manager->racerInfo.size(); ++i) {
+      // Passages happen in the frame's physics steps, before the clock moves on.
+      if (manager->racerInfo[i].finishedRace && !seenFinished[i]) {
+        seenFinished[i] = true;
+        finishTimes[i] = i == 0 ? manager->racerInfo[0].finishTime : clockBefore;
+      }
+    }
+  }
+
+  const bool complete = allFinished();
+  std::vector<size_t> order(manager->racerInfo.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto placeOf = [&](size_t i) {
+    const RacerInfo& info = manager->racerInfo[i];
+    return info.finishedRace ? info.finalStanding : 1000 + info.position;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return placeOf(a) < placeOf(b); });
+  std::printf("%-6s %-20s %s\n", "Place", "Racer", "Time");
+  for (size_t i : order) {
+    const RacerInfo& info = manager->racerInfo[i];
+    std::string name = info.racerName + (i == 0 ? " (player)" : "");
+    if (info.finishedRace) {
+      std::printf("%-6d %-20s %s\n", info.finalStanding, name.c_str(),
+                  formatRaceTime(finishTimes.size() > i ? finishTimes[i] : 0.0f).c_str());
+    } else {
+      std::printf("%-6s %-20s did not finish (lap %d)\n", "-", name.c_str(), info.lap);
+    }
+  }
+  if (!complete) {
+    std::fprintf(stderr, "racer: the race did not end within %.0f s of game time\n", o.timeLimit);
+    return 1;
+  }
+  const RacerInfo& player = manager->racerInfo.at(0);
+  std::printf("Player: place %d, %s, money %d\n", player.finalStanding,
+              formatRaceTime(player.finishTime).c_str(), data.currency);
+  return 0;
+}
+
+}  // namespace racer
