@@ -176,6 +176,7 @@ std::unique_ptr<BuiltShape> makeShape(const Collider& collider, const ColliderSh
                                                         int(mesh->vertices.size()),
                                                         int(3 * sizeof(btScalar)));
         hull->optimizeConvexHull();
+        hull->setMargin(0.01f);  // hulls grow by their margin; keep the error at a centimetre
         out->shape = std::move(hull);
         out->vertexData.clear();
       } else {

@@ -1,9 +1,11 @@
 // Queries and pushes: ray casts, sphere casts, sphere overlaps, explosions,
 // and mesh colliders read from scene files.
 #include <algorithm>
+#include <functional>
 
 #include "physics_fixture.h"
 #include "platform/core/log.h"
+#include "platform/physics/capsule_collider.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/scene/game_object.h"
 
@@ -202,6 +204,79 @@ TEST_F(PhysicsTest, MeshColliderFromASceneFileCarriesABox) {
   EXPECT_TRUE(broken.setMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}).isOk());
   simulate(0.02);
   EXPECT_GT(broken.bounds().size().x, 0.9f);
+}
+
+}  // namespace
+}  // namespace racer::test
+
+namespace racer::test {
+namespace {
+
+TEST_F(PhysicsTest, BadShapesAreReportedAndLeftOut) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject&)> add;
+  };
+  const Case cases[] = {
+      {"FlatBox", [](GameObject& o) { o.addComponent<BoxCollider>().size = {0, 1, 1}; }},
+      {"NegativeBall", [](GameObject& o) { o.addComponent<SphereCollider>().radius = -1; }},
+      {"SidewaysCapsule", [](GameObject& o) { o.addComponent<CapsuleCollider>().direction = 5; }},
+      {"HalfTriangle", [](GameObject& o) {
+         auto& m = o.addComponent<MeshCollider>();
+         m.vertices = {{0, 0, 0}, {1, 0, 0}};
+         m.indices = {0, 1};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    GameObject& o = scene.createObject(c.name);
+    o.transform().setPosition({0, 5, 0});
+    c.add(o);
+    simulate(0.04);
+    EXPECT_TRUE(log.contains(c.name)) << "the warning names the object";
+    EXPECT_EQ(log.lines().size(), 1u) << "once, not every step";
+    RaycastHit hit;
+    ASSERT_TRUE(world().raycast({0, 10, 0}, {0, -1, 0}, 20, hit));
+    EXPECT_EQ(&hit.collider->gameObject(), &floor);
+    scene.destroy(o);
+    simulate(0.02);
+  }
+  // A body with a non-positive mass still simulates (with a tiny mass) and says so.
+  LogCapture log;
+  GameObject& ghost = makeBox("Ghost", {3, 2, 0}, {1, 1, 1}, 1);
+  body(ghost).mass = 0;
+  simulate(1);
+  EXPECT_TRUE(log.contains("Ghost"));
+  EXPECT_NEAR(ghost.transform().position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsTest, MeshColliderOnABodyCollidesAsItsHull) {
+  GameObject& rock = scene.createObject("Rock");
+  rock.transform().setPosition({0, 2, 0});
+  auto& mesh = rock.addComponent<MeshCollider>();
+  // A square pyramid, base 2 m wide at y = -0.5, apex at y = 1.
+  ASSERT_TRUE(mesh.setMesh({{-1, -0.5f, -1}, {1, -0.5f, -1}, {1, -0.5f, 1}, {-1, -0.5f, 1}, {0, 1, 0}},
+                           {0, 1, 2, 0, 2, 3, 0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0})
+                  .isOk());
+  rock.addComponent<RigidBody>().mass = 10;
+  simulate(2.5);
+  EXPECT_NEAR(rock.transform().position().y, 0.5f, 0.02f) << "resting on its base";
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(hit.rigidbody, &body(rock));
+  EXPECT_NEAR(hit.point.y, 1.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, GravityIsSettable) {
+  EXPECT_EQ(world().gravity(), (Vec3{0, -9.81f, 0}));
+  GameObject& box = makeBox("Box", {0, 0.5f, 0}, {1, 1, 1}, 1);
+  simulate(4);
+  ASSERT_TRUE(body(box).isSleeping());
+  world().setGravity({0, 9.81f, 0});  // wakes what sleeps
+  simulate(0.5);
+  EXPECT_GT(box.transform().position().y, 1.0f);
+  EXPECT_NEAR(body(box).velocity().y, 9.81f * 0.5f, 0.1f);
 }
 
 }  // namespace
