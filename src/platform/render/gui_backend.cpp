@@ -23,7 +23,7 @@ GuiBackend::GuiBackend(Window& window) : window_(window) {
   io.IniFilename = nullptr;  // no imgui.ini next to the game
   const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (io.Fonts->Fonts.empty() && std::filesystem::exists(font))
-    io.Fonts->AddFontFromFileTTF(font, 17.0f);
+    io.Fonts->AddFontFromFileTTF(font, 24.0f);  // large enough to stay sharp when scaled
   if (!ImGui_ImplSDL2_InitForOpenGL(window.sdlWindow(), window.glContext()) ||
       !ImGui_ImplOpenGL3_Init(RACER_GL_ES ? "#version 300 es" : "#version 330 core")) {
     Log::error("render", "cannot start the GUI back ends");

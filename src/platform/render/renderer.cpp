@@ -26,6 +26,8 @@
 #include "platform/render/stream_geometry.h"
 #include "platform/render/texture.h"
 #include "platform/render/trail_renderer.h"
+#include "platform/render/ui_painter.h"
+#include "platform/ui/ui_system.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
 #include "platform/window/window.h"
@@ -101,8 +103,13 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
   window_ = engine.findModule<Window>();
   if (!window_ || !window_->isOpen()) {
     Log::error("render", "no window to draw into; the renderer is off");
+    window_ = nullptr;
     return;
   }
+  closeListener_ = window_->addCloseListener([this] {
+    releaseGl();
+    window_ = nullptr;
+  });
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Log::info("render", std::string("OpenGL ") + (version ? version : "?") + " on " + (device ? device : "?"));
@@ -130,13 +137,31 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
   defaultEnvironment_ = std::make_unique<RenderEnvironment>();
   glGenVertexArrays(1, &emptyVao_);
   gui_ = std::make_unique<GuiBackend>(*window_);
+  uiPainter_ = std::make_unique<UiPainter>();
   quality_.attachTo(engine);
   ready_ = true;
 }
 
 Renderer::~Renderer() {
+  if (window_) {
+    window_->removeCloseListener(closeListener_);
+    releaseGl();
+  }
+}
+
+void Renderer::releaseGl() {
+  ready_ = false;
   gui_.reset();
+  lit_.reset();
+  depth_.reset();
+  sky_.reset();
+  sprite_.reset();
+  resources_.reset();
+  shadowMap_.reset();
+  target_.reset();
+  stream_.reset();
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+  emptyVao_ = 0;
 }
 
 void Renderer::requestScreenshot(std::filesystem::path file, uint64_t frame, bool quitAfter) {
@@ -196,6 +221,10 @@ void Renderer::render(Engine& engine) {
 
 void Renderer::endFrame(Engine& engine) {
   if (!ready_) return;
+  if (gui_->frameOpen() && engine.hasScene())
+    if (const UiSystem* ui = engine.findModule<UiSystem>())
+      uiPainter_->paint(engine.scene(), *ui, *resources_, engine.assets(),
+                        1.0f / std::max(0.01f, window_->pixelDensity()));
   gui_->endFrame();
   if (screenshot_ && Time::frameCount() >= screenshot_->frame) {
     ScreenshotRequest request = *screenshot_;

@@ -9,8 +9,8 @@
 //      near), particles, onPostRender;
 //   3. the picture is scaled / resolved onto the window (quality level's resolution scale
 //      and MSAA), then the GUI pass draws with ImGui on top;
-//   4. at the end of the frame: the GUI is drawn, a requested screenshot is read back, the
-//      frame is shown.
+//   4. at the end of the frame: the UI widgets (Canvas trees of Images and Texts) and the
+//      ImGui frame are drawn, a requested screenshot is read back, the frame is shown.
 // Materials by shader name: "standard" (lit, opaque; alpha ignored), "transparent" or
 // "glass" (lit, alpha blended), "unlit" (colour and texture only), "unlit transparent".
 // Colours set on a material at run time show on the next frame. Authored colours (materials,
@@ -42,6 +42,7 @@ class Scene;
 class ShaderProgram;
 class ShadowMap;
 class StreamGeometry;
+class UiPainter;
 class Window;
 
 class Renderer : public EngineModule {
@@ -85,14 +86,18 @@ class Renderer : public EngineModule {
                   const FrameEnv& env);
   void drawTrails(Scene& scene, const Vec3& eye);
   void drawParticles(Scene& scene, const Mat4& view);
+  /// Frees every GL object while the context still exists (the window is closing).
+  void releaseGl();
   void setCommonUniforms(ShaderProgram& p, const FrameEnv& env, const Mat4& viewProj,
                          const Vec3& eye);
 
   Engine& engine_;
   Window* window_ = nullptr;
+  int closeListener_ = 0;
   bool ready_ = false;
   RenderQuality quality_;
   std::unique_ptr<GuiBackend> gui_;
+  std::unique_ptr<UiPainter> uiPainter_;
   std::unique_ptr<GpuResources> resources_;
   std::unique_ptr<ShadowMap> shadowMap_;
   std::unique_ptr<FrameTarget> target_;

@@ -22,6 +22,7 @@ target_sources(racer_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/frame_target.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stream_geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gui_backend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ui_painter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_registration.cpp
 )

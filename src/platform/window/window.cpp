@@ -89,6 +89,8 @@ Window::Window(WindowOptions options) : options_(std::move(options)) {
 }
 
 Window::~Window() {
+  auto closing = std::move(closeListeners_);
+  for (auto& [_, fn] : closing) fn();
   bridge_.reset();
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
@@ -134,6 +136,15 @@ void Window::setFullscreen(bool on) {
 
 void Window::swapBuffers() {
   if (window_) SDL_GL_SwapWindow(window_);
+}
+
+int Window::addCloseListener(std::function<void()> listener) {
+  closeListeners_.emplace_back(nextListenerId_, std::move(listener));
+  return nextListenerId_++;
+}
+
+void Window::removeCloseListener(int id) {
+  std::erase_if(closeListeners_, [id](const auto& l) { return l.first == id; });
 }
 
 int Window::addEventListener(EventListener listener) {

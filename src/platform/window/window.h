@@ -72,6 +72,10 @@ class Window : public EngineModule {
   SDL_Window* sdlWindow() const { return window_; }
   void* glContext() const { return context_; }
 
+  /// Called just before the GL context goes away (the renderer frees its GL objects then).
+  int addCloseListener(std::function<void()> listener);
+  void removeCloseListener(int id);
+
   int addEventListener(EventListener listener);
   void removeEventListener(int id);
   /// Reads every pending event: quit and window events are handled here, then each event
@@ -92,6 +96,7 @@ class Window : public EngineModule {
   bool vsync_ = false;
   std::vector<std::pair<int, EventListener>> listeners_;
   std::unique_ptr<SdlInputBridge> bridge_;
+  std::vector<std::pair<int, std::function<void()>>> closeListeners_;
   int reportedWidth_ = 0, reportedHeight_ = 0;
   int nextListenerId_ = 1;
 };
