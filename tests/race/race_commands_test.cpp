@@ -18,7 +18,10 @@ namespace fs = std::filesystem;
 
 /// A scratch asset root: its own scenes/ folder, everything else shared with the fixture's.
 struct ScratchAssets {
-  fs::path root = fs::temp_directory_path() / "racer_race_commands";
+  // One folder per test: ctest runs the tests of this file side by side.
+  fs::path root = fs::temp_directory_path() /
+                  (std::string("racer_race_commands_") +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   ScratchAssets() {
     fs::remove_all(root);
     fs::create_directories(root / "scenes");
