@@ -9,6 +9,7 @@
 // BM_WheelModel times the tyre and spin model alone (Time = one wheel, one step).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -28,13 +29,15 @@ struct BenchCar {
   RigidBody* body;
   std::array<WheelCollider*, 4> wheels;
   float phase;
+  Vec3 home;
 };
 
-// Cruise at about 12 m/s with a little steering that wanders: circles of 20-40 m.
+// Cruise at about 12 m/s on a steady circle of about 25 m radius (a steady circle stays
+// where it is however long the benchmark runs), with a slight weave on the wheel.
 void drive(BenchCar& car, float time) {
   const float speed = Vec3::dot(car.body->velocity(), car.root->transform().forward());
   const float motor = speed < 12.0f ? 250.0f : 0.0f;
-  const float steer = 6.0f + 2.0f * std::sin(time * 0.5f + car.phase);
+  const float steer = 6.0f + 0.5f * std::sin(time * 2.0f + car.phase);
   for (WheelCollider* w : car.wheels) {
     w->motorTorque = motor;
     w->brakeTorque = 0.0f;
@@ -51,16 +54,16 @@ void carsDriving(benchmark::State& state, bool onMesh) {
   if (onMesh) {
     buildTrackMesh(scene, 100000);
   } else {
-    buildFlatFloor(scene, 1000.0f);
+    buildFlatFloor(scene, 480.0f);
   }
-  // A 7 x 7 grid 50 m apart keeps the circles from crossing.
+  // A 7 x 7 grid 55 m apart keeps the circles (about 50 m across) apart and on the ground.
   std::vector<BenchCar> cars;
   for (int i = 0; i < count; ++i) {
-    const float x = float(i % 7 - 3) * 50.0f, z = float(i / 7 - 3) * 50.0f;
+    const float x = float(i % 7 - 3) * 55.0f, z = float(i / 7 - 3) * 55.0f;
     const float ground = onMesh ? trackMeshHeight(x, z) : 0.0f;
-    GameObject& root =
-        buildReferenceCar(scene, {x, ground + ReferenceCar::kRideHeight + 0.05f, z});
-    cars.push_back({&root, root.getComponent<RigidBody>(), ReferenceCar::wheels(root), float(i)});
+    const Vec3 home{x, ground + ReferenceCar::kRideHeight + 0.05f, z};
+    GameObject& root = buildReferenceCar(scene, home);
+    cars.push_back({&root, root.getComponent<RigidBody>(), ReferenceCar::wheels(root), float(i), home});
   }
   float time = 0.0f;
   for (int i = 0; i < 100; ++i, time += 0.02f) {  // settle and get going
@@ -79,11 +82,15 @@ void carsDriving(benchmark::State& state, bool onMesh) {
   const double carSteps = double(state.iterations()) * double(count);
   state.counters["cars"] = count;
   state.counters["us_per_car_step"] = seconds * 1e6 / carSteps;
-  // Sanity: the cars should still be on their wheels.
+  // Sanity: the cars should still be on their wheels, near where they started.
   int grounded = 0;
-  for (const BenchCar& car : cars)
+  float wander = 0.0f;
+  for (const BenchCar& car : cars) {
     for (WheelCollider* w : car.wheels) grounded += w->isGrounded() ? 1 : 0;
+    wander = std::max(wander, Vec3::distance(car.root->transform().position(), car.home));
+  }
   state.counters["grounded_wheels"] = double(grounded) / double(4 * count);
+  state.counters["max_wander_m"] = wander;
 }
 
 void BM_FlatFloor(benchmark::State& state) { carsDriving(state, false); }

@@ -137,9 +137,17 @@ void WheelCollider::prePhysicsStep(float dt) {
   const PhysicsWorld& world = PhysicsWorld::get(scene());
   const float gravity = world.gravity().length();
   const float g = std::isfinite(gravity) ? gravity : kDefaultGravity;
-  const bool hitGround = finiteVec(top) &&
-                         world.raycast(top, -up, travel + r, ray, body, /*hitTriggers=*/false) &&
-                         std::isfinite(ray.distance) && finiteVec(ray.point);
+  const float reach = travel + r;
+  bool hitGround = finiteVec(top) &&
+                   world.raycast(top, -up, reach, ray, body, /*hitTriggers=*/false) &&
+                   std::isfinite(ray.distance) && finiteVec(ray.point);
+  // Bullet's ray casts against convex shapes now and then miss a surface they plainly
+  // reach. A wheel that stood on the ground last step keeps to that ground's plane for
+  // one step rather than dropping its load for a frame.
+  const bool recalled = !hitGround && grounded_ && !recalledLastStep_ &&
+                        recallContact(top, up, reach, ray);
+  recalledLastStep_ = recalled;
+  hitGround = hitGround || recalled;
   if (!hitGround) {
     grounded_ = false;
     compression_ = 0.0f;
@@ -195,6 +203,8 @@ void WheelCollider::prePhysicsStep(float dt) {
   }
 
   grounded_ = true;
+  lastCollider_ = ray.collider;
+  lastGround_ = ground;
   hit_.collider = ray.collider;
   hit_.point = ray.point;
   hit_.normal = normal;
@@ -203,6 +213,22 @@ void WheelCollider::prePhysicsStep(float dt) {
   hit_.force = load;
   hit_.forwardSlip = tyre.forwardSlip;
   hit_.sidewaysSlip = tyre.sidewaysSlip;
+}
+
+bool WheelCollider::recallContact(const Vec3& top, const Vec3& up, float reach,
+                                  RaycastHit& ray) const {
+  Collider* collider = lastCollider_.get();
+  if (!collider || !collider->inWorld()) return false;  // the ground is gone: let go
+  const float facing = Vec3::dot(up, hit_.normal);
+  if (!(facing > 0.05f)) return false;
+  const float distance = Vec3::dot(top - hit_.point, hit_.normal) / facing;
+  if (!(distance >= 0.0f && distance <= reach)) return false;
+  ray.collider = collider;
+  ray.rigidbody = lastGround_.get();
+  ray.normal = hit_.normal;
+  ray.distance = distance;
+  ray.point = top - up * distance;
+  return true;
 }
 
 // ---- Queries --------------------------------------------------------------------------------

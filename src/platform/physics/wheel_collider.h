@@ -12,7 +12,9 @@
 //  1. Suspension. A ray goes down the wheel's -up from the top of the travel (the wheel
 //     centre at full extension, `center`, plus suspensionDistance along up) over
 //     suspensionDistance + radius, ignoring the car's own body and triggers. No hit: the
-//     wheel is in the air (only its spin changes). A hit gives the compression
+//     wheel is in the air (only its spin changes); a wheel that was on the ground the step
+//     before keeps to that ground's plane for one missed cast (ray casts against convex
+//     shapes occasionally miss). A hit gives the compression
 //     x = suspensionDistance + radius - hitDistance, clamped to [0, suspensionDistance].
 //     Suspension force = spring * (x - targetPosition * suspensionDistance)
 //     + sprungMass * |gravity| (the preload that rests the car at targetPosition)
@@ -127,12 +129,16 @@ class WheelCollider : public Component, public PhysicsStepListener {
   RigidBody* findBody();
   void refreshSprungMass(RigidBody& body);
   WheelModelSettings modelSettings() const;
+  bool recallContact(const Vec3& top, const Vec3& up, float reach, RaycastHit& ray) const;
 
   WheelModel model_;
   Ref<RigidBody> body_;
   bool registered_ = false;
   bool grounded_ = false;
+  bool recalledLastStep_ = false;
   WheelHit hit_;
+  Ref<Collider> lastCollider_;
+  Ref<RigidBody> lastGround_;
   float compression_ = 0.0f;
   float sprungMass_ = 0.0f;
   // When the sprung mass was last worked out, and from what.

@@ -200,8 +200,7 @@ TEST_F(WheelCarTest, BrakedCarHoldsOnASlope) {
 TEST_F(WheelCarTest, StaysFiniteUnderEveryInputCombination) {
   // Full inputs as the drive code sends them: 2500 N*m over the four wheels, the foot
   // brake at 20000 N*m per wheel, the handbrake at FLT_MAX on the rear, 25 degrees of lock.
-  buildFlatFloor(*scene, 2000.0f);
-  int n = 0;
+  buildFlatFloor(*scene, 1000.0f);
   for (int throttle = 0; throttle <= 1; ++throttle)
     for (int brake = 0; brake <= 1; ++brake)
       for (int handbrake = 0; handbrake <= 1; ++handbrake)
@@ -210,7 +209,7 @@ TEST_F(WheelCarTest, StaysFiniteUnderEveryInputCombination) {
                                    std::to_string(brake) + " handbrake " +
                                    std::to_string(handbrake) + " steer " + std::to_string(steer);
           SCOPED_TRACE(name);
-          addCar({40.0f * float(n++), ReferenceCar::kRideHeight + 0.05f, 0.0f});
+          addCar({0.0f, ReferenceCar::kRideHeight + 0.05f, 0.0f});
           simulate(0.5);
           rollAt(12.0f);
           for (int step = 0; step < 500; ++step) {
@@ -287,6 +286,15 @@ TEST_F(WheelCarTest, FollowsTheTrackMesh) {
   EXPECT_GT(double(grounded) / samples, 0.99);
   const Vec3 p = car->transform().position();
   EXPECT_NEAR(p.y - trackMeshHeight(p.x, p.z), ReferenceCar::kRideHeight, 0.1f);
+}
+
+TEST_F(WheelCarTest, LetsGoAtOnceWhenTheGroundGoes) {
+  addParkedCar();
+  scene->find("Floor")->setActive(false);
+  engine.step();
+  for (WheelCollider* w : wheels) EXPECT_FALSE(w->isGrounded()) << w->gameObject().name();
+  simulate(0.5);
+  EXPECT_LT(car->transform().position().y, 0.0f) << "the car must fall";
 }
 
 TEST_F(WheelCarTest, ReadsItsSettingsFromSceneFiles) {
