@@ -59,10 +59,13 @@ RigidBody* WheelCollider::attachedRigidbody() const { return body_.get(); }
 
 RigidBody* WheelCollider::findBody() {
   RigidBody* body = body_.get();
-  if (!body) {
+  // Looked up again now and then too, in case the wheel was moved to another car.
+  if (!body || stepsSinceLayout_ >= kLayoutRefreshSteps) {
     body = gameObject().getComponentInParent<RigidBody>();
-    body_ = body;
-    layoutGeneration_ = 0;
+    if (body != body_.get()) {
+      body_ = body;
+      layoutGeneration_ = 0;
+    }
   }
   return body;
 }

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/physics/wheel_model.h"
 
@@ -260,6 +261,50 @@ TEST(WheelModel, BadInputsGiveFiniteResults) {
       ASSERT_TRUE(std::isfinite(wheel.angularVelocity()));
     }
   }
+}
+
+// ---- Sprung mass ------------------------------------------------------------------------
+
+TEST(WheelModel, SprungMassBalancesTheCarAboutItsCentreOfMass) {
+  struct Case {
+    const char* name;
+    std::vector<Vec3> wheels;
+    Vec3 com;
+    bool balances;  // the split can put the supports' centre exactly on the com
+  };
+  const std::vector<Vec3> car = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
+  const Case cases[] = {
+      {"centred", car, {0, -0.3f, 0}, true},
+      {"nose heavy", car, {0, 0, 0.4f}, true},
+      {"off to one side", car, {0.3f, 0, -0.2f}, true},
+      {"three wheels", {{0, 0, 1.2f}, {-0.7f, 0, -1.0f}, {0.7f, 0, -1.0f}}, {0, 0, 0}, true},
+      {"six wheels", {{-1, 0, 2}, {1, 0, 2}, {-1, 0, 0}, {1, 0, 0}, {-1, 0, -2}, {1, 0, -2}}, {0, 0, 0.5f}, true},
+      {"a bike", {{0, 0, 0.7f}, {0, 0, -0.7f}}, {0, 0, 0.2f}, true},
+      {"all in one spot", {{1, 0, 1}, {1, 0, 1}, {1, 0, 1}}, {0, 0, 0}, false},
+      {"com outside the wheels", car, {0, 0, 5.0f}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> shares(c.wheels.size());
+    WheelModel::distributeSprungMass(c.wheels.data(), int(c.wheels.size()), c.com, shares.data());
+    float sum = 0, mx = 0, mz = 0;
+    for (size_t i = 0; i < shares.size(); ++i) {
+      EXPECT_GE(shares[i], 0.0f);
+      sum += shares[i];
+      mx += shares[i] * c.wheels[i].x;
+      mz += shares[i] * c.wheels[i].z;
+    }
+    EXPECT_NEAR(sum, 1.0f, 1e-5f);
+    if (c.balances) {
+      EXPECT_NEAR(mx, c.com.x, 1e-4f);
+      EXPECT_NEAR(mz, c.com.z, 1e-4f);
+    }
+  }
+  // The nose-heavy car puts more on its front wheels, evenly left and right.
+  float shares[4];
+  WheelModel::distributeSprungMass(car.data(), 4, {0, 0, 0.4f}, shares);
+  EXPECT_GT(shares[0], shares[2]);
+  EXPECT_NEAR(shares[0], shares[1], 1e-6f);
 }
 
 // ---- Suspension --------------------------------------------------------------------------
