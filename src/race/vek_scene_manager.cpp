@@ -341,7 +341,12 @@ void Vek_SceneManager::CalculateRacerPositions() {
   // Places: 1 + the last index of the racer's score in the scores sorted high to low, so
   // racers with equal scores share the worst place of their group.
   for (size_t i = 0; i < n; ++i) toSort2[i] = racerInfo[i].totalScore;
-  std::sort(toSort2.begin(), toSort2.end(), std::greater<float>());
+  // High to low; a score that is not a number sorts last and matches no entry below.
+  std::sort(toSort2.begin(), toSort2.end(), [](float a, float b) {
+    if (std::isnan(a)) return false;
+    if (std::isnan(b)) return true;
+    return a > b;
+  });
   for (size_t i = 0; i < n; ++i) {
     const float score = racerInfo[i].totalScore;
     for (size_t j = n; j-- > 0;) {

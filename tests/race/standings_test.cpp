@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "race_world.h"
 
@@ -53,6 +54,16 @@ TEST_F(Standings, ExactTiesShareTheWorstPlaceOfTheirGroup) {
   EXPECT_EQ(manager->managerReference.positionText[0]->text, "before");
   // Two racers on place 2: the line shows the one with the higher index.
   EXPECT_EQ(manager->managerReference.positionText[1]->text, "2   Marco");
+}
+
+TEST_F(Standings, AScoreThatIsNotANumberKeepsItsPlace) {
+  setUpRace(3);
+  info(0).positionScore = 10;
+  info(1).positionScore = std::nanf("");
+  info(1).position = 1;
+  info(2).positionScore = 6;
+  manager->CalculateRacerPositions();
+  EXPECT_EQ(places(), (std::vector<int>{1, 1, 2}));
 }
 
 TEST_F(Standings, ScoreIsCheckpointsMinusTheSquaredDistanceOver500) {
