@@ -8,8 +8,11 @@
 #include "data/playable_vehicles.h"
 #include "data/player_prefs_data.h"
 #include "data/race_data.h"
+#include "garage/garage_types.h"
 #include "platform/assets/data_asset.h"
 #include "platform/scene/type_registry.h"
+#include "presentation/presentation_types.h"
+#include "presentation/race_front_end_types.h"
 #include "race/race_types.h"
 #include "track/track_surface.h"
 #include "vehicle/car_ai_control.h"
@@ -36,6 +39,9 @@ void registerGameTypes() {
   r.add<WaypointCircuit>("WaypointCircuit");
   r.add<WaypointProgressTracker>("WaypointProgressTracker");
   registerRaceTypes(r);
+  registerGarageTypes(r);
+  registerPresentationTypes(r);
+  registerRaceFrontEndTypes(r);
   r.add<CarController>("CarController").method("NitroOn", &CarController::NitroOn).method("NitroOff", &CarController::NitroOff);
   r.add<CarUserControl>("CarUserControl");
   r.add<CarAIControl>("CarAIControl");

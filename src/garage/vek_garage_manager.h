@@ -1,0 +1,220 @@
+#pragma once
+// Vek_GarageManager: the garage scene's one manager. It restores the saved
+// progress into the shared data assets before the first frame (after a
+// version reset of the store when the saved data is from another version),
+// shows the player's car in the showroom and runs every menu of the garage
+// through its public handlers, which the scene's buttons and sliders bind to by
+// name:
+//   showroom      GetPlayerData, UpdateCar, Button_Play, NextCar, PreviousCar,
+//                 Button_BuyCar, AcceptPurchase, DeclinePurchase
+//   colour shop   Button_Paint/Glow/GlassColor/BrakeColor/RimColor (open/close),
+//                 Select* (ask), AcceptPurchase* (buy), CarColor/GlowColor/
+//                 GlassColor/BrakeColor/RimColor (previews)
+//   upgrades      Button_Upgrades, Button_TopSpeed/Acceleration/BrakePower/
+//                 TireTraction/SteerSensitivity, Button_AcceptUpgrade
+//   races         Button_RaceSelection, NextRace, PreviousRace, SelectRace,
+//                 UnlockRaceButton, AcceptPurchaseUnlockRace, LapIncrease/Decrease,
+//                 NumberOfRacersIncrease/Decrease
+//   menus         Button_Settings, Button_QuitGame, Button_QuitConfirm, Button_Review,
+//                 Button_More, Button_MultiplayerGame, Button_BackLobby,
+//                 ReloadGarageScene, LoadOpenWorldButton, AudioMenuSelect, AudioMenuBack
+// Every frame it keeps the music playlist going and runs the preview of the
+// colour window that is open.
+//
+// Money lives in `currency` and in the store together. Every purchase writes
+// the new balance and the bought item in one store batch, so a crash between
+// the two writes can never take the money without giving the item.
+//
+// Car number v is the car shown (vehicleNumber), race number r the race
+// selected in the picker (raceNumber). A missing reference or a list shorter
+// than the counts ends the handler (the engine logs it); nothing is reported
+// to the player.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "garage/garage_scene_reference.h"
+#include "platform/assets/asset.h"
+#include "platform/math/color.h"
+#include "platform/scene/behaviour.h"
+#include "platform/scene/enum_names.h"
+#include "platform/scene/ref.h"
+
+namespace racer {
+
+class AudioClip;
+class AudioData;
+class AudioSource;
+class GameObject;
+class ParticleSystem;
+class PlayableVehicles;
+class PlayerPrefsData;
+class RaceData;
+
+class Vek_GarageManager : public Behaviour {
+ public:
+  /// A designer's switch.
+  enum class Switch : int32_t { On = 0, Off = 1 };
+
+  /// The version of the saved data this build writes; any other wipes the store.
+  static constexpr const char* kSavedDataVersion = "1.04";
+  /// Highest upgrade level: an upgrade's button shows only below it.
+  static constexpr int kMaxUpgradeLevel = 9;
+  /// Alpha of every neon underglow colour.
+  static constexpr float kGlowAlpha = 0.1f;
+
+  // ---- Authored ----------------------------------------------------------------------------
+  AssetRef<RaceData> raceData;                  ///< shared race record
+  AssetRef<PlayableVehicles> playableVehicles;  ///< shared car record
+  AssetRef<PlayerPrefsData> playerPrefsData;    ///< shared colour channels
+  AssetRef<AudioData> audioData;                ///< music and menu sounds
+  Ref<GameObject> lobbyManager;                 ///< multiplayer lobby root; destroyed on a reload
+  Switch configureRaceSize = Switch::On;        ///< designer switch; nothing depends on it
+  Switch configureCarSize = Switch::On;         ///< designer switch; nothing depends on it
+  Switch purchaseLevelUnlock = Switch::On;      ///< Off hides the unlock-race button at start
+  Switch autoUnlockNextRace = Switch::On;       ///< copied to "AutoUnlockNextRace" at start
+  std::string lockButtonText;                   ///< start-race caption while a locked race shows
+  std::string openWorldName;                    ///< scene of the free-roam button
+  GarageSceneReference uI;                      ///< every UI element of the scene
+  std::vector<Ref<ParticleSystem>> sceneCarGlowLight;  ///< showroom underglow of each car
+  std::vector<Ref<GameObject>> sceneCarModel;          ///< showroom model of each car
+  std::vector<Ref<GameObject>> raceImage;              ///< picture of each race
+
+  template <class V>
+  void reflect(V& v) {
+    v("raceData", raceData)("playableVehicles", playableVehicles)("playerPrefsData", playerPrefsData)(
+        "audioData", audioData)("lobbyManager", lobbyManager)("configureRaceSize", configureRaceSize)(
+        "configureCarSize", configureCarSize)("purchaseLevelUnlock", purchaseLevelUnlock)(
+        "autoUnlockNextRace", autoUnlockNextRace)("lockButtonText", lockButtonText)(
+        "openWorldName", openWorldName)("uI", uI)("sceneCarGlowLight", sceneCarGlowLight)(
+        "sceneCarModel", sceneCarModel)("raceImage", raceImage);
+  }
+  RACER_REFLECT()
+
+  // ---- Engine moments ----------------------------------------------------------------------
+  void onStart() override;
+  void onUpdate() override;
+
+  // ---- Start-up and showroom -----------------------------------------------------------------
+  /// Restores levels, colours, laps, race locks, the selected race and car and the money
+  /// from the store into the shared records and this manager.
+  void GetPlayerData();
+  /// Refreshes the money and speed labels, the upgrade bars and the upgrade buttons.
+  void UpdateCar();
+  /// Switches between the main menu and the showroom.
+  void Button_Play();
+  void NextCar();
+  void PreviousCar();
+  void Button_BuyCar();
+  void AcceptPurchase();
+  /// The "no" of every confirm dialog.
+  void DeclinePurchase();
+
+  // ---- Colour shop -----------------------------------------------------------------------------
+  void Button_Paint();
+  void Button_Glow();
+  void Button_GlassColor();
+  void Button_BrakeColor();
+  void Button_RimColor();
+  void SelectPaint();
+  void SelectGlow();
+  void SelectGlassColor();
+  void SelectBrakeColor();
+  void SelectRimColor();
+  void AcceptPurchasePaint();
+  void AcceptPurchaseGlow();
+  void AcceptPurchaseGlassColor();
+  void AcceptPurchaseBrakeColor();
+  void AcceptPurchaseRimColor();
+  void CarColor();
+  void GlowColor();
+  void GlassColor();
+  void BrakeColor();
+  void RimColor();
+
+  // ---- Upgrades --------------------------------------------------------------------------------
+  void Button_Upgrades();
+  void Button_TopSpeed();
+  void Button_Acceleration();
+  void Button_BrakePower();
+  void Button_TireTraction();
+  void Button_SteerSensitivity();
+  /// Buys the upgrade that the dialog's question names.
+  void Button_AcceptUpgrade();
+
+  // ---- Races -----------------------------------------------------------------------------------
+  void Button_RaceSelection();
+  /// Starts the selected race (nothing but the select sound for a locked one).
+  void SelectRace();
+  void NextRace();
+  void PreviousRace();
+  void UnlockRaceButton();
+  void AcceptPurchaseUnlockRace();
+  void LapIncrease();
+  void LapDecrease();
+  void NumberOfRacersIncrease();
+  void NumberOfRacersDecrease();
+
+  // ---- Menus, music and scene changes ---------------------------------------------------------
+  void Button_Settings();
+  void Button_QuitGame();
+  void Button_QuitConfirm();
+  void Button_Review();
+  void Button_More();
+  void Button_MultiplayerGame();
+  void Button_BackLobby();
+  void ReloadGarageScene();
+  void LoadOpenWorldButton();
+  void AudioMenuSelect();
+  void AudioMenuBack();
+
+  // ---- Read-outs (tests, tools) ----------------------------------------------------------------
+  int shownCar() const { return vehicleNumber; }
+  int selectedRace() const { return raceNumber; }
+  int money() const { return currency; }
+  const Color& lastPreviewColor() const { return carColor; }
+  AudioSource* musicSource() const;
+  GameObject* soundContainer() const;
+  const std::string& sceneToLoad() const { return raceNameToLoad; }
+
+  struct ColourGroup;
+  struct UpgradeRow;
+
+ private:
+  void CalculateRewardText();
+  void AudioMusic();
+  void PlayNextAudioTrack();
+
+  void startUp();
+  void showUpgradeBars(int car);
+  void browseCar(int next);
+  void browseRace(int next, bool fromNext);
+  void toggleColourWindow(const ColourGroup& group);
+  void previewColour(const ColourGroup& group);
+  void askColour(const ColourGroup& group);
+  void buyColour(const ColourGroup& group);
+  void askUpgrade(const UpgradeRow& row);
+  void playMenuSound(const char* objectName, AudioClip* clip);
+  void showGarageWindow();
+
+  Ref<GameObject> audioContainer;       ///< parent of every sound object the garage makes
+  Ref<GameObject> emptyObject;          ///< sound object being set up
+  Ref<AudioSource> garageAudioSource;   ///< the music player
+  bool colorChange = false;             ///< paint window open (preview runs)
+  bool brakeColorChange = false;        ///< brake colour window open
+  bool glassColorChange = false;        ///< window tint window open
+  bool rimColorChange = false;          ///< rim colour window open
+  bool glowChange = false;              ///< neon window open
+  bool upgradeChange = false;           ///< upgrades window open
+  bool quitConfirmIsOpen = false;       ///< quit confirmation shown
+  Color carColor{0, 0, 0, 0};           ///< colour last applied by a preview or the restore
+  int32_t vehicleNumber = 0;            ///< car shown in the showroom
+  int32_t raceNumber = 0;               ///< race selected in the picker
+  int32_t currency = 0;                 ///< the player's money
+  float carAlpha = 0.0f;                ///< alpha of paint, brake and rim colours (never set)
+  int32_t totalRaces = 0;               ///< unused
+  std::string raceNameToLoad;           ///< scene name of the race being loaded
+};
+RACER_ENUM_NAMES(Vek_GarageManager::Switch, "On", "Off")
+
+}  // namespace racer

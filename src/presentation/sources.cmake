@@ -1,0 +1,11 @@
+target_sources(racer_game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/destroy_audio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/presentation_types.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/slider_fill.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/toggle_mark.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vek_rotate_around.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vek_settings_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/race_front_end_types.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/race_camera_mount.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vek_car_camera.cpp
+)

@@ -1,0 +1,133 @@
+#include "presentation/vek_car_camera.h"
+
+#include "platform/core/errors.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/math/mathf.h"
+#include "platform/math/quat.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/camera.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+#include "platform/time/time.h"
+
+#include <cmath>
+
+namespace racer {
+
+RACER_REFLECT_IMPL(Vek_CarCamera)
+
+namespace {
+constexpr size_t kPlayerArrowSlot = 2;  // the interior entry reserved for "Player Arrow"
+}
+
+void Vek_CarCamera::CycleCamera() {
+  cameraType = cameraType == CameraType::CarCamera ? CameraType::HelmetCamera : CameraType::CarCamera;
+}
+
+RigidBody* Vek_CarCamera::body() const { return carBody.get(); }
+
+void Vek_CarCamera::onStart() {
+  Scene& s = scene();
+  if (s.find("Car Input")) {
+    mobile = true;
+    findCameraButton = true;
+  }
+  if (!interiorCameraComponents.empty()) {
+    if (interiorCameraComponents.size() <= kPlayerArrowSlot) interiorCameraComponents.resize(kPlayerArrowSlot + 1);
+    interiorCameraComponents[kPlayerArrowSlot] = Ref<GameObject>(s.find("Player Arrow"));
+  }
+  if (findCameraButton) {
+    if (GameObject* button = s.find("Camera Switch Button"))
+      if (auto* trigger = button->getComponent<EventTrigger>()) {
+        EventTrigger::Entry entry = switchCameraEvent;
+        // With no authored callback the button still switches the view.
+        if (entry.callback.empty()) entry.nativeCallbacks.push_back([self = Ref<Vek_CarCamera>(this)] {
+          if (self) self->CycleCamera();
+        });
+        trigger->triggers.push_back(std::move(entry));
+      }
+  }
+  if (!car) car = Ref<GameObject>(transform().parentObject());
+  if (car) carBody = Ref<RigidBody>(car->getComponent<RigidBody>());
+}
+
+void Vek_CarCamera::showChaseView() {
+  if (helmetCamera) helmetCamera->gameObject().setActive(false);
+  transform().setParent(lobbyPlayer ? &lobbyPlayer->transform() : nullptr, true);
+  if (carCamera) carCamera->gameObject().setActive(true);
+  for (const Ref<GameObject>& o : interiorCameraComponents)
+    if (o) o->setActive(false);
+  if (interiorCameraComponents.size() > kPlayerArrowSlot && interiorCameraComponents[kPlayerArrowSlot])
+    interiorCameraComponents[kPlayerArrowSlot]->setActive(true);
+}
+
+void Vek_CarCamera::showHelmetView() {
+  if (carCamera) carCamera->gameObject().setActive(false);
+  transform().setParent(&car->transform(), true);
+  if (helmetCamera) helmetCamera->gameObject().setActive(true);
+  for (const Ref<GameObject>& o : interiorCameraComponents)
+    if (o) o->setActive(true);
+  if (interiorCameraComponents.size() > kPlayerArrowSlot && interiorCameraComponents[kPlayerArrowSlot])
+    interiorCameraComponents[kPlayerArrowSlot]->setActive(false);
+}
+
+void Vek_CarCamera::onUpdate() {
+  if (!car) return;
+  if (cameraType == CameraType::CarCamera) showChaseView();
+  else showHelmetView();
+  if (Input* input = engine().findModule<Input>(); input && input->getKeyDown(cameraSwitchKey)) CycleCamera();
+}
+
+float Vek_CarCamera::verticalInput() const {
+  const Input& input = require(engine().findModule<Input>(), "the input module");
+  // Touch play reads the virtual layer (on-screen pedals); otherwise the hardware axis.
+  return mobile ? input.getAxis("Vertical") : input.getDeviceAxis("Vertical");
+}
+
+void Vek_CarCamera::onFixedUpdate() {
+  if (!car || cameraType != CameraType::CarCamera) return;
+  const Transform& carT = car->transform();
+  const Vec3 velocity = carBody->velocity();
+  const float vz = carT.inverseTransformDirection(velocity).z;
+  const bool reversing = vz < -0.5f && verticalInput() == -1.0f;
+  rotationVector.y = carT.eulerAngles().y + (reversing ? 180.0f : 0.0f);
+  if (carCamera) carCamera->fieldOfView = DefaultFOV + velocity.length() * zoomRatio * Time::deltaTime();
+}
+
+void Vek_CarCamera::onLateUpdate() {
+  if (!car || cameraType != CameraType::CarCamera) return;
+  const float dt = Time::deltaTime();
+  const Transform& carT = car->transform();
+  Transform& rig = transform();
+  const float wantedYaw = rotationVector.y;
+  const float wantedHeight = carT.position().y + height;
+  float yaw = rig.eulerAngles().y;
+  float h = rig.position().y;
+  yaw = mathf::lerpAngle(yaw, wantedYaw, rotationDamping * dt);
+  h = mathf::lerp(h, wantedHeight, heightDamping * dt);
+  const float rad = yaw * mathf::kDeg2Rad;
+  position = carT.position() - Vec3{std::sin(rad), 0.0f, std::cos(rad)} * distance;
+  position.y = h;
+  rig.setPosition(position);
+  rig.lookAt(carT.position(), Vec3::up());
+
+  // Sway: the chase camera slides away from the steering and drifts back when straight.
+  const Input* input = engine().findModule<Input>();
+  const float steer = input ? input->getDeviceAxis("Horizontal") : 0.0f;
+  if (steer > 0.0f) {
+    value = -max;
+    pivotMoveSpeed = minPivotMoveSpeed;
+  } else if (steer < 0.0f) {
+    value = max;
+    pivotMoveSpeed = minPivotMoveSpeed;
+  } else {
+    value = 0.0f;
+    pivotMoveSpeed = mathf::lerp(pivotMoveSpeed, maxPivotMoveSpeed, dt);
+  }
+  targetPivotPosition.x = mathf::lerp(targetPivotPosition.x, value, pivotMoveSpeed * dt);
+  if (carCamera) carCamera->transform().setLocalPosition(targetPivotPosition);
+}
+
+}  // namespace racer

@@ -1,0 +1,117 @@
+#include "presentation/vek_rotate_around.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/time/time.h"
+#include "platform/ui/gui_event.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(Vek_RotateAround)
+
+namespace {
+
+constexpr const char* kCounter = "StartCounting";
+
+Input* input() { return engine().findModule<Input>(); }
+
+bool mobile() {
+  const Input* in = input();
+  return in && in->isMobilePlatform();
+}
+
+bool twoFingers() {
+  const Input* in = input();
+  return in && in->isMobilePlatform() && in->touchCount() >= 2;
+}
+
+}  // namespace
+
+float Vek_RotateAround::ClampAngle(float angle, float min, float max) {
+  if (angle < -360.0f) angle += 360.0f;
+  if (angle > 360.0f) angle -= 360.0f;
+  return std::clamp(angle, min, max);
+}
+
+void Vek_RotateAround::StartCounting() {
+  counter += Time::deltaTime();
+  if (counter > kCoastTime) isDrag = false;
+}
+
+void Vek_RotateAround::place() {
+  rotation = Quat::euler(y, x, 0.0f);
+  position = target->transform().position() + rotation * Vec3{0.0f, 0.0f, -distance};
+  transform().setRotation(rotation);
+  transform().setPosition(position);
+}
+
+void Vek_RotateAround::onStart() {
+  isDrag = false;
+  const Vec3 angles = transform().rotation().eulerAngles();
+  x = angles.y;
+  y = angles.x;
+  if (auto* body = getComponent<RigidBody>()) body->freezeRotation = true;
+  if (target) place();
+}
+
+void Vek_RotateAround::onUpdate() {
+  if (twoFingers()) isDrag = false;
+}
+
+void Vek_RotateAround::onGui(GuiEvent& event) {
+  if (twoFingers()) isDrag = false;
+  // The pointer: the first finger on phones and tablets, the mouse elsewhere.
+  Vec2 pointer = event.mousePosition;
+  if (const Input* in = input(); in && in->isMobilePlatform() && in->touchCount() > 0)
+    pointer = in->getTouch(0).position;
+  switch (event.type) {
+    case GuiEventType::MouseDown:
+      mouseDownPosition = Vec3{pointer.x, pointer.y, 0.0f};
+      break;
+    case GuiEventType::MouseDrag:
+      cancelInvoke(kCounter);
+      counter = 0.0f;
+      isDrag = true;
+      break;
+    case GuiEventType::MouseUp:
+      mouseUpPosition = Vec3{pointer.x, pointer.y, 0.0f};
+      xMouseMoved = std::fabs(mouseUpPosition.x - mouseDownPosition.x);
+      yMouseMoved = std::fabs(mouseUpPosition.y - mouseDownPosition.y);
+      if (xMouseMoved < kShortRelease || yMouseMoved < kShortRelease)
+        isDrag = false;
+      else
+        invokeRepeating(kCounter, kCountPeriod, kCountPeriod);
+      break;
+    default:
+      break;
+  }
+}
+
+void Vek_RotateAround::onLateUpdate() {
+  if (!target) return;
+  if (isDrag) {
+    const Input* in = input();
+    if (mobile()) {
+      if (in->touchCount() > 0) {
+        const Vec2 d = in->getTouch(0).deltaPosition;
+        x += d.x * xSpeed * kTouchScale;
+        y -= d.y * ySpeed * kTouchScale;
+      }
+    } else if (in) {
+      x += in->getAxis("Mouse X") * xSpeed * kMouseScale;
+      y -= in->getAxis("Mouse Y") * ySpeed * kMouseScale;
+    }
+  } else {
+    x += rotationSpeed * Time::deltaTime() * xSpeed * kMouseScale;
+  }
+  y = ClampAngle(y, yMinLimit, yMaxLimit);
+  place();
+}
+
+}  // namespace racer

@@ -1,0 +1,42 @@
+#pragma once
+// Vek_SettingsManager: the settings window. A toggle switches all sound on or
+// off (off pauses the audio globally, across scenes) and two buttons step the
+// graphics quality level, whose name shows after qualityTextPrefix. Both
+// settings live in the store ("Audio" "ON"/"OFF", "Quality" level index) and
+// are applied when the window is first shown.
+#include <string>
+
+#include "platform/scene/behaviour.h"
+#include "platform/scene/ref.h"
+
+namespace racer {
+
+class Text;
+class Toggle;
+
+class Vek_SettingsManager : public Behaviour {
+ public:
+  Ref<Toggle> audioToggle;        ///< on = sound on
+  Ref<Text> qualityText;          ///< shows the current quality level's name
+  std::string qualityTextPrefix;  ///< put directly before the level's name
+
+  template <class V>
+  void reflect(V& v) {
+    v("audioToggle", audioToggle)("qualityText", qualityText)("qualityTextPrefix", qualityTextPrefix);
+  }
+  RACER_REFLECT()
+
+  void onStart() override;
+
+  /// Applies the toggle to the global audio pause and stores it.
+  void UpdateAudio();
+  /// One quality level up (none above the highest), shown and stored.
+  void QualityUp();
+  /// One quality level down (none below 0), shown and stored.
+  void QualityDown();
+
+ private:
+  void refreshLabel();
+};
+
+}  // namespace racer

@@ -1,0 +1,488 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/Garage.json: the showroom (one model per car, painted with
+the cars' shared materials), the orbit camera, and the garage's whole UI laid out
+on a 1280x720 canvas for landscape phones and desktops, every control bound to
+its Vek_GarageManager handler.
+
+    python3 tests/garage/make_garage_scene.py            # writes the scene
+    python3 tests/garage/make_garage_scene.py --check    # fails if the file is stale
+
+The cars, races and track outlines come from assets/data and assets/tracks, so
+re-run it after adding a car or a race.
+"""
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+OUT = os.path.join(ASSETS, "scenes", "Garage.json")
+
+WHITE = [1, 1, 1, 1]
+PANEL = [0.05, 0.06, 0.09, 0.88]
+DIALOG = [0.08, 0.09, 0.13, 0.96]
+BLUE = [0.16, 0.42, 0.85, 1]
+GREEN = [0.15, 0.62, 0.32, 1]
+RED = [0.72, 0.18, 0.18, 1]
+GREY = [0.28, 0.3, 0.36, 1]
+GOLD = [0.95, 0.75, 0.2, 1]
+TRACK = [0.16, 0.17, 0.2, 1]
+
+
+def load(*parts):
+    with open(os.path.join(ASSETS, *parts)) as f:
+        return json.load(f)
+
+
+class Ids:
+    def __init__(self):
+        self.next = 1
+
+    def take(self):
+        i = self.next
+        self.next += 1
+        return i
+
+
+ids = Ids()
+GM = None  # id of the garage manager's object, set below
+refs = {}  # GarageSceneReference field -> reference JSON
+
+
+def ref(obj, type_=None):
+    r = {"ref": obj["id"]}
+    if type_:
+        r["type"] = type_
+    return r
+
+
+def obj(name, components=None, children=None, active=True, **pose):
+    o = {"id": ids.take(), "name": name}
+    if not active:
+        o["active"] = False
+    o.update(pose)
+    o["components"] = components or []
+    if children:
+        o["children"] = children
+    return o
+
+
+def rt(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretch=False):
+    if stretch:
+        return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def image(color, raycast=True):
+    c = {"type": "Image", "color": color}
+    if not raycast:
+        c["raycastTarget"] = False
+    return c
+
+
+def text(value, size=26, align="MiddleCenter", bold=False, color=WHITE):
+    c = {"type": "Text", "text": value, "fontSize": size, "alignment": align, "color": color,
+         "raycastTarget": False}
+    if bold:
+        c["bold"] = True
+    return c
+
+
+def call(method):
+    return {"target": {"ref": GM, "type": "Vek_GarageManager"}, "method": method}
+
+
+def label(name, value, pos, size, field=None, font=26, align="MiddleCenter", bold=False,
+          anchor=(0.5, 0.5), pivot=(0.5, 0.5), color=WHITE):
+    o = obj(name, [rt(pos, size, anchor, pivot), text(value, font, align, bold, color)])
+    if field:
+        refs[field] = ref(o, "Text")
+    return o
+
+
+def button(name, caption, method, pos, size=(220, 72), color=BLUE, field=None, label_field=None,
+           font=26, anchor=(0.5, 0.5), pivot=(0.5, 0.5), active=True, target=None):
+    binding = target if target else call(method)
+    cap = obj(name + " Label", [rt(stretch=True), text(caption, font, bold=True)])
+    if label_field:
+        refs[label_field] = ref(cap, "Text")
+    o = obj(name, [rt(pos, size, anchor, pivot), image(color), {"type": "Button", "onClick": [binding]}],
+            [cap], active=active)
+    if field:
+        refs[field] = ref(o)
+    return o
+
+
+def slider(name, pos, size, fill_color, field, whole=False, maximum=1.0, interactable=True,
+           anchor=(0.5, 0.5)):
+    fill = obj(name + " Fill", [rt(stretch=True), image(fill_color, raycast=False)])
+    o = obj(name, [rt(pos, size, anchor), image(TRACK),
+                   {"type": "Slider", "minValue": 0, "maxValue": maximum, "wholeNumbers": whole,
+                    "value": 0, "interactable": interactable}],
+            [fill])
+    o["components"].append({"type": "SliderFill", "slider": ref(o, "Slider"), "fill": ref(fill, "Image")})
+    refs[field] = ref(o, "Slider")
+    return o
+
+
+def window(name, field, pos, size, children, color=PANEL, active=False, anchor=(0.5, 0.5)):
+    o = obj(name, [rt(pos, size, anchor), image(color)], children, active=active)
+    if field:
+        refs[field] = ref(o)
+    return o
+
+
+def confirm(name, field, question_field, question, accept):
+    """A yes/no dialog over the screen's centre."""
+    return window(name, field, (0, 20), (560, 300), [
+        label(name + " Question", question, (0, 50), (520, 160), question_field, font=28),
+        button(name + " Yes", "Yes", accept, (-120, -95), (200, 72), GREEN),
+        button(name + " No", "No", "DeclinePurchase", (120, -95), (200, 72), RED),
+    ], color=DIALOG)
+
+
+# ---- Data --------------------------------------------------------------------------------------
+
+cars = load("data", "PlayableVehicles.json")
+races = load("data", "RaceData.json")
+n_cars = cars["numberOfCars"]
+n_races = races["numberOfRaces"]
+
+# ---- Scene objects --------------------------------------------------------------------------------
+
+objects = []
+manager = obj("Garage Manager")
+GM = manager["id"]
+
+pivot = obj("Showroom Pivot", position=[0, 0.7, 0])
+camera = obj("Main Camera", [
+    {"type": "Camera", "fieldOfView": 50, "nearClipPlane": 0.1, "farClipPlane": 300},
+    {"type": "AudioListener"},
+    {"type": "Vek_RotateAround", "target": ref(pivot), "distance": 6.5, "xSpeed": 250, "ySpeed": 120,
+     "yMinLimit": 2, "yMaxLimit": 40, "rotationSpeed": 0.6},
+], position=[0, 2.2, -6], rotation=[14, 215, 0])
+camera["tag"] = "MainCamera"
+objects += [manager, pivot, camera]
+
+objects.append(obj("Sun", [{"type": "Light", "color": [1, 0.95, 0.88], "intensity": 1.3, "shadows": True,
+                            "shadowStrength": 0.8, "shadowDistance": 30}],
+                   position=[0, 12, 0], rotation=[48, 35, 0]))
+objects.append(obj("Environment", [{"type": "RenderEnvironment", "skyTopColor": [0.09, 0.1, 0.14],
+                                    "skyHorizonColor": [0.22, 0.24, 0.3], "groundColor": [0.12, 0.12, 0.13],
+                                    "ambientIntensity": 1.0, "fog": False}]))
+objects.append(obj("Showroom Floor", [{"type": "MeshFilter", "mesh": "plane"},
+                                      {"type": "MeshRenderer", "materials": ["Concrete"]}], scale=[6, 1, 6]))
+objects.append(obj("Turntable", [{"type": "MeshFilter", "mesh": "cylinder"},
+                                 {"type": "MeshRenderer", "materials": ["RenderTest Chrome"]}],
+                   position=[0, 0.03, 0], scale=[5.2, 0.06, 5.2]))
+for k, (x, z) in enumerate([(-6, 6), (6, 6), (-6, -6), (6, -6)]):
+    objects.append(obj("Showroom Lamp %d" % (k + 1), [{"type": "MeshFilter", "mesh": "cube"},
+                                                     {"type": "MeshRenderer", "materials": ["Lamp"]}],
+                       position=[x, 2.5, z], scale=[0.3, 5, 0.3]))
+
+
+def mesh(name, shape, material, position, scale, rotation=None):
+    pose = {"position": position, "scale": scale}
+    if rotation:
+        pose["rotation"] = rotation
+    return obj(name, [{"type": "MeshFilter", "mesh": shape},
+                      {"type": "MeshRenderer", "materials": [material]}], **pose)
+
+
+scene_models, scene_glows = [], []
+for i in range(n_cars):
+    paint, glass = cars["carMaterial"][i], cars["glassMaterial"][i]
+    brake, rim = cars["brakeMaterial"][i], cars["rimMaterial"][i]
+    long_body = 4.3 if i % 2 == 0 else 4.5
+    parts = [
+        mesh("Body", "cube", paint, [0, 0.55, 0], [1.85, 0.55, long_body]),
+        mesh("Bonnet", "cube", paint, [0, 0.78, 1.25], [1.75, 0.12, 1.5]),
+        mesh("Cabin", "cube", glass, [0, 1.08, -0.25], [1.55, 0.5, 2.0]),
+        mesh("Spoiler", "cube", paint, [0, 1.05, -long_body / 2 + 0.15], [1.7, 0.06, 0.35]),
+    ]
+    for wname, wx, wz in [("FL", -0.88, 1.35), ("FR", 0.88, 1.35), ("RL", -0.88, -1.35), ("RR", 0.88, -1.35)]:
+        side = 1 if wx > 0 else -1
+        parts.append(mesh("Tyre " + wname, "cylinder", "RenderTest Asphalt", [wx, 0.36, wz], [0.72, 0.26, 0.72],
+                          [0, 0, 90]))
+        parts.append(mesh("Rim " + wname, "cylinder", rim, [wx + side * 0.12, 0.36, wz], [0.46, 0.04, 0.46],
+                          [0, 0, 90]))
+        parts.append(mesh("Brake " + wname, "cube", brake, [wx + side * 0.02, 0.5, wz + 0.12], [0.08, 0.2, 0.24]))
+    glow = obj("Neon Glow", [{"type": "ParticleSystem", "startColor": [0, 0, 0, 0.1], "startSize": 1.2,
+                              "startLifetime": 0.6, "startSpeed": 0.3, "emissionRate": 60,
+                              "playOnAwake": True, "maxParticles": 80}], position=[0, 0.15, 0])
+    parts.append(glow)
+    model = obj("Showroom Car %d" % i, [], parts, active=(i == 0), position=[0, 0.06, 0])
+    scene_models.append(ref(model))
+    scene_glows.append(ref(glow, "ParticleSystem"))
+    objects.append(model)
+
+lobby = obj("Lobby Manager")
+objects.append(lobby)
+
+# ---- UI -----------------------------------------------------------------------------------------------
+
+# Main menu: title, the menu column and, in its place, the settings window.
+quality_label = label("Quality Text", "", (0, 10), (420, 60), font=28)
+audio_mark = obj("Sound Toggle Mark", [rt((0, 0), (34, 34)), image(GREEN, raycast=False)])
+audio_toggle = obj("Sound Toggle", [rt((110, 110), (60, 60)), image(TRACK), {"type": "Toggle", "isOn": True}],
+                   [audio_mark])
+audio_toggle["components"].append({"type": "ToggleMark", "toggle": ref(audio_toggle, "Toggle"),
+                                   "mark": ref(audio_mark, "Image")})
+settings_window = window("Settings Menu Window", "settingsMenuWindow", (0, -60), (560, 400), [
+    label("Settings Title", "Settings", (0, 160), (500, 60), font=36, bold=True),
+    label("Sound Label", "Sound", (-60, 110), (200, 60), font=28, align="MiddleRight"),
+    audio_toggle,
+    quality_label,
+    button("Quality Down Button", "-", None, (-150, -60), (100, 72),
+           target={"target": {"ref": 0, "type": "Vek_SettingsManager"}, "method": "QualityDown"}),
+    button("Quality Up Button", "+", None, (150, -60), (100, 72),
+           target={"target": {"ref": 0, "type": "Vek_SettingsManager"}, "method": "QualityUp"}),
+    button("Settings Back Button", "Back", "Button_Settings", (0, -155), (220, 64), GREY),
+])
+audio_toggle["components"][2]["onValueChanged"] = [
+    {"target": {"ref": settings_window["id"], "type": "Vek_SettingsManager"}, "method": "UpdateAudio"}]
+for child in settings_window["children"]:
+    if child["name"] in ("Quality Down Button", "Quality Up Button"):
+        child["components"][2]["onClick"][0]["target"]["ref"] = settings_window["id"]
+settings_window["components"].append({"type": "Vek_SettingsManager", "audioToggle": ref(audio_toggle, "Toggle"),
+                                      "qualityText": ref(quality_label, "Text"),
+                                      "qualityTextPrefix": "Quality: "})
+
+menu_window = window("Menu Window", "menuWindow", (0, -60), (420, 400), [
+    button("Play Button", "Play", "Button_Play", (0, 130), (340, 84), GREEN, font=34),
+    button("Settings Button", "Settings", "Button_Settings", (0, 35), (340, 72)),
+    button("Review Button", "Rate the Game", "Button_Review", (0, -50), (340, 72)),
+    button("More Button", "More Games", "Button_More", (0, -135), (340, 72)),
+], color=[0, 0, 0, 0], active=True)
+main_menu = window("Main Menu Window", "mainMenuWindow", (0, 0), (1280, 720), [
+    label("Game Title", "RACER", (0, 270), (800, 110), font=84, bold=True, color=GOLD),
+    menu_window, settings_window,
+    button("Quit Button", "Quit", "Button_QuitGame", (-30, 30), (160, 64), RED, anchor=(1, 0), pivot=(1, 0)),
+], color=[0, 0, 0, 0], active=True)
+main_menu["components"][0] = rt(stretch=True)
+
+quit_window = window("Quit Confirm Window", "quitConfirmWindow", (0, 0), (520, 260), [
+    label("Quit Question", "Quit the game?", (0, 50), (480, 100), font=32),
+    button("Quit Yes Button", "Quit", "Button_QuitConfirm", (-115, -70), (200, 72), RED),
+    button("Quit No Button", "Stay", "Button_QuitGame", (115, -70), (200, 72), GREY),
+], color=DIALOG)
+
+# Showroom: money, car name and speed, arrows, and the garage window's options.
+options = [("Paint Button", "Paint", "Button_Paint"), ("Neon Button", "Neon", "Button_Glow"),
+           ("Tint Button", "Tint", "Button_GlassColor"), ("Brakes Button", "Brakes", "Button_BrakeColor"),
+           ("Rims Button", "Rims", "Button_RimColor"), ("Upgrades Button", "Upgrades", "Button_Upgrades"),
+           ("Races Button", "Races", "Button_RaceSelection"),
+           ("Multiplayer Button", "Online", "Button_MultiplayerGame"),
+           ("Free Roam Button", "Free Roam", "LoadOpenWorldButton")]
+option_buttons = []
+for k, (name, caption, method) in enumerate(options):
+    x = -560 + k * 140
+    color = GREEN if method == "Button_RaceSelection" else BLUE
+    option_buttons.append(button(name, caption, method, (x, 0), (128, 76), color, font=22))
+unlocked_options = window("Unlocked Vehicle Options", "unlockedVehicleOptions", (0, 0), (1280, 90),
+                          option_buttons, color=[0, 0, 0, 0], active=True)
+price_ui = window("Price UI", "priceUI", (-120, 0), (300, 76), [
+    label("Select Car Text", "", (0, 0), (280, 70), "selectCarText", font=34, bold=True, color=GOLD),
+], color=[0, 0, 0, 0.5])
+garage_window = window("Garage Window", "garageWindow", (0, 60), (1280, 110), [
+    unlocked_options, price_ui,
+    button("Buy Car Button", "Buy", "Button_BuyCar", (150, 0), (220, 76), GREEN, field="buyCarButton",
+           font=30, active=False),
+    window("Buy Car Confirm Window", "buyCarConfirmWindow", (0, 0), (10, 10), [], color=[0, 0, 0, 0]),
+], color=[0, 0, 0, 0.35], active=True, anchor=(0.5, 0))
+
+colour_windows = []
+
+
+def colour_window(title, window_field, name, close, select, sliders, price_field):
+    rows = []
+    for k, (sname, fill, field) in enumerate(sliders):
+        y = 95 - k * 62
+        rows.append(label(sname + " Label", sname.split()[-1], (-220, y), (90, 50), font=24, align="MiddleLeft"))
+        rows.append(slider(name + " " + sname, (40, y), (380, 40), fill, field))
+    bottom = 95 - len(sliders) * 62 - 10
+    rows += [
+        label(name + " Title", title, (0, 160), (520, 56), font=34, bold=True),
+        label(name + " Price", "", (-150, bottom - 10), (200, 60), price_field, font=30, color=GOLD),
+        button(name + " Buy Button", "Buy", select, (40, bottom - 10), (150, 68), GREEN),
+        button(name + " Close Button", "Close", close, (200, bottom - 10), (150, 68), GREY),
+    ]
+    return window(name + " Window", window_field, (-340, 0), (560, 420), rows, active=False)
+
+
+rgb = lambda prefix, lower: [(prefix + " Red", [0.9, 0.2, 0.2, 1], "red" + lower + "Slider"),
+                             (prefix + " Green", [0.2, 0.8, 0.3, 1], "green" + lower + "Slider"),
+                             (prefix + " Blue", [0.25, 0.45, 0.95, 1], "blue" + lower + "Slider")]
+colour_windows.append(colour_window("Paint", "paintWindow", "Paint", "Button_Paint", "SelectPaint",
+                                    rgb("Paint", ""), "selectPaintText"))
+colour_windows.append(colour_window("Neon Light", "glowWindow", "Glow", "Button_Glow", "SelectGlow",
+                                    rgb("Glow", "Glow"), "selectGlowText"))
+colour_windows.append(colour_window("Glass Tint", "glassColorWindow", "Glass Color", "Button_GlassColor",
+                                    "SelectGlassColor",
+                                    rgb("Glass", "Glass") + [("Glass Opacity", [0.85, 0.85, 0.85, 1],
+                                                              "alphaGlassSlider")],
+                                    "selectGlassTintText"))
+colour_windows.append(colour_window("Brake Color", "brakeColorWindow", "Brake Color", "Button_BrakeColor",
+                                    "SelectBrakeColor", rgb("Brake", "Brake"), "selectBrakeColorText"))
+colour_windows.append(colour_window("Rim Color", "rimColorWindow", "Rim Color", "Button_RimColor",
+                                    "SelectRimColor", rgb("Rim", "Rim"), "selectRimColorText"))
+
+colour_confirms = [
+    confirm("Paint Confirm Window", "paintConfirmWindow", "buyPaintText", "", "AcceptPurchasePaint"),
+    confirm("Glow Confirm Window", "glowConfirmWindow", "buyGlowText", "", "AcceptPurchaseGlow"),
+    confirm("Glass Color Confirm Window", "glassColorConfirmWindow", "buyGlassTintText", "",
+            "AcceptPurchaseGlassColor"),
+    confirm("Brake Color Confirm Window", "brakeColorConfirmWindow", "buyBrakeColorText", "",
+            "AcceptPurchaseBrakeColor"),
+    confirm("Rim Color Confirm Window", "rimColorConfirmWindow", "buyRimColorText", "", "AcceptPurchaseRimColor"),
+]
+
+upgrade_rows = [("Top Speed", "topSpeedSlider", "topSpeedPriceText", "Button_TopSpeed", "upgradeTopSpeedButton"),
+                ("Acceleration", "accelerationSlider", "accelerationPriceText", "Button_Acceleration",
+                 "upgradeAccelerationButton"),
+                ("Brake Power", "brakePowerSlider", "brakePowerPriceText", "Button_BrakePower",
+                 "upgradeBrakePowerButton"),
+                ("Tire Traction", "tireTractionSlider", "tireTractionPriceText", "Button_TireTraction",
+                 "upgradeTireTractionButton"),
+                ("Steer Sensitivity", "steerSensitivitySlidetr", "steerSensetivityPriceText",
+                 "Button_SteerSensitivity", "upgradeSteerSensitivityButton")]
+upgrade_children = [label("Upgrades Title", "Upgrades", (0, 190), (600, 56), font=34, bold=True)]
+for k, (title, bar, price, method, bfield) in enumerate(upgrade_rows):
+    y = 120 - k * 66
+    upgrade_children += [
+        label(title + " Label", title, (-215, y), (200, 50), font=22, align="MiddleLeft"),
+        slider(title + " Bar", (10, y), (230, 30), GOLD, bar, whole=True, maximum=9, interactable=False),
+        label(title + " Price", "", (165, y), (110, 50), price, font=22, color=GOLD),
+        button(title + " Upgrade Button", "+", method, (265, y), (64, 56), GREEN, field=bfield, font=30),
+    ]
+upgrade_children.append(button("Upgrades Close Button", "Close", "Button_Upgrades", (0, -210), (200, 64), GREY))
+upgrades_window = window("Upgrades Window", "upgradesWindow", (-300, 0), (640, 480), upgrade_children)
+upgrades_confirm = confirm("Upgrades Confirm Window", "upgradesConfirmWindow", "upgradeConfirmText", "",
+                           "Button_AcceptUpgrade")
+car_confirm = confirm("Car Confirm Window", "carConfirmWindow", "buyCarText", "", "AcceptPurchase")
+
+# The race picker: one picture (a panel with the track's outline) per race.
+def outline_dots(track_name, width, height):
+    path = os.path.join(ASSETS, "tracks", track_name + ".json")
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        pts = [(p["x"], p["z"]) for p in json.load(f)["points"]]
+    if len(pts) < 2:
+        return []
+    xs, zs = [p[0] for p in pts], [p[1] for p in pts]
+    span = max(max(xs) - min(xs), max(zs) - min(zs), 1e-3)
+    scale = min(width, height) * 0.85 / span
+    cx, cz = (max(xs) + min(xs)) / 2, (max(zs) + min(zs)) / 2
+    ring = pts + [pts[0]]
+    total = sum(math.dist(ring[k], ring[k + 1]) for k in range(len(ring) - 1))
+    dots, step, travelled = [], total / 90, 0.0
+    for k in range(len(ring) - 1):
+        a, b = ring[k], ring[k + 1]
+        seg = math.dist(a, b)
+        while travelled <= seg and seg > 0:
+            t = travelled / seg
+            x, z = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
+            dots.append(obj("Outline %d" % len(dots), [rt((round((x - cx) * scale, 1), round((z - cz) * scale, 1)),
+                                                          (7, 7)), image(WHITE, raycast=False)]))
+            travelled += step
+        travelled -= seg
+    return dots
+
+
+race_images, race_image_objects = [], []
+race_colors = [[0.13, 0.34, 0.2, 1], [0.12, 0.24, 0.4, 1], [0.3, 0.24, 0.14, 1], [0.3, 0.14, 0.2, 1]]
+for i in range(n_races):
+    name = races["raceNames"][i]
+    img = obj("Race Image %d" % i, [rt((-300, 40), (400, 280)), image(race_colors[i % len(race_colors)])],
+              outline_dots(name, 400, 280), active=(i == 0))
+    race_images.append(ref(img))
+    race_image_objects.append(img)
+
+race_details = window("Race Details", "raceDetails", (0, 0), (480, 300), [
+    label("Lap Text", "", (0, 105), (180, 80), "lapText", font=26),
+    button("Lap Decrease Button", "-", "LapDecrease", (-150, 105), (72, 64)),
+    button("Lap Increase Button", "+", "LapIncrease", (150, 105), (72, 64)),
+    label("Number Of Racers Text", "", (0, 20), (180, 80), "numberOfRacersText", font=26),
+    button("Racers Decrease Button", "-", "NumberOfRacersDecrease", (-150, 20), (72, 64)),
+    button("Racers Increase Button", "+", "NumberOfRacersIncrease", (150, 20), (72, 64)),
+    label("Reward Places", "Rewards\n1st\n2nd\n3rd", (-80, -85), (140, 130), font=22, align="MiddleRight"),
+    label("Reward Text", "", (60, -85), (160, 130), "rewardText", font=22, align="MiddleLeft", color=GOLD),
+], color=[0, 0, 0, 0], active=True)
+race_details_window = window("Race Details Window", "raceDetailsWindow", (270, 40), (500, 320), [race_details],
+                             active=True)
+races_window = window("Races Window", "racesWindow", (0, -10), (1240, 560), [
+    # The pictures come first so everything else draws over them.
+    obj("Race Pictures", [rt(stretch=True)], race_image_objects),
+    label("Races Title", "Choose a Race", (0, 245), (600, 56), font=36, bold=True),
+    label("Race Name Text", "", (-300, 210), (400, 50), "raceNameText", font=30, color=GOLD),
+    button("Previous Race Button", "<", "PreviousRace", (-540, 40), (80, 120), GREY, font=40),
+    button("Next Race Button", ">", "NextRace", (-60, 40), (80, 120), GREY, font=40),
+    race_details_window,
+    window("Race Locked Icon", "raceLockedIcon", (-300, 40), (160, 160), [
+        label("Race Locked Label", "LOCKED", (0, 0), (160, 60), font=30, bold=True)], color=[0.6, 0.1, 0.1, 0.85]),
+    button("Unlock Race Button", "Unlock", "UnlockRaceButton", (-300, -180), (260, 90), GOLD,
+           field="unlockRaceButton", label_field="unlockLevelButtonText", font=24),
+    button("Select Race Button", "Select Race", "SelectRace", (270, -180), (300, 90), GREEN,
+           label_field="selectRaceText", font=30),
+    button("Races Back Button", "Back", "Button_RaceSelection", (530, -180), (150, 72), GREY),
+])
+unlock_confirm = confirm("Unlock Race Confirm Window", "unlockRaceConfirmWindow", "unlockLevelText", "",
+                         "AcceptPurchaseUnlockRace")
+
+multiplayer_window = window("Multiplayer Window", "multiplayerWindow", (0, 0), (640, 360), [
+    label("Multiplayer Title", "Online Race", (0, 120), (560, 60), font=36, bold=True),
+    label("Multiplayer Info", "Looking for a lobby...", (0, 30), (560, 80), font=26),
+    button("Back Lobby Button", "Leave Lobby", "Button_BackLobby", (-130, -110), (240, 72), RED),
+    button("Multiplayer Close Button", "Back", "Button_MultiplayerGame", (130, -110), (240, 72), GREY),
+])
+
+garage_ui = window("Garage UI", "garageUI", (0, 0), (1280, 720), [
+    window("Top Bar", None, (0, -40), (1280, 80), [
+        button("Main Menu Button", "Menu", "Button_Play", (20, 0), (150, 60), GREY, anchor=(0, 0.5),
+               pivot=(0, 0.5)),
+        label("Currency Text", "", (-30, 0), (360, 60), "currencyText", font=34, bold=True, align="MiddleRight",
+              anchor=(1, 0.5), pivot=(1, 0.5), color=GOLD),
+        label("Car Name Text", "", (0, 0), (520, 60), "carNameText", font=36, bold=True),
+    ], color=[0, 0, 0, 0.45], active=True, anchor=(0.5, 1)),
+    label("Car Speed Text", "", (0, -110), (400, 44), "carSpeedText", font=28, anchor=(0.5, 1)),
+    button("Previous Car Button", "<", "PreviousCar", (30, 30), (90, 140), GREY, field="previousCarButton",
+           font=44, anchor=(0, 0.5), pivot=(0, 0.5)),
+    button("Next Car Button", ">", "NextCar", (-30, 30), (90, 140), GREY, field="nextCarButton", font=44,
+           anchor=(1, 0.5), pivot=(1, 0.5)),
+    garage_window,
+] + colour_windows + [upgrades_window, races_window, multiplayer_window] + colour_confirms +
+    [upgrades_confirm, car_confirm, unlock_confirm], color=[0, 0, 0, 0])
+garage_ui["components"][0] = rt(stretch=True)
+
+loading_window = window("Loading Window", "loadingWindow", (0, 0), (1280, 720), [
+    label("Loading Label", "Loading...", (0, 0), (600, 100), font=48, bold=True)], color=[0, 0, 0, 0.92])
+loading_window["components"][0] = rt(stretch=True)
+
+canvas = obj("Garage Canvas", [rt(), {"type": "Canvas", "referenceResolution": [1280, 720],
+                                      "matchWidthOrHeight": 0.5}],
+             [main_menu, garage_ui, quit_window, loading_window])
+objects.append(canvas)
+
+manager["components"] = [{
+    "type": "Vek_GarageManager",
+    "raceData": "RaceData", "playableVehicles": "PlayableVehicles", "playerPrefsData": "PlayerPrefsData",
+    "audioData": "AudioData", "lobbyManager": ref(lobby),
+    "configureRaceSize": "On", "configureCarSize": "On", "purchaseLevelUnlock": "On", "autoUnlockNextRace": "On",
+    "lockButtonText": "Locked", "openWorldName": "FreeRoam",
+    "uI": dict([("developerAddress", "https://racer.example.com/games"),
+                ("reviewAddress", "https://racer.example.com/review")] + sorted(refs.items())),
+    "sceneCarGlowLight": scene_glows, "sceneCarModel": scene_models, "raceImage": race_images,
+}]
+
+scene = {"comment": "The garage: showroom, orbit camera and menus. Written by tests/garage/make_garage_scene.py.",
+         "objects": objects}
+text_out = json.dumps(scene, indent=1) + "\n"
+if "--check" in sys.argv:
+    with open(OUT) as f:
+        sys.exit(0 if f.read() == text_out else "Garage.json is stale: run tests/garage/make_garage_scene.py")
+with open(OUT, "w") as f:
+    f.write(text_out)
+print("wrote", OUT, "with", ids.next - 1, "objects")
