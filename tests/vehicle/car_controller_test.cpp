@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "data/saved_keys.h"
@@ -12,6 +14,19 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/ui/event_trigger.h"
+
+// Counts heap allocations while `gCountAllocations` is set (the whole test program shares it).
+namespace {
+bool gCountAllocations = false;
+long gAllocations = 0;
+}  // namespace
+void* operator new(std::size_t size) {
+  if (gCountAllocations) ++gAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace racer::test {
 namespace {
@@ -350,6 +365,27 @@ TEST_F(CarControllerTest, SlippingWheelsSmokeButOnlyOneStartsItsScreech) {
     EXPECT_FALSE(car.effects[i]->PlayingAudio()) << i;
     EXPECT_FALSE(car.effects[i]->skidding()) << i;
   }
+}
+
+TEST_F(CarControllerTest, MoveAllocatesNothing) {
+  buildDashboard();
+  Car car = makeCar([](CarController& c, Car&) {
+    c.playerCar = true;
+    c.autoFindSpeedText = c.autoFindGearText = c.autoFindRPMSlider = true;
+    c.autoFindDistanceMetricText = true;
+    c.m_FullTorqueOverAllWheels = 8000.0f;  // wheelspin: smoke and screech calls too
+  });
+  settle(0.5);
+  const float inputs[][4] = {{0, 1, 0, 0}, {1, 0, -1, 0}, {-1, 0, 0, 1}, {0.3f, 0.5f, -0.2f, 0}};
+  gAllocations = 0;
+  gCountAllocations = true;
+  for (int k = 0; k < 200; ++k) {
+    if (k % 50 == 0) setSpeed(car, float(k) * 0.4f);  // through the gears and labels
+    const float* in = inputs[k % 4];
+    car.controller->Move(in[0], in[1], in[2], in[3]);
+  }
+  gCountAllocations = false;
+  EXPECT_EQ(gAllocations, 0);
 }
 
 TEST_F(CarControllerTest, EmptyWheelSlotFailsTheMove) {
