@@ -216,7 +216,7 @@ std::vector<float> EffectSynth::gearShift(const GearShiftSettings& s) {
   for (size_t i = 0; i < n; ++i) {
     const double t = double(i) / rate - 0.002;
     const double u = t - gap;
-    double v = 0.8 * click[i] + 1.6 * clunk[i];
+    double v = 1.4 * click[i] + 1.6 * clunk[i];
     if (t >= 0) v += 0.25 * std::sin(kTwoPi * 3200.0 * t) * std::exp(-t / 0.004);
     if (u >= 0) {
       const double ring = std::exp(-u / 0.025);

@@ -14,7 +14,7 @@ struct ScreechSettings {
   float secondHz = 1530.0f;     ///< the other tyre's squeal (Hz, 300..5000; rounded likewise)
   float wobbleHz = 14.0f;       ///< pitch wobble depth (Hz, 0..200)
   float chatter = 0.35f;        ///< stick-slip level flutter (0..1)
-  float noiseLevel = 0.45f;     ///< scrub noise against the squeal (0..1)
+  float noiseLevel = 0.35f;     ///< scrub noise against the squeal (0..1)
   int sampleRate = 44100;       ///< Hz
   float peak = 0.8f;            ///< peak level (0..0.99)
   uint64_t seed = 11;

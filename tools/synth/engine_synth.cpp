@@ -64,10 +64,8 @@ double EngineSynth::firingFrequency(const EngineCharacter& c, double rpm) {
   return rpm / 60.0 * double(c.cylinders) / 2.0;
 }
 
-EngineLoop EngineSynth::render(const EngineSettings& s) {
-  const EngineCharacter& c = s.character;
+EngineLoop EngineSynth::timing(const EngineSettings& s) {
   const int rate = std::clamp(s.sampleRate, 8000, 192000);
-  const int cylinders = std::clamp(c.cylinders, 1, 16);
   const double rpm = std::clamp(double(s.rpm), 300.0, 15000.0);
   // Whole engine cycles in about the asked time; the length is then fitted to the cycles,
   // which moves the speed by at most half a sample's worth.
@@ -76,7 +74,17 @@ EngineLoop EngineSynth::render(const EngineSettings& s) {
   const auto n = size_t(std::lround(double(out.cycles) * 120.0 / rpm * rate));
   out.cycleHz = double(out.cycles) * rate / double(n);
   out.rpm = out.cycleHz * 120.0;
-  out.firingHz = out.cycleHz * cylinders;
+  out.firingHz = out.cycleHz * std::clamp(s.character.cylinders, 1, 16);
+  out.frames = n;
+  return out;
+}
+
+EngineLoop EngineSynth::render(const EngineSettings& s) {
+  const EngineCharacter& c = s.character;
+  const int rate = std::clamp(s.sampleRate, 8000, 192000);
+  const int cylinders = std::clamp(c.cylinders, 1, 16);
+  EngineLoop out = timing(s);
+  const size_t n = out.frames;
 
   const bool on = s.onThrottle;
   const long firings = long(out.cycles) * cylinders;

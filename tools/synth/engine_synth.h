@@ -67,6 +67,7 @@ struct EngineSettings {
 
 struct EngineLoop {
   std::vector<float> samples;  ///< mono, loops seamlessly
+  size_t frames = 0;           ///< loop length in samples
   double rpm = 0.0;            ///< the exact speed of the loop (rev/min), near the asked one
   double firingHz = 0.0;       ///< firings per second
   double cycleHz = 0.0;        ///< engine cycles (two crank turns) per second
@@ -77,6 +78,8 @@ class EngineSynth {
  public:
   /// Firings per second of a four-stroke engine at `rpm`.
   static double firingFrequency(const EngineCharacter& character, double rpm);
+  /// The loop's length and exact speed without rendering it (samples left empty).
+  static EngineLoop timing(const EngineSettings& settings);
   static EngineLoop render(const EngineSettings& settings);
 };
 

@@ -1,5 +1,7 @@
 #include "sound_catalog.h"
 
+#include <cstdio>
+
 #include "effect_synth.h"
 #include "engine_styles.h"
 #include "song_book.h"
@@ -19,8 +21,10 @@ std::vector<SoundEntry> makeCatalog() {
         e.kind = SoundKind::Loop;
         e.sampleRate = settings.sampleRate;
         e.usedBy = "car engine audio (cars with the \"" + style.name + "\" engine)";
-        e.description = style.description + ", " + std::to_string(int(settings.rpm + 0.5f)) +
-                        " rpm, " + (on ? "on the throttle" : "off the throttle");
+        char rpm[32];
+        std::snprintf(rpm, sizeof rpm, "%.1f", EngineSynth::timing(settings).rpm);
+        e.description = style.description + ", " + (on ? "on" : "off") + " the throttle, loop at " +
+                        rpm + " rpm";
         e.render = [settings] { return EngineSynth::render(settings).samples; };
         list.push_back(std::move(e));
       }
