@@ -27,11 +27,14 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/type_registry.h"
 #include "platform/time/time.h"
+#include "track/track_asset.h"
+#include "track/track_surface.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/car_user_control.h"
 #include "vehicle/test_track.h"
 #include "vehicle/vehicle_wiring.h"
+#include "vehicle/waypoint_circuit.h"
 #include "vehicle/waypoint_progress_tracker.h"
 
 namespace racer {
@@ -252,6 +255,113 @@ void ovalLaps(const std::string& templateName, int laps) {
               lap, t, topMph, worstOffset, oval.layout.laneWidth * 0.5f, offTrack);
 }
 
+/// The computer driver alone (no opponent assist) on a shipped track: `cars` cars from the grid.
+struct TrackResult {
+  int lapsDone = 0;
+  int stops = 0;
+  float lapTimeSum = 0;
+};
+
+TrackResult trackLaps(const std::string& templateName, const std::string& trackName, int laps,
+                      int cars, float cautiousFactor, int firstSlot = 0, bool quiet = false) {
+  World w;
+  auto* track = w.engine.assets().get<TrackAsset>(trackName);
+  if (!track) return {};
+  GameObject& trackObject = w.scene.createObject("Track");
+  trackObject.setActive(false);
+  auto& surface = trackObject.addComponent<TrackSurface>();
+  surface.track.set(track);
+  surface.buildScenery = false;
+  surface.buildVisuals = false;
+  trackObject.setActive(true);
+  const TrackGeometry& g = track->geometry;
+  GameObject& circuitObject = w.scene.createObject("Route");
+  for (size_t i = 0; i < g.route.size(); ++i) {
+    GameObject& wp = w.scene.createObject("Waypoint " + std::to_string(i), &circuitObject);
+    wp.transform().setPosition(g.route[i]);
+  }
+  auto& circuit = circuitObject.addComponent<WaypointCircuit>();
+  for (size_t i = 0; i < g.route.size(); ++i)
+    circuit.waypointList.items.push_back(circuitObject.transform().child(i)->gameObject().ref());
+  circuit.CachePositionsAndDistances();
+
+  struct Racer {
+    GameObject* car;
+    WaypointProgressTracker* tracker;
+    std::vector<float> lapTimes;
+    float lapStart = 0, slowFor = 0;
+    int stops = 0;
+  };
+  std::vector<Racer> racers;
+  for (int k = firstSlot; k < firstSlot + cars && k < int(g.grid.size()); ++k) {
+    GameObject& car = w.spawn(templateName, g.grid[size_t(k)].position + Vec3{0, 0.7f, 0},
+                              g.grid[size_t(k)].rotation);
+    car.setName("Car " + std::to_string(k));
+    if (auto* user = car.getComponent<CarUserControl>()) user->setEnabled(false);
+    car.getComponent<CarController>()->playerCar = false;
+    wireSpawnedCar(car, circuit);
+    auto* ai = car.getComponent<CarAIControl>();
+    if (cautiousFactor >= 0.0f) ai->m_CautiousSpeedFactor = cautiousFactor;
+    cautiousFactor = ai->m_CautiousSpeedFactor;
+    ai->setEnabled(true);
+    auto* tracker = car.getComponent<WaypointProgressTracker>();
+    tracker->setEnabled(true);
+    racers.push_back({&car, tracker, {}});
+  }
+  w.step();
+  const float loop = circuit.Length() > 0 ? circuit.Length() : g.length;
+  constexpr float kStop = 3.0f;     // s below 3 mph that count as a stop
+  constexpr float kGiveUp = 15.0f;  // s below 3 mph after which a car counts as stuck for good
+  float t = 0;
+  bool done = false;
+  while (!done && t < 200.0f * float(laps)) {
+    w.step();
+    t += 0.02f;
+    done = true;
+    for (Racer& r : racers) {
+      const CarController& cc = *r.car->getComponent<CarController>();
+      const float mph = cc.CurrentSpeed();
+      const float before = r.slowFor;
+      r.slowFor = mph < 3.0f ? r.slowFor + 0.02f : 0.0f;
+      if (before < kStop && r.slowFor >= kStop) ++r.stops;
+      const int lap = int(r.tracker->progressDistance / loop);
+      if (lap > int(r.lapTimes.size()) && int(r.lapTimes.size()) < laps) {
+        r.lapTimes.push_back(t - r.lapStart);
+        r.lapStart = t;
+      }
+      if (int(r.lapTimes.size()) < laps && r.slowFor < kGiveUp) done = false;
+      if (std::getenv("DRIVE_TRACE") && &r == &racers[0] && int(t / 0.02f + 0.5f) % 25 == 0) {
+        const Vec3 p = r.car->transform().position();
+        float best = 1e9f;
+        const TrackSection* near = nullptr;
+        for (const TrackSection& sec : g.sections)
+          if ((sec.centre - p).sqrLength() < best) best = (sec.centre - p).sqrLength(), near = &sec;
+        const float across = near ? Vec3::dot(p - near->centre, near->right) : 0.0f;
+        std::printf("    t=%.1f progress=%.0f mph=%.1f accel=%.2f brake=%.2f steer=%.1f across=%.1f "
+                    "(half width %.1f) curvature=%.4f\n",
+                    t, r.tracker->progressDistance, mph, cc.AccelInput(), cc.BrakeInput(),
+                    cc.CurrentSteerAngle(), across, near ? near->width * 0.5f : 0.f,
+                    near ? near->curvature : 0.f);
+      }
+    }
+  }
+  TrackResult result;
+  if (!quiet)
+    std::printf("computer driver alone, %s on %s (%.0f m), caution factor %.2f, %d cars:\n",
+                templateName.c_str(), trackName.c_str(), loop, cautiousFactor, cars);
+  for (const Racer& r : racers) {
+    if (!quiet) {
+      std::printf("  %s:", r.car->name().c_str());
+      for (float lt : r.lapTimes) std::printf(" %.1f", lt);
+      std::printf("  (stopped %d times%s)\n", r.stops, r.slowFor >= kGiveUp ? ", stuck at the end" : "");
+    }
+    result.lapsDone += int(r.lapTimes.size());
+    result.stops += r.stops;
+    for (float lt : r.lapTimes) result.lapTimeSum += lt;
+  }
+  return result;
+}
+
 }  // namespace
 }  // namespace racer
 
@@ -274,5 +384,28 @@ int main(int argc, char** argv) {
   skidPad(player, padRadius);
   ovalLaps(opponent, laps);
   ovalLaps(player, laps);
+  if (const char* only = std::getenv("DRIVE_TRACK")) {
+    if (std::string(only) == "all") {
+      // One car at a time from each of the first four grid slots, two laps each.
+      for (const char* track : {"Oval Speedway", "Harbour Circuit", "Hill Loop", "Grand Tour"}) {
+        TrackResult sum;
+        for (int slot = 0; slot < 4; ++slot) {
+          TrackResult r = trackLaps(opponent, track, 2, 1, -1.0f, slot, true);
+          sum.lapsDone += r.lapsDone;
+          sum.stops += r.stops;
+          sum.lapTimeSum += r.lapTimeSum;
+        }
+        std::printf("%s: %d/8 laps, %d stops, mean lap %.1f s\n", track, sum.lapsDone, sum.stops,
+                    sum.lapsDone ? sum.lapTimeSum / float(sum.lapsDone) : 0.0f);
+      }
+    } else {
+      trackLaps(opponent, only, 1, 1, -1.0f);
+    }
+    return 0;
+  }
+  // Four opponents together on each shipped track, with their authored caution and with the
+  // opponent assist's usual value on a clear road (0.5); the assist itself is not here.
+  for (const char* track : {"Oval Speedway", "Harbour Circuit", "Hill Loop", "Grand Tour"})
+    for (float factor : {-1.0f, 0.5f}) trackLaps(opponent, track, 3, 4, factor);
   return 0;
 }
