@@ -6,6 +6,7 @@ its Vek_GarageManager handler.
 
     python3 tests/garage/make_garage_scene.py            # writes the scene
     python3 tests/garage/make_garage_scene.py --check    # fails if the file is stale
+    python3 tests/garage/make_garage_scene.py --data DIR # cars and races from DIR/data
 
 The cars, races and track outlines come from assets/data and assets/tracks, so
 re-run it after adding a car or a race.
@@ -30,8 +31,13 @@ GOLD = [0.95, 0.75, 0.2, 1]
 TRACK = [0.16, 0.17, 0.2, 1]
 
 
+DATA = ASSETS
+if "--data" in sys.argv:  # read the data assets from another folder holding data/
+    DATA = sys.argv[sys.argv.index("--data") + 1]
+
+
 def load(*parts):
-    with open(os.path.join(ASSETS, *parts)) as f:
+    with open(os.path.join(DATA, *parts)) as f:
         return json.load(f)
 
 
