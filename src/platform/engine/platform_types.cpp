@@ -9,6 +9,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/render_registration.h"
 #include "platform/ui/ui_types.h"
+#include "platform/ui_draw/ui_vector_graphic.h"
 
 namespace racer {
 
@@ -19,6 +20,7 @@ void registerPlatformTypes() {
   [[maybe_unused]] auto& r = TypeRegistry::instance();
   registerAudioTypes(r);
   registerUiTypes(r);
+  registerUiDrawTypes(r);
   registerPhysicsTypes(r);
   r.add<WheelCollider>("WheelCollider");
   AssetDatabase::registerLoader<Material>(&Material::load);

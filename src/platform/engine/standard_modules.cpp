@@ -4,6 +4,7 @@
 #include "platform/input/input.h"
 #include "platform/render/render_registration.h"
 #include "platform/ui/ui_system.h"
+#include "platform/ui_draw/ui_draw_module.h"
 #include "platform/audio/audio_registration.h"
 #include "platform/services/service_registration.h"
 
@@ -14,6 +15,7 @@ void installStandardModules([[maybe_unused]] Engine& engine) {
   installRenderModules(engine);  // windowed only; first, so events reach Input this frame
   engine.addModule(std::make_unique<Input>());
   engine.addModule(std::make_unique<UiSystem>());
+  installUiDrawModule(engine);  // windowed only: draws the widgets
   installAudioModule(engine);
   installServiceModules(engine);
 }

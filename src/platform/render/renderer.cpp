@@ -221,7 +221,9 @@ void Renderer::render(Engine& engine) {
 
 void Renderer::endFrame(Engine& engine) {
   if (!ready_) return;
-  if (gui_->frameOpen() && engine.hasScene())
+  if (gui_->frameOpen() && widgetOverlay_)
+    widgetOverlay_(engine, *resources_, 1.0f / std::max(0.01f, window_->pixelDensity()));
+  else if (gui_->frameOpen() && engine.hasScene())
     if (const UiSystem* ui = engine.findModule<UiSystem>())
       uiPainter_->paint(engine.scene(), *ui, *resources_, engine.assets(),
                         1.0f / std::max(0.01f, window_->pixelDensity()));

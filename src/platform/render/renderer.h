@@ -18,6 +18,7 @@
 // light with their linear values and map the result back for the screen.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,11 @@ class Renderer : public EngineModule {
   /// and the end of the frame, or for tests right after render().
   Image readPixels() const;
 
+  /// Replaces the built-in widget drawing: called inside the open ImGui frame, just
+  /// before it is drawn, with ImGui points per window pixel.
+  using WidgetOverlay = std::function<void(Engine&, GpuResources&, float pointsPerPixel)>;
+  void setWidgetOverlay(WidgetOverlay overlay) { widgetOverlay_ = std::move(overlay); }
+
   void render(Engine& engine) override;
   void endFrame(Engine& engine) override;
 
@@ -98,6 +104,7 @@ class Renderer : public EngineModule {
   RenderQuality quality_;
   std::unique_ptr<GuiBackend> gui_;
   std::unique_ptr<UiPainter> uiPainter_;
+  WidgetOverlay widgetOverlay_;
   std::unique_ptr<GpuResources> resources_;
   std::unique_ptr<ShadowMap> shadowMap_;
   std::unique_ptr<FrameTarget> target_;

@@ -1,0 +1,139 @@
+#include "platform/ui_draw/widget_painter.h"
+
+#include <cfloat>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include "platform/assets/asset_database.h"
+#include "platform/core/log.h"
+#include "platform/math/mathf.h"
+#include "platform/render/gpu_resources.h"
+#include "platform/render/texture.h"
+#include "platform/ui_draw/widget_draw_list.h"
+
+namespace racer {
+
+namespace {
+
+constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+ImU32 toImColor(const Color& c) {
+  auto b = [](float v) { return int(mathf::clamp01(v) * 255.0f + 0.5f); };
+  return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+}  // namespace
+
+bool WidgetPainter::loadFonts() {
+  if (loaded_) return true;
+  if (!ImGui::GetCurrentContext()) return false;
+  if (!std::filesystem::exists(kRegularFont)) {
+    Log::warning("ui", std::string("font not found: ") + kRegularFont + "; labels use the built-in font");
+    return false;
+  }
+  const bool haveBold = std::filesystem::exists(kBoldFont);
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  for (size_t i = 0; i < kSizes.size(); ++i) {
+    regular_[i] = atlas.AddFontFromFileTTF(kRegularFont, kSizes[i]);
+    bold_[i] = haveBold ? atlas.AddFontFromFileTTF(kBoldFont, kSizes[i]) : regular_[i];
+  }
+  atlas.Build();
+  // The back end made its font texture from the old atlas.
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  ImGui_ImplOpenGL3_CreateFontsTexture();
+  loaded_ = true;
+  return true;
+}
+
+ImFont* WidgetPainter::fontFor(float pixels, bool bold) const {
+  if (!loaded_) return ImGui::GetFont();
+  const auto& fonts = bold ? bold_ : regular_;
+  for (size_t i = 0; i < kSizes.size(); ++i)
+    if (kSizes[i] >= pixels * 0.9f) return fonts[i];
+  return fonts.back();
+}
+
+void WidgetPainter::paint(const WidgetDrawList& list, GpuResources& gpu, AssetDatabase& assets,
+                          float k) {
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  auto pt = [k](Vec2 p) { return ImVec2(p.x * k, p.y * k); };
+  for (const WidgetShape& s : list.shapes()) {
+    const ImU32 colour = toImColor(s.color);
+    const ImVec2 lo = pt(s.rect.min());
+    const ImVec2 hi = pt(s.rect.max());
+    switch (s.kind) {
+      case WidgetShape::Kind::Box: {
+        const ImVec2 fillHi{lo.x + (hi.x - lo.x) * s.fill, hi.y};
+        if (fillHi.x <= lo.x) break;
+        const float round = std::min(s.rounding * k, (fillHi.x - lo.x) * 0.5f);
+        if (s.outline) draw->AddRect(lo, fillHi, colour, round, 0, s.thickness * k);
+        else draw->AddRectFilled(lo, fillHi, colour, round);
+        break;
+      }
+      case WidgetShape::Kind::Image: {
+        Texture* tex = assets.get<Texture>(s.texture);
+        if (!tex) {
+          draw->AddRectFilled(lo, hi, colour);
+          break;
+        }
+        ImVec2 a = lo, b{lo.x + (hi.x - lo.x) * s.fill, hi.y};
+        if (s.preserveAspect && tex->image().height() > 0) {
+          const float aspect = float(tex->image().width()) / float(tex->image().height());
+          const float w = hi.x - lo.x, h = hi.y - lo.y;
+          const float fitW = std::min(w, h * aspect), fitH = fitW / aspect;
+          a = {lo.x + (w - fitW) * 0.5f, lo.y + (h - fitH) * 0.5f};
+          b = {a.x + fitW * s.fill, a.y + fitH};
+        }
+        const auto id = reinterpret_cast<ImTextureID>(uintptr_t(gpu.texture(*tex)));
+        // Textures are uploaded bottom row first: v runs up.
+        draw->AddImage(id, a, b, ImVec2(0, 1), ImVec2(s.fill, 0), colour);
+        break;
+      }
+      case WidgetShape::Kind::Circle:
+        if (s.outline) draw->AddCircle(pt(s.center), s.radius * k, colour, 0, s.thickness * k);
+        else draw->AddCircleFilled(pt(s.center), s.radius * k, colour);
+        break;
+      case WidgetShape::Kind::Lines: {
+        std::vector<ImVec2> points;
+        points.reserve(s.points.size());
+        for (Vec2 p : s.points) points.push_back(pt(p));
+        draw->AddPolyline(points.data(), int(points.size()), colour,
+                          s.closed ? ImDrawFlags_Closed : ImDrawFlags_None, s.thickness * k);
+        break;
+      }
+      case WidgetShape::Kind::Label: {
+        ImFont* font = fontFor(s.fontPixels, s.bold);
+        const float size = s.fontPixels * k;
+        std::vector<std::string_view> lines;
+        std::string_view rest = s.text;
+        for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1))
+          lines.push_back(rest.substr(0, nl));
+        lines.push_back(rest);
+        const float lineHeight = size * 1.15f;
+        const float total = lineHeight * float(lines.size());
+        const int a = int(s.alignment);
+        float y = a / 3 == 0 ? lo.y : a / 3 == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
+        for (std::string_view line : lines) {
+          const char* begin = line.data();
+          const char* end = begin + line.size();
+          const float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
+          const float x = a % 3 == 0 ? lo.x : a % 3 == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
+          // A soft shadow keeps labels readable over a bright sky or road.
+          const ImU32 shadow = IM_COL32(0, 0, 0, int(90.0f * mathf::clamp01(s.color.a)));
+          const float ty = y + (lineHeight - size) * 0.5f;
+          draw->AddText(font, size, ImVec2(x + size * 0.05f, ty + size * 0.06f), shadow, begin, end);
+          draw->AddText(font, size, ImVec2(x, ty), colour, begin, end);
+          y += lineHeight;
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace racer

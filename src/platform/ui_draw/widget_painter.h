@@ -1,0 +1,34 @@
+#pragma once
+// WidgetPainter: turns a WidgetDrawList into ImGui draw calls on the background draw list
+// of the open ImGui frame (under any immediate-mode windows). Labels use DejaVu Sans,
+// regular and bold, loaded at a few sizes (loadFonts, outside an ImGui frame) and scaled
+// to the wanted pixel size; each "\n" starts a new line, aligned on its own.
+#include <array>
+
+struct ImFont;
+
+namespace racer {
+
+class AssetDatabase;
+class GpuResources;
+class WidgetDrawList;
+
+class WidgetPainter {
+ public:
+  /// Adds the fonts to ImGui's atlas and rebuilds its texture. Call once, with the GL
+  /// context current and no ImGui frame open. False when the font files are missing (the
+  /// default ImGui font is used then).
+  bool loadFonts();
+  /// Draws into the open ImGui frame; `pointsPerPixel` converts window pixels to points.
+  void paint(const WidgetDrawList& list, GpuResources& gpu, AssetDatabase& assets, float pointsPerPixel);
+
+ private:
+  ImFont* fontFor(float pixels, bool bold) const;
+
+  static constexpr std::array<float, 4> kSizes{18.0f, 30.0f, 48.0f, 80.0f};
+  std::array<ImFont*, 4> regular_{};
+  std::array<ImFont*, 4> bold_{};
+  bool loaded_ = false;
+};
+
+}  // namespace racer

@@ -1,0 +1,179 @@
+// The widget shape list: every rect is UiSystem::screenRect of its object (flipped to a
+// top-left origin), on a screen that is not the canvas's reference size; what is left out,
+// the button tints, slider fill, label size and map points.
+#include <gtest/gtest.h>
+
+#include "game/game_registry.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui_draw/ui_vector_graphic.h"
+#include "platform/ui_draw/widget_draw_list.h"
+
+namespace racer {
+namespace {
+
+struct WidgetDrawListTest : ::testing::Test {
+  Engine engine{[] {
+    Engine::Config c;
+    c.inMemoryStore = true;
+    return c;
+  }()};
+  Scene& scene = engine.newScene("Widgets");
+  UiSystem& ui = UiSystem::get();
+  GameObject* canvas = nullptr;
+
+  WidgetDrawListTest() {
+    registerGameTypes();
+    ui.setScreenSize({1920.0f, 1080.0f});  // 1.5 × the 1280 × 720 reference
+    canvas = &scene.createObject("Canvas");
+    canvas->addComponent<RectTransform>();
+    canvas->addComponent<Canvas>().matchWidthOrHeight = 0.5f;
+  }
+  GameObject& element(const char* name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+                      Vec2 position, Vec2 size) {
+    GameObject& o = scene.createObject(name, parent);
+    auto& r = o.addComponent<RectTransform>();
+    r.anchorMin = anchorMin;
+    r.anchorMax = anchorMax;
+    r.pivot = pivot;
+    r.anchoredPosition = position;
+    r.sizeDelta = size;
+    return o;
+  }
+  std::vector<const WidgetShape*> shapesOf(const WidgetDrawList& list, const GameObject& o) {
+    std::vector<const WidgetShape*> out;
+    for (const WidgetShape& s : list.shapes())
+      if (s.source == &o) out.push_back(&s);
+    return out;
+  }
+  WidgetDrawList build(WidgetPointerState pointers = {}) {
+    ui.layout(scene);
+    WidgetDrawList list;
+    list.build(scene, ui, pointers);
+    return list;
+  }
+};
+
+TEST_F(WidgetDrawListTest, RectsAreTheLayoutRectsFlippedToATopLeftOrigin) {
+  // Corners, a stretched panel, a nested child with its own pivot.
+  GameObject& topLeft = element("Top Left", canvas, {0, 1}, {0, 1}, {0, 1}, {20, -20}, {200, 80});
+  GameObject& bottomRight = element("Bottom Right", canvas, {1, 0}, {1, 0}, {1, 0}, {-30, 40}, {160, 160});
+  GameObject& band = element("Band", canvas, {0, 0.4f}, {1, 0.6f}, {0.5f, 0.5f}, {0, 10}, {-100, 0});
+  GameObject& inner = element("Inner", &band, {0.25f, 0}, {0.25f, 1}, {0, 0.5f}, {5, 0}, {120, -20});
+  for (GameObject* o : {&topLeft, &bottomRight, &band, &inner}) o->addComponent<UiImage>();
+  inner.addComponent<Text>().text = "Lap";
+  const WidgetDrawList list = build();
+  for (GameObject* o : {&topLeft, &bottomRight, &band, &inner}) {
+    SCOPED_TRACE(o->name());
+    const std::optional<Rect> r = ui.screenRect(*o);
+    ASSERT_TRUE(r.has_value());
+    const auto shapes = shapesOf(list, *o);
+    ASSERT_FALSE(shapes.empty());
+    for (const WidgetShape* s : shapes) {
+      EXPECT_FLOAT_EQ(s->rect.x, r->x);
+      EXPECT_FLOAT_EQ(s->rect.y, 1080.0f - r->y - r->height);
+      EXPECT_FLOAT_EQ(s->rect.width, r->width);
+      EXPECT_FLOAT_EQ(s->rect.height, r->height);
+    }
+  }
+  // The top-left panel touches the top of the window, 20 reference px in: 30 px.
+  EXPECT_FLOAT_EQ(shapesOf(list, topLeft)[0]->rect.y, 30.0f);
+  EXPECT_FLOAT_EQ(shapesOf(list, topLeft)[0]->rect.x, 30.0f);
+}
+
+TEST_F(WidgetDrawListTest, InactiveObjectsAndInvisibleWidgetsAreLeftOutInDrawOrder) {
+  GameObject& back = element("Back", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  back.addComponent<UiImage>();
+  GameObject& hidden = element("Hidden Window", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  hidden.addComponent<UiImage>();
+  GameObject& child = element("Child", &hidden, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  child.addComponent<Text>().text = "Paused";
+  hidden.setActive(false);
+  GameObject& ghost = element("Ghost", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  ghost.addComponent<UiImage>().visible = false;
+  GameObject& front = element("Front", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  front.addComponent<Text>().text = "GO";
+  const WidgetDrawList list = build();
+  ASSERT_EQ(list.shapes().size(), 2u);
+  EXPECT_EQ(list.shapes()[0].source, &back);
+  EXPECT_EQ(list.shapes()[1].source, &front);
+}
+
+TEST_F(WidgetDrawListTest, ButtonsAreTintedByPointerState) {
+  GameObject& o = element("Pause Button", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {100, 100});
+  o.addComponent<UiImage>().color = {0.5f, 0.5f, 0.5f, 1.0f};
+  Button& button = o.addComponent<Button>();
+  struct Case {
+    const char* what;
+    bool hovered, pressed, interactable;
+    float rgb, alpha;
+  };
+  for (const Case& c : {Case{"idle", false, false, true, 0.5f, 1.0f},
+                        Case{"hovered", true, false, true, 0.56f, 1.0f},
+                        Case{"pressed", true, true, true, 0.36f, 1.0f},
+                        Case{"disabled", true, true, false, 0.5f, 0.5f}}) {
+    SCOPED_TRACE(c.what);
+    button.interactable = c.interactable;
+    WidgetPointerState p;
+    if (c.hovered) p.hovered = &o;
+    if (c.pressed) p.pressed.push_back(&o);
+    const WidgetDrawList list = build(p);
+    ASSERT_EQ(list.shapes().size(), 1u);
+    EXPECT_NEAR(list.shapes()[0].color.r, c.rgb, 1e-4f);
+    EXPECT_NEAR(list.shapes()[0].color.a, c.alpha, 1e-4f);
+  }
+}
+
+TEST_F(WidgetDrawListTest, BareSlidersAndTogglesGetTheirOwnLook) {
+  GameObject& s = element("Nitro Slider", canvas, {0, 0}, {0, 0}, {0, 0}, {10, 10}, {400, 20});
+  Slider& slider = s.addComponent<Slider>();
+  slider.maxValue = 10.0f;
+  slider.setValue(2.5f);
+  GameObject& t = element("Joystick Toggle", canvas, {0, 0}, {0, 0}, {0, 0}, {10, 100}, {300, 60});
+  t.addComponent<Toggle>().setIsOnWithoutNotify(true);
+  const WidgetDrawList list = build();
+  const auto bar = shapesOf(list, s);
+  ASSERT_EQ(bar.size(), 2u);  // track, then the filled quarter
+  EXPECT_FLOAT_EQ(bar[1]->fill, 0.25f);
+  EXPECT_FLOAT_EQ(bar[1]->rect.width, 600.0f);
+  const auto box = shapesOf(list, t);
+  ASSERT_EQ(box.size(), 2u);  // box and check mark
+  EXPECT_FLOAT_EQ(box[0]->rect.width, box[0]->rect.height);
+  EXPECT_EQ(box[1]->kind, WidgetShape::Kind::Lines);
+  t.getComponent<Toggle>()->setIsOnWithoutNotify(false);
+  EXPECT_EQ(shapesOf(build(), t).size(), 1u);
+}
+
+TEST_F(WidgetDrawListTest, LabelsScaleWithTheCanvasAndMapPointsLandInTheRect) {
+  GameObject& map = element("Mini Map", canvas, {1, 1}, {1, 1}, {1, 1}, {0, 0}, {200, 200});
+  auto& g = map.addComponent<UiVectorGraphic>();
+  g.line = {{0, 0}, {1, 0}, {1, 1}};
+  g.dots.push_back({{0.5f, 0.25f}, Color::red(), 6.0f, {0, 0, 0, 0}});
+  map.addComponent<Text>().text = "1/6\nLap";
+  map.getComponent<Text>()->fontSize = 40;
+  const WidgetDrawList list = build();
+  const auto shapes = shapesOf(list, map);
+  ASSERT_EQ(shapes.size(), 3u);
+  const Rect r = shapes[0]->rect;  // 300 × 300 px at the top-right corner
+  EXPECT_FLOAT_EQ(r.x, 1620.0f);
+  EXPECT_FLOAT_EQ(r.y, 0.0f);
+  EXPECT_EQ(shapes[0]->points[0], (Vec2{1620.0f, 300.0f}));  // bottom-left of the rect
+  EXPECT_EQ(shapes[0]->points[2], (Vec2{1920.0f, 0.0f}));    // top-right
+  EXPECT_FLOAT_EQ(shapes[1]->radius, 9.0f);
+  EXPECT_EQ(shapes[1]->center, (Vec2{1770.0f, 225.0f}));
+  EXPECT_EQ(shapes[2]->kind, WidgetShape::Kind::Label);
+  EXPECT_FLOAT_EQ(shapes[2]->fontPixels, 60.0f);
+  EXPECT_EQ(shapes[2]->text, "1/6\nLap");
+}
+
+}  // namespace
+}  // namespace racer
