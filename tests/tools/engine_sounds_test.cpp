@@ -73,10 +73,10 @@ TEST(EngineSounds, FiringFrequencyStandsOutOfItsNeighbourhood) {
     for (const Loop& l : kLoops) {
       SCOPED_TRACE(EngineStyles::loopName(style, l.high, l.on));
       const EngineLoop& loop = loopOf(style, l.high, l.on);
-      const Spectrum spec = SoundAnalysis::spectrum(loop.samples, kRate);
+      const Spectrum bands = SoundAnalysis::spectrum(loop.samples, kRate);
       const double f = loop.firingHz;
-      const double line = spec.energy(f * 0.98, f * 1.02) / (f * 0.04);
-      const double around = (spec.energy(f * 0.6, f * 0.9) + spec.energy(f * 1.1, f * 1.4)) / (f * 0.6);
+      const double line = bands.energy(f * 0.98, f * 1.02) / (f * 0.04);
+      const double around = (bands.energy(f * 0.6, f * 0.9) + bands.energy(f * 1.1, f * 1.4)) / (f * 0.6);
       EXPECT_GT(line, 10.0 * around) << "no clear line at the firing frequency " << f << " Hz";
     }
 }

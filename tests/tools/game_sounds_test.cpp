@@ -144,14 +144,14 @@ TEST(Countdown, ThreeEqualBeepsThenAHigherStartToneTwoSecondsIn) {
 
 TEST(TyreScreech, IsATonalSquealOverBroadbandNoise) {
   const SoundEntry& e = entry("tyre_screech");
-  const Spectrum spec = SoundAnalysis::spectrum(rendered(e), e.sampleRate);
-  const double squeal = spec.peakFrequency(100.0, 10000.0);
+  const Spectrum bands = SoundAnalysis::spectrum(rendered(e), e.sampleRate);
+  const double squeal = bands.peakFrequency(100.0, 10000.0);
   EXPECT_GT(squeal, 800.0);
   EXPECT_LT(squeal, 3000.0);
   // The squeal line towers over the spectrum just beside it...
-  EXPECT_GT(spec.energy(squeal - 30.0, squeal + 30.0), 10.0 * spec.energy(squeal + 150.0, squeal + 210.0));
+  EXPECT_GT(bands.energy(squeal - 30.0, squeal + 30.0), 10.0 * bands.energy(squeal + 150.0, squeal + 210.0));
   // ...and the scrub noise fills the top end.
-  EXPECT_GT(spec.energy(4000.0, 10000.0), 0.02 * spec.energy(20.0, 10000.0));
+  EXPECT_GT(bands.energy(4000.0, 10000.0), 0.02 * bands.energy(20.0, 10000.0));
 }
 
 TEST(SoundTemplates, RaceTimerAndNitroPlayTheirSoundsByThemselves) {

@@ -76,13 +76,13 @@ TEST(Spectrum, FindsTheStrongestLineAndTheBrightness) {
   const std::vector<float> upper = sine(1320.0, kRate, 0.2);
   Rng rng(5);
   for (size_t i = 0; i < s.size(); ++i) s[i] += upper[i] + float(0.02 * rng.bipolar());
-  const Spectrum spec = SoundAnalysis::spectrum(s, kRate);
-  EXPECT_NEAR(spec.peakFrequency(20.0, 5000.0), 220.0, 0.5);
-  EXPECT_NEAR(spec.peakFrequency(500.0, 5000.0), 1320.0, 0.5);
-  const double c = spec.centroid(100.0, 2000.0);
+  const Spectrum bands = SoundAnalysis::spectrum(s, kRate);
+  EXPECT_NEAR(bands.peakFrequency(20.0, 5000.0), 220.0, 0.5);
+  EXPECT_NEAR(bands.peakFrequency(500.0, 5000.0), 1320.0, 0.5);
+  const double c = bands.centroid(100.0, 2000.0);
   EXPECT_GT(c, 220.0);
   EXPECT_LT(c, 1320.0);
-  EXPECT_GT(spec.energy(200.0, 240.0), 3.0 * spec.energy(1300.0, 1340.0));
+  EXPECT_GT(bands.energy(200.0, 240.0), 3.0 * bands.energy(1300.0, 1340.0));
 }
 
 TEST(ToneSegments, SplitsBeepsAndNamesTheirPitch) {

@@ -24,10 +24,10 @@ using namespace racer;
 using namespace racer::synth;
 
 void report(const SoundEntry& e, const std::vector<float>& s) {
-  const Spectrum spec = SoundAnalysis::spectrum(s, e.sampleRate);
+  const Spectrum bands = SoundAnalysis::spectrum(s, e.sampleRate);
   std::printf("%-24s %6.2f s  peak %.3f  rms %.3f  dominant %7.1f Hz  centroid %7.1f Hz", e.name.c_str(),
               double(s.size()) / e.sampleRate, SoundAnalysis::peak(s), SoundAnalysis::rms(s),
-              spec.peakFrequency(20.0, 8000.0), spec.centroid(20.0, 10000.0));
+              bands.peakFrequency(20.0, 8000.0), bands.centroid(20.0, 10000.0));
   if (e.kind == SoundKind::Loop) {
     const LoopSeam seam = SoundAnalysis::seam(s);
     std::printf("  seam %.4f (typical %.4f, largest %.4f)", seam.jump, seam.typicalStep, seam.largestStep);
