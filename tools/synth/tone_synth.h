@@ -1,7 +1,7 @@
 #pragma once
 // ToneSynth: makes simple test and placeholder sounds (beeps, sweeps, noise
-// bursts) as float samples, to be written with racer::writeWav. The real game
-// sounds are authored elsewhere; these are for tests, samples and stand-ins.
+// bursts) as float samples, to be written with racer::writeWav. The game's own
+// sounds come from make_sounds (see sound_catalog.h); these are for tests and samples.
 #include <cstdint>
 #include <string_view>
 #include <vector>
