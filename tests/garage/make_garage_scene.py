@@ -307,7 +307,7 @@ def colour_window(title, window_field, name, close, select, sliders, price_field
     for k, (sname, fill, field) in enumerate(sliders):
         y = 95 - k * 62
         rows.append(label(sname + " Label", sname.split()[-1], (-220, y), (90, 50), font=24, align="MiddleLeft"))
-        rows.append(slider(name + " " + sname, (40, y), (380, 40), fill, field))
+        rows.append(slider(sname, (40, y), (380, 40), fill, field))
     bottom = 95 - len(sliders) * 62 - 10
     rows += [
         label(name + " Title", title, (0, 160), (520, 56), font=34, bold=True),
