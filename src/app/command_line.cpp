@@ -103,7 +103,7 @@ int runGame(const Options& o) {
     renderer->requestScreenshot(o.screenshot, o.frames.value_or(1), /*quitAfter=*/true);
   ScriptRunner* runner = o.script.empty() ? nullptr
                          : &engine.addModule(std::make_unique<ScriptRunner>(std::move(script.value())));
-  std::string sceneName = o.scene.empty() ? "Sample" : o.scene;
+  std::string sceneName = o.scene.empty() ? "Garage" : o.scene;
   const bool scriptLoadsScene = o.scene.empty() && runner && runner->script().startsWithSceneLoad();
   Status loaded = scriptLoadsScene ? Status::ok() : engine.loadSceneNow(sceneName);
   if (!loaded) {
