@@ -8,4 +8,6 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/race_front_end_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_camera_mount.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vek_car_camera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/touch_controls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/minimap.cpp
 )

@@ -1,0 +1,75 @@
+#include "presentation/minimap.h"
+
+#include <algorithm>
+
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+#include "platform/ui_draw/ui_vector_graphic.h"
+#include "track/track_surface.h"
+#include "vehicle/car_controller.h"
+#include "vehicle/waypoint_circuit.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(Minimap)
+
+Vec2 Minimap::toMap(float x, float z) const {
+  const float m = std::clamp(margin, 0.0f, 0.4f);
+  const Vec2 f{(x - world_.x) / world_.width, (z - world_.y) / world_.height};
+  return {m + f.x * (1.0f - 2.0f * m), m + f.y * (1.0f - 2.0f * m)};
+}
+
+void Minimap::onStart() {
+  UiVectorGraphic* g = getComponent<UiVectorGraphic>();
+  if (!g) g = &gameObject().addComponent<UiVectorGraphic>();
+  g->lineColor = trackColor;
+  g->lineWidth = trackWidth;
+  g->closed = true;
+  g->line.clear();
+  std::vector<Vec2> outline;  // world x, z
+  for (TrackSurface* surface : scene().findComponents<TrackSurface>()) {
+    if (const TrackAsset* track = surface->track.get()) {
+      const TrackGeometry& geo = track->geometry;
+      for (const TrackSection& s : geo.sections) outline.push_back({s.centre.x, s.centre.z});
+      if (!outline.empty()) break;
+    }
+  }
+  if (outline.empty())
+    for (WaypointCircuit* circuit : scene().findComponents<WaypointCircuit>())
+      for (const Ref<GameObject>& w : circuit->Waypoints())
+        if (w) outline.push_back({w->transform().position().x, w->transform().position().z});
+  if (outline.empty()) return;
+  // A square area around the outline keeps the track's proportions.
+  Vec2 lo = outline.front(), hi = outline.front();
+  for (Vec2 p : outline) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  }
+  const float span = std::max({hi.x - lo.x, hi.y - lo.y, 1.0f});
+  world_ = {(lo.x + hi.x - span) * 0.5f, (lo.y + hi.y - span) * 0.5f, span, span};
+  const size_t every = std::max<size_t>(1, outline.size() / 200);
+  for (size_t i = 0; i < outline.size(); i += every) g->line.push_back(toMap(outline[i].x, outline[i].y));
+}
+
+void Minimap::onLateUpdate() {
+  UiVectorGraphic* g = getComponent<UiVectorGraphic>();
+  if (!g) return;
+  g->dots.clear();
+  // Every car; the player's dot last, on top.
+  std::vector<CarController*> cars = scene().findComponents<CarController>();
+  std::stable_partition(cars.begin(), cars.end(),
+                        [&](CarController* c) { return c->gameObject().tag() != playerTag; });
+  for (CarController* car : cars) {
+    const bool player = car->gameObject().tag() == playerTag;
+    const Vec3 p = car->transform().position();
+    UiVectorGraphic::Dot d;
+    d.at = toMap(p.x, p.z);
+    d.color = player ? playerColor : opponentColor;
+    d.radius = player ? playerDotRadius : opponentDotRadius;
+    d.outline = player ? Color{0.05f, 0.05f, 0.05f, 1.0f} : Color{0, 0, 0, 0.6f};
+    g->dots.push_back(d);
+  }
+}
+
+}  // namespace racer
