@@ -3,6 +3,7 @@
 #include "platform/scene/type_registry.h"
 #include "presentation/minimap.h"
 #include "presentation/race_camera_mount.h"
+#include "presentation/race_manager_button.h"
 #include "presentation/touch_controls.h"
 #include "presentation/vek_car_camera.h"
 
@@ -13,6 +14,7 @@ void registerRaceFrontEndTypes(TypeRegistry& r) {
   r.add<RaceCameraMount>("RaceCameraMount");
   r.add<TouchControls>("TouchControls").method("SetJoystickSteering", &TouchControls::SetJoystickSteering);
   r.add<Minimap>("Minimap");
+  r.add<RaceManagerButton>("RaceManagerButton");
 }
 
 }  // namespace racer

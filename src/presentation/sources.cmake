@@ -10,4 +10,5 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/vek_car_camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/touch_controls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/minimap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/race_manager_button.cpp
 )

@@ -1,0 +1,32 @@
+#include "presentation/race_manager_button.h"
+
+#include "platform/core/log.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/type_registry.h"
+#include "platform/ui/button.h"
+#include "race/vek_scene_manager.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(RaceManagerButton)
+
+void RaceManagerButton::onStart() {
+  if (Button* button = getComponent<Button>())
+    button->clickListeners.push_back([self = Ref<RaceManagerButton>(this)] {
+      if (self) self->callManager();
+    });
+}
+
+bool RaceManagerButton::callManager() {
+  GameObject* holder = scene().find("Race Scene Manager");
+  Vek_SceneManager* manager = holder ? holder->getComponent<Vek_SceneManager>() : nullptr;
+  if (!manager) {
+    Log::warning("ui", "button " + gameObject().name() + ": no race manager for " + method);
+    return false;
+  }
+  return TypeRegistry::instance().call(*manager, method);
+}
+
+}  // namespace racer

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""Writes assets/templates/Race HUD.json and Race Camera.json: the race screen's layout
+(1280x720 reference, big touch targets) and the race camera rig. Run from anywhere."""
+import json, os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "templates")
+next_id = [1]
+
+def nid():
+    next_id[0] += 1
+    return next_id[0] - 1
+
+def rt(amin, amax, pivot, pos, size):
+    return {"type": "RectTransform", "anchorMin": amin, "anchorMax": amax, "pivot": pivot,
+            "anchoredPosition": pos, "sizeDelta": size}
+
+def obj(name, rect, comps=(), children=(), active=True, oid=None):
+    o = {"id": oid or nid(), "name": name, "components": [rect] + list(comps), "children": list(children)}
+    if not active:
+        o["active"] = False
+    return o
+
+def image(color, **kw):
+    d = {"type": "Image", "color": color}
+    d.update(kw)
+    return d
+
+def text(s, size, color=(1, 1, 1, 1), align="MiddleCenter", bold=False, raycast=False):
+    return {"type": "Text", "text": s, "fontSize": size, "color": list(color), "alignment": align,
+            "bold": bold, "raycastTarget": raycast}
+
+FULL = rt([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
+PANEL = [0.05, 0.06, 0.09, 0.78]
+ACCENT = [0.98, 0.62, 0.10, 1]
+
+def label(name, s, size, amin, pivot, pos, box, **kw):
+    return obj(name, rt(amin, amin, pivot, pos, box), [text(s, size, **kw)])
+
+def button(name, caption, amin, pivot, pos, box, color, method, target, size=34, extra=()):
+    b = obj(name, rt(amin, amin, pivot, pos, box),
+            [image(color), {"type": "Button", "onClick": []}, {"type": "RaceManagerButton", "method": method}] + list(extra),
+            [obj(name + " Label", FULL, [text(caption, size, bold=True)])])
+    return b
+
+def hud(manager_id):
+    """The HUD canvas; `manager_id` is the Race Scene Manager's object id in the scene."""
+    m = manager_id
+    controls_id = nid()
+    rows = []
+    for p in range(1, 13):
+        y = -10 - (p - 1) * 70 if p <= 6 else -10 - 5 * 70  # rows past 6 are laid out by the race
+        rows.append(obj(f"Position {p}", rt([0, 1], [0, 1], [0, 1], [0, y], [300, 62]), [image([0.08, 0.09, 0.13, 0.72])],
+                        [obj("Text", rt([0, 0], [1, 1], [0.5, 0.5], [10, 0], [-20, 0]), [text(f"{p}   Racer", 26, align="MiddleLeft")], active=False)]))
+    standings = obj("Race Position Window", rt([0, 1], [0, 1], [0, 1], [24, -150], [300, 560]), [], rows)
+    minimap = obj("Mini Map", rt([1, 1], [1, 1], [1, 1], [-30, -30], [230, 230]),
+                  [image([0.05, 0.07, 0.10, 0.55]), {"type": "VectorGraphic", "lineColor": [1, 1, 1, 0.9], "lineWidth": 5},
+                   {"type": "Minimap"}])
+    border = obj("Mini Map Border", rt([1, 1], [1, 1], [1, 1], [-24, -24], [242, 242]), [image([1, 1, 1, 0.35])])
+    top = [
+        label("Position Text", "1/1", 64, [0.5, 1], [1, 1], [-40, -16], [260, 80], bold=True, align="MiddleRight"),
+        label("Lap Text", "Lap     1 / 1", 34, [0.5, 1], [0, 1], [40, -20], [300, 40], align="MiddleLeft"),
+        label("Timer Text", "00:00.000", 34, [0.5, 1], [0, 1], [40, -62], [300, 40], align="MiddleLeft", color=(1, 0.9, 0.6, 1)),
+        obj("Wrong Way", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 140], [520, 110]), [image([0.80, 0.08, 0.06, 0.85])],
+            [obj("Wrong Way Label", FULL, [text("WRONG WAY", 64, bold=True)])], active=False),
+        border, minimap,
+        button("Pause Button", "II", [0, 1], [0, 1], [24, -24], [96, 96], PANEL, "PauseButton", m, 44),
+    ]
+    dash = obj("Dashboard", rt([0.5, 0], [0.5, 0], [0.5, 0], [0, 16], [420, 190]), [image([0.05, 0.06, 0.09, 0.55])], [
+        label("Speed Text", "0", 84, [0.5, 1], [0.5, 1], [-40, -4], [220, 96], bold=True, align="MiddleRight"),
+        label("MPH Text", "MPH", 28, [0.5, 1], [0, 1], [78, -38], [90, 40], align="MiddleLeft", color=(0.8, 0.85, 0.9, 1)),
+        label("Gear Text", "N", 60, [1, 1], [1, 1], [-16, -10], [70, 80], bold=True, color=ACCENT),
+        obj("RPM Slider", rt([0.5, 0], [0.5, 0], [0.5, 0], [0, 62], [380, 22]), [{"type": "Slider", "minValue": 0, "maxValue": 1, "interactable": False},
+            {"type": "SliderStyle", "fill": [0.35, 0.85, 1.0, 1]}]),
+        obj("Nitro Slider", rt([0.5, 0], [0.5, 0], [0.5, 0], [0, 22], [380, 22]), [{"type": "Slider", "minValue": 0, "maxValue": 10, "value": 10, "interactable": False},
+            {"type": "SliderStyle", "fill": ACCENT}]),
+    ])
+    car_input = obj("Car Input", FULL, [
+        {"type": "TouchControls", "steerLeftButton": {"ref": controls_id + 100}, "steerRightButton": {"ref": controls_id + 101},
+         "joystick": {"ref": controls_id + 102}, "joystickKnob": {"ref": controls_id + 103}, "gasPedal": {"ref": controls_id + 104},
+         "brakePedal": {"ref": controls_id + 105}, "nitroButton": {"ref": controls_id + 106}, "cameraSwitchButton": {"ref": controls_id + 107}}], [
+        obj("Steer Left Button", rt([0, 0], [0, 0], [0, 0], [36, 36], [170, 170]), [image(PANEL)],
+            [obj("Steer Left Label", FULL, [text("<", 90, bold=True)])], oid=controls_id + 100),
+        obj("Steer Right Button", rt([0, 0], [0, 0], [0, 0], [232, 36], [170, 170]), [image(PANEL)],
+            [obj("Steer Right Label", FULL, [text(">", 90, bold=True)])], oid=controls_id + 101),
+        obj("Steering Joystick", rt([0, 0], [0, 0], [0.5, 0.5], [200, 180], [260, 260]), [image([0.05, 0.06, 0.09, 0.55])],
+            [obj("Joystick Knob", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [110, 110]), [image([1, 1, 1, 0.8], raycastTarget=False)], oid=controls_id + 103)],
+            active=False, oid=controls_id + 102),
+        obj("Brake Pedal", rt([1, 0], [1, 0], [1, 0], [-210, 36], [150, 170]), [image([0.55, 0.10, 0.10, 0.80])],
+            [obj("Brake Label", FULL, [text("BRAKE", 30, bold=True)])], oid=controls_id + 105),
+        obj("Gas Pedal", rt([1, 0], [1, 0], [1, 0], [-36, 36], [150, 250]), [image([0.10, 0.50, 0.20, 0.80])],
+            [obj("Gas Label", FULL, [text("GAS", 34, bold=True)])], oid=controls_id + 104),
+        obj("Nitro Button", rt([1, 0], [1, 0], [1, 0], [-36, 306], [150, 110]), [image([0.95, 0.50, 0.05, 0.85]), {"type": "EventTrigger", "triggers": []}],
+            [obj("Nitro Label", FULL, [text("NITRO", 30, bold=True)])], oid=controls_id + 106),
+    ], oid=controls_id)
+    camera_button = obj("Camera Switch Button", rt([1, 1], [1, 1], [1, 1], [-290, -24], [96, 96]), [image(PANEL), {"type": "EventTrigger", "triggers": []}],
+                        [obj("Camera Switch Label", FULL, [text("CAM", 28, bold=True)])], oid=controls_id + 107)
+    steering_toggle = obj("Joystick Steering Toggle", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -190], [380, 64]),
+                          [{"type": "Toggle", "isOn": False, "onValueChanged": [{"target": {"ref": controls_id, "type": "TouchControls"}, "method": "SetJoystickSteering"}]}],
+                          [obj("Joystick Steering Label", rt([0, 0], [1, 1], [0.5, 0.5], [40, 0], [-80, 0]), [text("Joystick steering", 30, align="MiddleLeft")])])
+    pause = obj("Pause Window", FULL, [image([0, 0, 0, 0.55])], [
+        obj("Pause Panel", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [520, 560]), [image(PANEL)]),
+        label("Pause Text", "PAUSED", 64, [0.5, 0.5], [0.5, 0.5], [0, 210], [480, 90], bold=True),
+        button("Resume Button", "RESUME", [0.5, 0.5], [0.5, 0.5], [0, 100], [400, 90], [0.10, 0.50, 0.20, 1], "PauseButton", m),
+        button("Restart Button", "RESTART", [0.5, 0.5], [0.5, 0.5], [0, -0], [400, 90], [0.20, 0.30, 0.55, 1], "RestartButton", m),
+        button("Garage Button", "GARAGE", [0.5, 0.5], [0.5, 0.5], [0, -100], [400, 90], [0.35, 0.35, 0.40, 1], "LoadGarageButton", m),
+        steering_toggle,
+    ], active=False)
+    results = obj("Race Complete Window", FULL, [image([0, 0, 0, 0.55])], [
+        obj("Results Panel", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [640, 600]), [image(PANEL)]),
+        label("Results Title", "RACE COMPLETE", 56, [0.5, 0.5], [0.5, 0.5], [0, 240], [600, 80], bold=True, color=ACCENT),
+        label("Final Standing", "Final Standing: 1", 40, [0.5, 0.5], [0.5, 0.5], [0, 150], [600, 56]),
+        label("Complete Time", "Finish Time: 00:00.000", 36, [0.5, 0.5], [0.5, 0.5], [0, 90], [600, 50]),
+        label("Reward Text", "", 36, [0.5, 0.5], [0.5, 0.5], [0, 30], [600, 50], color=(1, 0.85, 0.3, 1)),
+        button("Next Level Button", "NEXT RACE", [0.5, 0.5], [0.5, 0.5], [0, -70], [420, 88], [0.10, 0.50, 0.20, 1], "LoadNextLevelButton", m),
+        button("Results Restart Button", "RESTART", [0.5, 0.5], [0.5, 0.5], [-110, -180], [200, 88], [0.20, 0.30, 0.55, 1], "RestartButton", m),
+        button("Results Garage Button", "GARAGE", [0.5, 0.5], [0.5, 0.5], [110, -180], [200, 88], [0.35, 0.35, 0.40, 1], "LoadGarageButton", m),
+    ], active=False)
+    loading = obj("Lobby Loading Image", FULL, [image([0, 0, 0, 1])], active=False)
+    return obj("Race HUD", FULL, [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
+               top + [standings, dash, car_input, camera_button, pause, results, loading])
+
+def camera_rig():
+    rig_id, chase_id, helmet_id = nid(), nid(), nid()
+    return {"id": rig_id, "name": "Race Camera", "position": [0, 3, -8], "components": [
+        {"type": "Vek_CarCamera", "enabled": False, "cameraSwitchKey": "C", "findCameraButton": True,
+         "switchCameraEvent": {"eventID": "PointerClick", "callback": [{"target": {"ref": rig_id, "type": "Vek_CarCamera"}, "method": "CycleCamera"}]},
+         "cameraType": "CarCamera", "carCamera": {"ref": chase_id}, "helmetCamera": {"ref": helmet_id},
+         "distance": 6.5, "height": 2.4, "rotationDamping": 3.5, "heightDamping": 2.5, "zoomRatio": 0.6, "DefaultFOV": 58,
+         "max": 0.6, "minPivotMoveSpeed": 1.2, "maxPivotMoveSpeed": 4.0, "pivotMoveSpeed": 1.2, "targetPivotPosition": [0, 0, 0]},
+        {"type": "RaceCameraMount", "carTag": "Player"}], "children": [
+        {"id": chase_id, "name": "Chase Camera", "tag": "MainCamera", "components": [
+            {"type": "Camera", "fieldOfView": 58, "nearClipPlane": 0.2, "farClipPlane": 1500}, {"type": "AudioListener"}]},
+        {"id": nid(), "name": "Waypoint Arrow", "position": [0, -0.4, 4.5], "scale": [0.25, 0.08, 1.1], "components": [
+            {"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["RenderTest Green"], "castShadows": False}],
+         "children": [{"id": nid(), "name": "Waypoint Arrow Head", "position": [0, 0, 0.55], "rotation": [0, 45, 0], "scale": [2.4, 1, 0.6],
+                       "components": [{"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["RenderTest Green"], "castShadows": False}]}]},
+        {"id": nid(), "name": "Player Arrow", "position": [0, -0.2, 6.5], "scale": [0.5, 0.05, 0.5], "rotation": [0, 45, 0], "components": [
+            {"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["RenderTest Yellow"], "castShadows": False}]},
+        {"id": helmet_id, "name": "Helmet Camera", "active": False, "position": [-0.35, 0.55, 0.1], "components": [
+            {"type": "Camera", "fieldOfView": 70, "nearClipPlane": 0.05, "farClipPlane": 1500, "depth": 1}]},
+    ]}
+
+if __name__ == "__main__":
+    next_id[0] = 1000
+    with open(os.path.join(ROOT, "Race HUD.json"), "w") as f:
+        json.dump({"object": hud(1)}, f, indent=1)
+    next_id[0] = 1
+    with open(os.path.join(ROOT, "Race Camera.json"), "w") as f:
+        json.dump({"object": camera_rig()}, f, indent=1)
