@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/race_commands.h"
+#include "app/race_run_command.h"
 #include "app/sample_behaviours.h"
 #include "app/ui_sample.h"
 #include "game/game_registry.h"
@@ -175,6 +176,8 @@ int runMain(int argc, char** argv) {
   editWaypointsCommand->add_option("--scene", waypointEdit.scene, "Race scene to edit")->required();
   editWaypointsCommand->add_option("--total", waypointEdit.total, "Checkpoints wanted (1..100)")
       ->required();
+  RaceRunOptions raceRun;
+  auto* raceRunCommand = addRaceCommand(app, raceRun);
   AutopilotRaceOptions autopilot;
   int autopilotRacers = 0;
   int autopilotLaps = 0;
@@ -207,6 +210,12 @@ int runMain(int argc, char** argv) {
     if (*editWaypointsCommand) {
       waypointEdit.assetDir = o.assetDir;
       return editWaypoints(waypointEdit);
+    }
+    if (*raceRunCommand) {
+      if (raceRun.assetDir.empty()) raceRun.assetDir = o.assetDir;
+      if (raceRun.dataDir.empty()) raceRun.dataDir = o.dataDir;
+      raceRun.frameTime = o.frameTime;
+      return runRaceCommand(raceRun);
     }
     if (autopilotOn) {
       if (racersOpt->count() > 0) autopilot.racers = autopilotRacers;

@@ -1,6 +1,7 @@
 #include "race/race_types.h"
 
 #include "platform/scene/type_registry.h"
+#include "race/race_observer.h"
 #include "race/vek_ai_helper.h"
 #include "race/vek_level_manager.h"
 #include "race/vek_scene_manager.h"
@@ -27,6 +28,7 @@ void registerRaceTypes(TypeRegistry& r) {
   r.add<Vek_LevelManager>("Vek_LevelManager")
       .method("DisableLoadingImage", &Vek_LevelManager::DisableLoadingImage);
   r.add<Vek_AIHelper>("Vek_AIHelper").method("ResetTimer", &Vek_AIHelper::ResetTimer);
+  r.add<RaceObserver>("RaceObserver");
 }
 
 }  // namespace racer

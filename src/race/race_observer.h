@@ -1,0 +1,52 @@
+#pragma once
+// RaceObserver: watches a running race from outside and keeps what the race itself does
+// not: every racer's lap times, best lap and put-backs. Tools that run races (the results
+// command, benches, tests) add it to the race scene; the race rules never read it.
+//
+// It looks at the race manager once per frame, after every update (onLateUpdate):
+//  - a lap ends in the frame the racer's lap counter moves on (the last one: in the frame
+//    the racer finishes); checkpoints are passed in the physics steps, so the lap carries
+//    the race clock as the frame before left it, less the clock when the lap began (0 at
+//    the release for the first lap);
+//  - a put-back is the assist returning the car to its route: its no-progress timer reads
+//    exactly zero after the frame's update, or its stuck timer had reached the limit at the
+//    end of the frame before.
+#include <cstdint>
+#include <vector>
+
+#include "platform/scene/behaviour.h"
+#include "platform/scene/ref.h"
+
+namespace racer {
+
+class Vek_SceneManager;
+
+class RaceObserver : public Behaviour {
+ public:
+  struct Record {
+    int32_t lapsDone = 0;      ///< laps completed
+    float bestLap = 0.0f;      ///< fastest completed lap (s); 0 = none yet
+    float lastLapEnd = 0.0f;   ///< race clock when the current lap began (s)
+    int32_t putBacks = 0;      ///< times the assist put the car back on the route
+    bool finished = false;
+    float finishTime = 0.0f;   ///< race clock at the finish (s)
+  };
+
+  Ref<Vek_SceneManager> manager;  ///< the race watched (set by whoever adds the observer)
+
+  /// One record per racer, index as in the race manager's list (0 = the player).
+  const std::vector<Record>& records() const { return records_; }
+
+  void onLateUpdate() override;
+
+ private:
+  struct Watch {
+    int32_t lap = 1;
+    bool stuckDue = false;  // the stuck timer was at its limit at the end of the last frame
+  };
+  std::vector<Record> records_;
+  std::vector<Watch> watch_;
+  float clockBefore_ = 0.0f;
+};
+
+}  // namespace racer

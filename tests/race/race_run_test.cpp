@@ -1,0 +1,141 @@
+// `racer race`: whole computer-driven races with their results, run twice to the bit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/race_run_command.h"
+#include "game/game_registry.h"
+#include "platform/engine/engine.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "race/vek_scene_manager.h"
+
+namespace racer::test {
+namespace {
+
+RaceRunOptions testRace(int racers, int laps) {
+  RaceRunOptions o;
+  o.race = 0;
+  o.racers = racers;
+  o.laps = laps;
+  o.assetDir = RACER_TEST_DATA_DIR;
+  return o;
+}
+
+// FNV-1a over the bytes of every car's pose and velocity, one hash per frame.
+struct StateHashes {
+  std::vector<uint64_t> frames;
+  void operator()(Engine& engine) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t size) {
+      const auto* bytes = static_cast<const unsigned char*>(data);
+      for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    GameObject* managerObject = engine.scene().find("Race Scene Manager");
+    const auto* manager = managerObject ? managerObject->getComponent<Vek_SceneManager>() : nullptr;
+    if (manager) {
+      for (const RacerInfo& info : manager->racerInfo) {
+        const GameObject* car = info.racer.get();
+        if (!car) continue;
+        const Vec3 p = car->transform().position();
+        const Quat q = car->transform().rotation();
+        mix(&p, sizeof p);
+        mix(&q, sizeof q);
+        if (const auto* body = car->getComponent<RigidBody>()) {
+          const Vec3 v = body->velocity(), w = body->angularVelocity();
+          mix(&v, sizeof v);
+          mix(&w, sizeof w);
+        }
+      }
+    }
+    frames.push_back(h);
+  }
+};
+
+TEST(RaceRun, SameSeedGivesTheSameRaceToTheBit) {
+  registerGameTypes();
+  std::vector<uint64_t> runs[2];
+  RaceRunResult results[2];
+  for (int run = 0; run < 2; ++run) {
+    RaceRunOptions o = testRace(4, 1);
+    o.seed = 7;
+    StateHashes hashes;
+    o.afterFrame = [&hashes](Engine& e) { hashes(e); };
+    RaceRunOutcome out = runRace(o);
+    ASSERT_EQ(out.status, 0) << out.message;
+    ASSERT_TRUE(out.result.complete);
+    runs[run] = std::move(hashes.frames);
+    results[run] = out.result;
+  }
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t f = 0; f < runs[0].size(); ++f)
+    ASSERT_EQ(runs[0][f], runs[1][f]) << "the runs part at frame " << f;
+  ASSERT_EQ(results[0].racers.size(), results[1].racers.size());
+  for (size_t i = 0; i < results[0].racers.size(); ++i) {
+    const auto &a = results[0].racers[i], &b = results[1].racers[i];
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.finishTime, b.finishTime);
+    EXPECT_EQ(a.bestLap, b.bestLap);
+    EXPECT_EQ(a.putbacks, b.putbacks);
+  }
+}
+
+TEST(RaceRun, ResultsHoldEveryRacersLapsAndTimesInPlaceOrder) {
+  registerGameTypes();
+  RaceRunOutcome out = runRace(testRace(3, 2));
+  ASSERT_EQ(out.status, 0) << out.message;
+  const RaceRunResult& r = out.result;
+  ASSERT_TRUE(r.complete);
+  ASSERT_EQ(r.racers.size(), 3u);
+  EXPECT_EQ(r.raceName, "TestRace");
+  EXPECT_GT(r.simulatedSeconds, 0.0);
+  EXPECT_EQ(r.frames, uint64_t(r.simulatedSeconds / 0.02 + 0.5));
+  int players = 0;
+  for (size_t i = 0; i < r.racers.size(); ++i) {
+    const RaceRunResult::Racer& racer = r.racers[i];
+    SCOPED_TRACE(racer.name);
+    players += racer.player;
+    EXPECT_EQ(racer.place, int(i) + 1);
+    EXPECT_TRUE(racer.finished);
+    EXPECT_EQ(racer.laps, 2);
+    EXPECT_FALSE(racer.car.empty());
+    // Two laps: the better one is at most half the race, and no lap is shorter than a
+    // car can drive the test oval.
+    EXPECT_GT(racer.bestLap, 5.0);
+    EXPECT_LE(racer.bestLap, racer.finishTime / 2.0 + 1e-3);
+    EXPECT_EQ(racer.putbacks, 0);  // a clean oval needs none
+    if (i > 0) {
+      EXPECT_GE(racer.finishTime, r.racers[i - 1].finishTime);
+    }
+  }
+  EXPECT_EQ(players, 1);
+  const std::string json = raceResultJson(r);
+  for (const char* key : {"\"racers\"", "\"place\"", "\"finish_time\"", "\"best_lap\"", "\"laps\"",
+                          "\"putbacks\"", "\"simulated_seconds\"", "\"wall_seconds\"", "\"speedup\""})
+    EXPECT_NE(json.find(key), std::string::npos) << key;
+}
+
+TEST(RaceRun, RefusesRacesCarsAndCountsThatDoNotExist) {
+  registerGameTypes();
+  struct Case {
+    int race, racers, laps, car;
+    const char* says;
+  };
+  for (const Case& c : {Case{9, 2, 1, 0, "no race 9"}, Case{-1, 2, 1, 0, "no race -1"},
+                        Case{0, 9, 1, 0, "--racers"}, Case{0, 0, 1, 0, "--racers"},
+                        Case{0, 2, 0, 0, "--laps"}, Case{0, 2, 1, 5, "no car 5"},
+                        Case{0, 2, 1, -1, "no car -1"}}) {
+    RaceRunOptions o = testRace(c.racers, c.laps);
+    o.race = c.race;
+    o.car = c.car;
+    RaceRunOutcome out = runRace(o);
+    EXPECT_EQ(out.status, 2) << c.says;
+    EXPECT_NE(out.message.find(c.says), std::string::npos) << out.message;
+    EXPECT_EQ(out.message.find('\n'), std::string::npos) << out.message;
+  }
+}
+
+}  // namespace
+}  // namespace racer::test
