@@ -21,6 +21,7 @@
 #include "vehicle/waypoint_circuit.h"
 #include "vehicle/waypoint_progress_tracker.h"
 #include "vehicle/wheel_effects.h"
+#include "vehicle/car_effects_types.h"
 
 namespace racer {
 
@@ -46,6 +47,7 @@ void registerGameTypes() {
   r.add<CarUserControl>("CarUserControl");
   r.add<CarAIControl>("CarAIControl");
   r.add<WheelEffects>("WheelEffects").method("EmitTyreSmoke", &WheelEffects::EmitTyreSmoke).method("PlayAudio", &WheelEffects::PlayAudio).method("StopAudio", &WheelEffects::StopAudio).method("EndSkidTrail", &WheelEffects::EndSkidTrail);
+  registerCarEffectsTypes(r);
 }
 
 }  // namespace racer

@@ -1,31 +1,86 @@
 #include "vehicle/wheel_effects.h"
 
+#include "platform/assets/object_template.h"
 #include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
 #include "platform/physics/wheel_collider.h"
+#include "platform/render/particle_system.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/transform.h"
 
 namespace racer {
 
-void WheelEffects::onStart() { findParts(); }
+RACER_REFLECT_IMPL(WheelEffects)
+
+Ref<GameObject> WheelEffects::skidTrailsDetachedParent;
+
+void WheelEffects::onStart() {
+  findParts();
+  detachedHolder();
+}
 
 void WheelEffects::findParts() {
-  if (partsFound_) return;
+  if (partsFound_) return;  // the drive model may call before this behaviour's own start-up ran
   partsFound_ = true;
+  // One emitter per car, wherever it sits in the car's hierarchy.
+  skidParticles = transform().root().gameObject().getComponentInChildren<ParticleSystem>();
+  if (ParticleSystem* smoke = skidParticles.get())
+    smoke->stop();  // it emits only on demand
+  else
+    Log::warning("vehicle", " no particle system found on car to generate smoke particles");
   m_WheelCollider = getComponent<WheelCollider>();
   m_AudioSource = getComponent<AudioSource>();
   playingAudio_ = false;
 }
 
-void WheelEffects::EmitTyreSmoke() {
-  ++smokeEmitted_;
-  if (!skidding_) {
-    skidding_ = true;
-    ++skidTrailsStarted_;
+GameObject& WheelEffects::detachedHolder() {
+  GameObject* holder = skidTrailsDetachedParent.get();
+  if (!holder || &holder->scene() != &scene()) {
+    holder = &scene().createObject(kDetachedHolderName);
+    skidTrailsDetachedParent = holder;
   }
+  return *holder;
+}
+
+GameObject* WheelEffects::currentSkidTrail() const { return m_SkidTrail.get(); }
+
+void WheelEffects::EmitTyreSmoke() {
+  findParts();
+  ++smokeEmitted_;
+  if (ParticleSystem* smoke = skidParticles.get()) {
+    const float radius = m_WheelCollider ? m_WheelCollider->radius : 0.0f;
+    smoke->transform().setPosition(transform().position() - transform().up() * radius);
+    smoke->emit(1);
+  }
+  if (!skidding_) StartSkidTrail();
+}
+
+void WheelEffects::StartSkidTrail() {
+  skidding_ = true;
+  ++skidTrailsStarted_;
+  ObjectTemplate* prefab = SkidTrailPrefab.get();
+  if (!prefab) return;
+  GameObject& mark = scene().instantiate(*prefab, &gameObject());
+  const float radius = m_WheelCollider ? m_WheelCollider->radius : 0.0f;
+  mark.transform().setLocalPosition(Vec3{0.0f, -radius, 0.0f});
+  m_SkidTrail = &mark;
+}
+
+void WheelEffects::EndSkidTrail() {
+  if (!skidding_) return;
+  skidding_ = false;
+  GameObject* mark = m_SkidTrail.get();
+  m_SkidTrail.reset();
+  if (!mark) return;
+  // Keep its place in the world, so the mark stays where it was laid.
+  mark->transform().setParent(&detachedHolder().transform(), true);
+  scene().destroy(*mark, kDetachedMarkLifetime);
 }
 
 void WheelEffects::PlayAudio() {
-  findParts();  // the drive model may call before this behaviour's own start-up ran
+  findParts();
   if (AudioSource* source = m_AudioSource.get()) {
     if (!source->enabled()) return;
     source->play();
@@ -37,7 +92,5 @@ void WheelEffects::StopAudio() {
   if (AudioSource* source = m_AudioSource.get()) source->stop();
   playingAudio_ = false;
 }
-
-void WheelEffects::EndSkidTrail() { skidding_ = false; }
 
 }  // namespace racer

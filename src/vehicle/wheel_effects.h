@@ -1,36 +1,72 @@
 #pragma once
 // WheelEffects: the tyre effects of one wheel (smoke, screech, skid mark),
-// switched on and off by the drive model's wheel-spin check.
+// switched on and off by the drive model's wheel-spin check. It sits on a
+// wheel-collider object of a car.
 //
-// This is the small version: it counts smoke emissions, tracks whether a skid
-// mark is being laid and plays or stops the screech sound on its own object.
-// The particle and skid-trail visuals come later behind the same interface.
+//   EmitTyreSmoke  moves the car's one smoke emitter to the bottom of this tyre, emits one
+//                  particle and starts a skid mark (a SkidTrailPrefab instance that follows
+//                  the wheel) when none is being laid
+//   EndSkidTrail   leaves the mark lying where it was laid, under the scene's top-level
+//                  "Skid Trails - Detached" holder, and removes it 10 s later
+//   PlayAudio / StopAudio  the looping screech on this object's AudioSource
+//
+// Missing parts degrade to silence or invisibility rather than faults: a car without a
+// particle system logs a warning at start and emits no smoke (marks and screech still
+// work); a wheel without a sound source screeches silently (PlayingAudio still turns true,
+// so the one-screech-per-car rule holds); a wheel without SkidTrailPrefab lays no mark.
+#include <cstdint>
+
+#include "platform/assets/asset.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 
 namespace racer {
 
 class AudioSource;
+class GameObject;
+class ObjectTemplate;
+class ParticleSystem;
 class WheelCollider;
 
 class WheelEffects : public Behaviour {
  public:
+  /// Seconds a finished skid mark stays before it is removed (its own SkidTrail may be shorter).
+  static constexpr float kDetachedMarkLifetime = 10.0f;
+  /// Name of the scene's holder of finished skid marks.
+  static constexpr const char* kDetachedHolderName = "Skid Trails - Detached";
+
+  AssetRef<ObjectTemplate> SkidTrailPrefab;  ///< the skid-mark object made when a skid starts
+  Ref<ParticleSystem> skidParticles;         ///< the car's smoke emitter; found at start
+
+  /// Top-level holder of finished skid marks, shared by every wheel of every car. It belongs
+  /// to one scene: a wheel in another scene (after a scene load) makes a new one.
+  static Ref<GameObject> skidTrailsDetachedParent;
+
+  template <class V>
+  void reflect(V& v) {
+    v("SkidTrailPrefab", SkidTrailPrefab)("skidParticles", skidParticles);
+  }
+  RACER_REFLECT()
+
   void onStart() override;
 
-  /// One puff of smoke at the tyre's contact patch; starts a skid mark if none is being laid.
+  /// One puff of smoke at the bottom of this tyre; starts a skid mark if none is being laid.
   void EmitTyreSmoke();
-  /// Starts the screech sound (only when the sound source on this object is enabled; a wheel
-  /// without a sound source screeches silently, so the one-screech-per-car rule still holds).
+  /// Starts the screech sound (only when the sound source on this object is enabled).
   void PlayAudio();
   /// Stops the screech sound.
   void StopAudio();
-  /// Finishes the current skid mark.
+  /// Finishes the current skid mark: it stays where it was laid and goes 10 s later.
   void EndSkidTrail();
+  /// Creates the skid mark and attaches it to this wheel, just under the tyre.
+  void StartSkidTrail();
 
   /// True while the screech sound is playing; read by the drive model.
   bool PlayingAudio() const { return playingAudio_; }
   /// True while a skid mark is being laid.
   bool skidding() const { return skidding_; }
+  /// The skid mark being laid (null when none, or when the wheel has no template).
+  GameObject* currentSkidTrail() const;
 
   /// Smoke particles emitted so far (diagnostics, tests).
   int smokeEmitted() const { return smokeEmitted_; }
@@ -39,8 +75,10 @@ class WheelEffects : public Behaviour {
 
  private:
   void findParts();
+  GameObject& detachedHolder();
 
   Ref<AudioSource> m_AudioSource;
+  Ref<GameObject> m_SkidTrail;
   Ref<WheelCollider> m_WheelCollider;
   bool partsFound_ = false;
   bool playingAudio_ = false;

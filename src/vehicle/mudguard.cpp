@@ -1,0 +1,20 @@
+#include "vehicle/mudguard.h"
+
+#include "platform/scene/game_object.h"
+#include "platform/scene/reflect.h"
+#include "platform/scene/transform.h"
+#include "vehicle/car_controller.h"
+
+namespace racer {
+
+RACER_REFLECT_IMPL(Mudguard)
+
+void Mudguard::onStart() { m_OriginalRotation = transform().localRotation(); }
+
+void Mudguard::onUpdate() {
+  // Start rotation times the yaw: the turn is about the part's own up axis.
+  transform().setLocalRotation(m_OriginalRotation *
+                               Quat::euler(0.0f, carController->CurrentSteerAngle(), 0.0f));
+}
+
+}  // namespace racer

@@ -1,0 +1,53 @@
+// Body details: a mudguard turns with the front wheels about its own vertical axis; a
+// suspension part follows its wheel's travel.
+#include "drive_test_support.h"
+#include "vehicle/mudguard.h"
+#include "vehicle/suspension.h"
+
+namespace racer::test {
+namespace {
+
+struct BodyPartsTest : DriveWorld {};
+
+TEST_F(BodyPartsTest, MudguardTurnsBySteerAngleAboutItsOwnVerticalAxis) {
+  buildFloor();
+  // Tilted start pose, so turning about the car's up would give a different answer.
+  const Quat start = Quat::euler(15.0f, 5.0f, -10.0f);
+  Mudguard* guard = nullptr;
+  Car car = makeCar([&](CarController&, Car& c) {
+    GameObject& part = scene.createObject("Mudguard FL", c.root);
+    part.transform().setLocalRotation(start);
+    guard = &part.addComponent<Mudguard>();
+    guard->carController = c.controller;
+  });
+  settle(0.2);
+  struct Case {
+    float steering;  // input; 30 deg at full lock at standstill
+    float angle;     // expected steer angle (deg)
+  };
+  for (const Case c : {Case{-2.0f / 3.0f, -20.0f}, Case{0.5f, 15.0f}, Case{0.0f, 0.0f}}) {
+    car.controller->Move(c.steering, 0.0f, 0.0f, 0.0f);
+    const float steer = car.controller->CurrentSteerAngle();
+    ASSERT_NEAR(steer, c.angle, 0.05f);  // the car creeps a little on its springs
+    engine.step();
+    const Quat expected = start * Quat::euler(0.0f, steer, 0.0f);
+    EXPECT_LT(Quat::angle(guard->transform().localRotation(), expected), 0.01f) << c.angle;
+  }
+  EXPECT_LT(Quat::angle(guard->transform().localRotation(), start), 0.01f);
+}
+
+TEST_F(BodyPartsTest, SuspensionPartFollowsItsWheelsTravel) {
+  GameObject& car = scene.createObject("Car");
+  GameObject& wheel = scene.createObject("Wheel Mesh", &car);
+  wheel.transform().setLocalPosition({0.8f, -0.35f, 1.3f});
+  GameObject& calliper = scene.createObject("Calliper", &car);
+  calliper.transform().setLocalPosition({0.7f, -0.3f, 1.2f});
+  calliper.addComponent<Suspension>().wheel = &wheel;
+  engine.step();
+  wheel.transform().setLocalPosition({0.8f, -0.25f, 1.3f});  // 10 cm of bump
+  engine.step();
+  EXPECT_LT((calliper.transform().localPosition() - Vec3{0.7f, -0.2f, 1.2f}).length(), 1e-5f);
+}
+
+}  // namespace
+}  // namespace racer::test
