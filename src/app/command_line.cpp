@@ -11,6 +11,7 @@
 
 #include "app/race_commands.h"
 #include "app/race_run_command.h"
+#include "app/race_scene_command.h"
 #include "app/sample_behaviours.h"
 #include "app/ui_sample.h"
 #include "game/game_registry.h"
@@ -176,6 +177,8 @@ int runMain(int argc, char** argv) {
   editWaypointsCommand->add_option("--scene", waypointEdit.scene, "Race scene to edit")->required();
   editWaypointsCommand->add_option("--total", waypointEdit.total, "Checkpoints wanted (1..100)")
       ->required();
+  RaceSceneOptions raceScene;
+  auto* raceSceneCommand = addRaceSceneCommand(app, raceScene);
   RaceRunOptions raceRun;
   auto* raceRunCommand = addRaceCommand(app, raceRun);
   AutopilotRaceOptions autopilot;
@@ -210,6 +213,10 @@ int runMain(int argc, char** argv) {
     if (*editWaypointsCommand) {
       waypointEdit.assetDir = o.assetDir;
       return editWaypoints(waypointEdit);
+    }
+    if (*raceSceneCommand) {
+      raceScene.assetDir = o.assetDir;
+      return makeRaceScene(raceScene);
     }
     if (*raceRunCommand) {
       if (raceRun.assetDir.empty()) raceRun.assetDir = o.assetDir;

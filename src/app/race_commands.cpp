@@ -178,6 +178,13 @@ int runAutopilotRace(const AutopilotRaceOptions& o) {
     return std::all_of(manager->racerInfo.begin(), manager->racerInfo.end(),
                        [](const RacerInfo& info) { return info.finishedRace; });
   };
+  // Lap times from each racer's lap count (and the finish), put-backs from cars that jump
+  // further in one frame than any car drives.
+  constexpr float kPutBackJump = 4.0f;  // metres in one frame
+  std::vector<int> lastLap;
+  std::vector<float> lapStart, bestLap;
+  std::vector<int> putBacks;
+  std::vector<Vec3> lastPosition;
   const double start = Time::timeAsDouble();
   while (!allFinished() && !engine.quitRequested() && Time::timeAsDouble() - start < o.timeLimit) {
     const float clockBefore = manager->gameTime;
@@ -192,13 +199,33 @@ int runAutopilotRace(const AutopilotRaceOptions& o) {
       std::printf("Cars released after %.2f s; the player's car is on autopilot\n",
                   Time::timeAsDouble() - start);
     }
-    finishTimes.resize(manager->racerInfo.size(), 0.0f);
-    seenFinished.resize(manager->racerInfo.size(), false);
-    for (size_t i = 0; i < manager->racerInfo.size(); ++i) {
+    const size_t n = manager->racerInfo.size();
+    finishTimes.resize(n, 0.0f);
+    seenFinished.resize(n, false);
+    lastLap.resize(n, 1);
+    lapStart.resize(n, 0.0f);
+    bestLap.resize(n, 0.0f);
+    putBacks.resize(n, 0);
+    lastPosition.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const RacerInfo& info = manager->racerInfo[i];
       // Passages happen in the frame's physics steps, before the clock moves on.
-      if (manager->racerInfo[i].finishedRace && !seenFinished[i]) {
+      const bool finishedNow = info.finishedRace && !seenFinished[i];
+      if (finishedNow) {
         seenFinished[i] = true;
-        finishTimes[i] = i == 0 ? manager->racerInfo[0].finishTime : clockBefore;
+        finishTimes[i] = i == 0 ? info.finishTime : clockBefore;
+      }
+      if (manager->countUp && (info.lap != lastLap[i] || finishedNow)) {
+        const float lap = (finishedNow ? finishTimes[i] : clockBefore) - lapStart[i];
+        if (bestLap[i] <= 0.0f || lap < bestLap[i]) bestLap[i] = lap;
+        lapStart[i] = finishedNow ? finishTimes[i] : clockBefore;
+        lastLap[i] = info.lap;
+      }
+      if (GameObject* car = info.racer.get()) {
+        const Vec3 p = car->transform().position();
+        if (handedOver && Vec3::distance(p, lastPosition[i]) > kPutBackJump && !info.finishedRace)
+          ++putBacks[i];
+        lastPosition[i] = p;
       }
     }
   }
@@ -212,16 +239,36 @@ int runAutopilotRace(const AutopilotRaceOptions& o) {
   };
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return placeOf(a) < placeOf(b); });
-  std::printf("%-6s %-20s %s\n", "Place", "Racer", "Time");
+  auto lapText = [&](size_t i) {
+    return i < bestLap.size() && bestLap[i] > 0.0f ? formatRaceTime(bestLap[i]) : std::string("-");
+  };
+  auto putBackCount = [&](size_t i) { return i < putBacks.size() ? putBacks[i] : 0; };
+  std::printf("%-6s %-20s %-10s %-10s %s\n", "Place", "Racer", "Time", "Best lap", "Put-backs");
   for (size_t i : order) {
     const RacerInfo& info = manager->racerInfo[i];
     std::string name = info.racerName + (i == 0 ? " (player)" : "");
     if (info.finishedRace) {
-      std::printf("%-6d %-20s %s\n", info.finalStanding, name.c_str(),
-                  formatRaceTime(finishTimes.size() > i ? finishTimes[i] : 0.0f).c_str());
+      std::printf("%-6d %-20s %-10s %-10s %d\n", info.finalStanding, name.c_str(),
+                  formatRaceTime(finishTimes.size() > i ? finishTimes[i] : 0.0f).c_str(),
+                  lapText(i).c_str(), putBackCount(i));
     } else {
-      std::printf("%-6s %-20s did not finish (lap %d)\n", "-", name.c_str(), info.lap);
+      std::printf("%-6s %-20s did not finish (lap %d), best lap %s, put-backs %d\n", "-",
+                  name.c_str(), info.lap, lapText(i).c_str(), putBackCount(i));
     }
+  }
+  // The opponents' best laps: the fastest, the slowest and how far apart they are.
+  float fastest = 0.0f, slowest = 0.0f;
+  for (size_t i = 1; i < bestLap.size(); ++i) {
+    if (bestLap[i] <= 0.0f) continue;
+    if (fastest <= 0.0f || bestLap[i] < fastest) fastest = bestLap[i];
+    if (bestLap[i] > slowest) slowest = bestLap[i];
+  }
+  if (fastest > 0.0f) {
+    int most = 0;
+    for (size_t i = 0; i < putBacks.size(); ++i) most = std::max(most, putBacks[i]);
+    std::printf("Opponents' best laps: fastest %s, slowest %s (+%.1f%%); player %s; most put-backs %d\n",
+                formatRaceTime(fastest).c_str(), formatRaceTime(slowest).c_str(),
+                100.0 * double(slowest - fastest) / double(fastest), lapText(0).c_str(), most);
   }
   if (!complete) {
     std::fprintf(stderr, "racer: the race did not end within %.0f s of game time\n", o.timeLimit);
