@@ -16,6 +16,7 @@
 #include "race/race_types.h"
 #include "track/track_surface.h"
 #include "vehicle/car_ai_control.h"
+#include "vehicle/car_body.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/car_user_control.h"
 #include "vehicle/waypoint_circuit.h"
@@ -45,6 +46,7 @@ void registerGameTypes() {
   registerRaceFrontEndTypes(r);
   r.add<CarController>("CarController").method("NitroOn", &CarController::NitroOn).method("NitroOff", &CarController::NitroOff);
   r.add<CarUserControl>("CarUserControl");
+  r.add<CarBody>("CarBody");
   r.add<CarAIControl>("CarAIControl");
   r.add<WheelEffects>("WheelEffects").method("EmitTyreSmoke", &WheelEffects::EmitTyreSmoke).method("PlayAudio", &WheelEffects::PlayAudio).method("StopAudio", &WheelEffects::StopAudio).method("EndSkidTrail", &WheelEffects::EndSkidTrail);
   registerCarEffectsTypes(r);
