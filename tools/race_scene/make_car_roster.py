@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Writes the car roster and the shipped data assets:
+
+  assets/templates/Player Car 0..4.json    the cars the player can buy, cheapest first
+  assets/templates/Opponent Car 1..11.json the computer-driven racers' cars
+  assets/materials/Car N Paint|Brake|Glass|Rim.json, Opponent N ...  one set per car
+  assets/materials/Car Tyre|Headlight|Taillight.json                 shared by all cars
+  assets/data/*.json                        RaceData, PlayableVehicles, OpponentVehicles,
+                                            PlayerPrefsData, AudioData, InputData
+
+Every car is one table row below: drive, speed unit, top speed, torque, brakes, grip, the
+computer driver's caution and the body's shape numbers (built into meshes by CarBody when
+the car is created). Player cars gain torque, top speed and grip with their price.
+
+Run from the repository root: python3 tools/race_scene/make_car_roster.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+# ---- Player cars: name, price, drive, unit, top speed (in unit), torque (N m), brake torque,
+#      sideways grip, traction control, steer helper, paint colour, shape.
+PLAYER_CARS = [
+    dict(name="Sprint GT", price=0, drive="FrontWheelDrive", unit="MPH", top=120, torque=2000,
+         brake=800, grip=1.00, traction=0.3, helper=0.05, paint=[0.85, 0.1, 0.1],
+         shape=dict(length=4.1, width=1.78, deckHeight=0.6, noseLength=0.95, noseDrop=0.25,
+                    tailLength=0.45, cabinLength=2.0, cabinHeight=0.48, cabinOffset=-0.15)),
+    dict(name="Apex R", price=12000, drive="RearWheelDrive", unit="MPH", top=128, torque=2250,
+         brake=850, grip=1.03, traction=0.32, helper=0.06, paint=[0.1, 0.35, 0.85],
+         shape=dict(length=4.3, width=1.82, deckHeight=0.55, noseLength=1.2, noseDrop=0.28,
+                    tailLength=0.6, cabinLength=1.8, cabinHeight=0.42, cabinOffset=-0.3,
+                    spoilerHeight=0.25)),
+    dict(name="Kestrel 220", price=25000, drive="FourWheelDrive", unit="KPH", top=215, torque=2500,
+         brake=900, grip=1.06, traction=0.34, helper=0.07, paint=[0.95, 0.7, 0.1],
+         shape=dict(length=4.4, width=1.86, deckHeight=0.58, noseLength=1.0, noseDrop=0.22,
+                    tailLength=0.3, tailDrop=0.05, cabinLength=2.3, cabinHeight=0.5,
+                    cabinOffset=-0.1, windscreenRake=0.7, rearRake=0.2)),
+    dict(name="Vortex RS", price=45000, drive="RearWheelDrive", unit="MPH", top=142, torque=2800,
+         brake=950, grip=1.09, traction=0.36, helper=0.08, paint=[0.15, 0.75, 0.35],
+         shape=dict(length=4.5, width=1.9, deckHeight=0.5, noseLength=1.4, noseDrop=0.3,
+                    tailLength=0.7, tailDrop=0.1, cabinLength=1.7, cabinHeight=0.38,
+                    cabinOffset=-0.35, roofInset=0.2, spoilerHeight=0.3)),
+    dict(name="Zenith X", price=75000, drive="FourWheelDrive", unit="MPH", top=152, torque=3100,
+         brake=1000, grip=1.12, traction=0.38, helper=0.09, paint=[0.55, 0.15, 0.75],
+         shape=dict(length=4.6, width=1.95, deckHeight=0.48, noseLength=1.6, noseDrop=0.32,
+                    tailLength=0.8, tailDrop=0.12, cabinLength=1.6, cabinHeight=0.36,
+                    cabinOffset=-0.25, roofInset=0.22, windscreenRake=0.75, spoilerHeight=0.35,
+                    wheelRadius=0.36, wheelWidth=0.3)),
+]
+
+# ---- Opponents: racer name, drive, top speed (MPH), torque, grip, caution angle, paint, shape.
+OPPONENTS = [
+    ("Marco", "FourWheelDrive", 121, 2050, 1.00, 50, [0.9, 0.45, 0.1], dict(length=4.2, cabinHeight=0.46)),
+    ("Lena", "FourWheelDrive", 123, 2100, 1.01, 51, [0.2, 0.6, 0.9], dict(length=4.3, noseLength=1.2, spoilerHeight=0.2)),
+    ("Kenji", "FourWheelDrive", 119, 1980, 0.99, 49, [0.95, 0.95, 0.95], dict(length=4.0, cabinLength=2.2, cabinHeight=0.52)),
+    ("Sofia", "FourWheelDrive", 122, 2080, 1.00, 50, [0.1, 0.1, 0.12], dict(length=4.4, deckHeight=0.52, cabinHeight=0.4)),
+    ("Dmitri", "FourWheelDrive", 120, 2020, 1.00, 50, [0.6, 0.0, 0.05], dict(width=1.9, noseDrop=0.3, tailLength=0.7)),
+    ("Aisha", "FourWheelDrive", 118, 1950, 0.99, 49, [0.95, 0.8, 0.2], dict(length=3.95, cabinOffset=-0.05)),
+    ("Tomas", "FourWheelDrive", 124, 2150, 1.02, 51, [0.3, 0.3, 0.35], dict(length=4.5, cabinLength=1.7, spoilerHeight=0.3)),
+    ("Yuki", "FourWheelDrive", 121, 2060, 1.01, 50, [0.9, 0.3, 0.6], dict(width=1.84, roofInset=0.2, cabinHeight=0.4)),
+    ("Rafael", "FourWheelDrive", 119, 2000, 1.00, 49, [0.15, 0.55, 0.25], dict(length=4.3, tailDrop=0.05, rearRake=0.2)),
+    ("Ingrid", "FourWheelDrive", 122, 2040, 1.01, 50, [0.55, 0.75, 0.95], dict(length=4.15, noseLength=0.8, cabinHeight=0.5)),
+    ("Omar", "FourWheelDrive", 120, 2030, 1.00, 50, [0.45, 0.25, 0.1], dict(length=4.35, deckHeight=0.56, spoilerHeight=0.22)),
+]
+
+WHEELS = [("FL", -1, 1), ("FR", 1, 1), ("RL", -1, -1), ("RR", 1, -1)]
+
+
+def material(color, metallic=0.6, smoothness=0.8, shader="standard", emission=(0, 0, 0)):
+    return {"shader": shader, "color": color, "texture": None, "emission": list(emission),
+            "metallic": metallic, "smoothness": smoothness}
+
+
+def write(path, value):
+    full = os.path.join(ROOT, path)
+    with open(full, "w") as f:
+        json.dump(value, f, indent=1)
+        f.write("\n")
+
+
+def car_materials(prefix, paint):
+    write(f"assets/materials/{prefix} Paint.json", material(paint + [1]))
+    write(f"assets/materials/{prefix} Brake.json", material([0.8, 0.1, 0.1, 1], 0.3, 0.5))
+    write(f"assets/materials/{prefix} Glass.json", material([1, 1, 1, 0.5], 0, 0.95, "glass"))
+    write(f"assets/materials/{prefix} Rim.json", material([0.75, 0.75, 0.78, 1], 1, 0.85))
+
+
+def wheel_collider(grip, radius):
+    return {
+        "type": "WheelCollider", "radius": radius, "mass": 20.0, "wheelDampingRate": 0.25,
+        "rollingResistance": 0.015, "suspensionDistance": 0.2, "forceAppPointDistance": 0.1,
+        "center": [0, 0, 0],
+        "suspensionSpring": {"spring": 35000.0, "damper": 4500.0, "targetPosition": 0.5},
+        "forwardFriction": {"extremumSlip": 0.4, "extremumValue": 1.0, "asymptoteSlip": 0.8,
+                            "asymptoteValue": 0.5, "stiffness": 1.0},
+        "sidewaysFriction": {"extremumSlip": 0.2, "extremumValue": 1.0, "asymptoteSlip": 0.5,
+                             "asymptoteValue": 0.75, "stiffness": round(0.95 * grip, 3)},
+    }
+
+
+def car_template(name, *, player, number, prefix, drive, unit, top, torque, brake, grip,
+                 traction, helper, caution_angle, shape):
+    shape = dict(shape)
+    length = shape.get("length", 4.2)
+    width = shape.get("width", 1.8)
+    radius = shape.get("wheelRadius", 0.35)
+    half_base = round(0.31 * length, 3)
+    half_track = round(width / 2 - 0.1, 3)
+    ids = {"root": 1, "body": 2}
+    for k, (w, _, _) in enumerate(WHEELS):
+        ids["wheel" + w] = 3 + k
+        ids["mesh" + w] = 7 + k
+    ids["glow"] = 11
+
+    def ref(key):
+        return {"ref": ids[key]}
+
+    controller = {
+        "type": "CarController", "vehicleNumber": number, "playerCar": player,
+        "nitroTopSpeed": 20.0, "nitroFullTorque": 600.0, "nitroDuration": 10.0,
+        "nitroSpendRate": 1.0, "nitroRefillRate": 0.5, "nitroFX": None,
+        "nitroON": {"eventID": "PointerDown", "callback": [
+            {"target": {"ref": 1, "type": "CarController"}, "method": "NitroOn"}]},
+        "nitroOFF": {"eventID": "PointerUp", "callback": [
+            {"target": {"ref": 1, "type": "CarController"}, "method": "NitroOff"}]},
+        "autoFindSpeedText": player, "autoFindGearText": player, "autoFindRPMSlider": player,
+        "autoFindDistanceMetricText": player,
+        "m_CarDriveType": drive, "m_SpeedType": unit, "m_Topspeed": float(top),
+        "m_FullTorqueOverAllWheels": float(torque), "m_ReverseTorque": 500.0,
+        "m_BrakeTorque": brake, "m_Downforce": 30, "m_RevRangeBoundary": 1.0,
+        "m_SlipLimit": 0.3, "m_CentreOfMassOffset": [0, -0.45, 0],
+        "m_SteerSensitivity": 0.6, "m_MaximumSteerAngle": 30.0, "m_SteerAngleAtMaxSpeed": 8.0,
+        "m_SteerHelper": helper, "m_TractionControl": traction,
+        "m_WheelColliders": [ref("wheel" + w) for w, _, _ in WHEELS],
+        "m_WheelMeshes": [ref("mesh" + w) for w, _, _ in WHEELS],
+        "m_WheelEffects": [ref("wheel" + w) for w, _, _ in WHEELS],
+    }
+    driver = {"type": "CarAIControl", "enabled": False,
+              "m_BrakeCondition": "TargetDirectionDifference", "m_CautiousSpeedFactor": 0.5,
+              "m_CautiousMaxAngle": caution_angle}
+    tracker = {"type": "WaypointProgressTracker", "enabled": not player,
+               "lookAheadForSpeedFactor": 2.0, "lookAheadForTargetOffset": 8,
+               "lookAheadForSpeedOffset": 10}
+    components = [{"type": "Rigidbody", "mass": 1000.0, "drag": 0.0, "angularDrag": 0.05,
+                   "canSleep": False, "centerOfMass": [0, -0.45, 0]}, controller]
+    if player:
+        components.append({"type": "CarUserControl"})
+    components += [driver, tracker]
+    if not player:
+        components.append({"type": "Vek_AIHelper", "forwardHitLength": 8.0, "sideHitLength": 3.0,
+                           "leftAngleDegree": -25.0, "rightAngleDegree": 25.0,
+                           "avoidTagName": "Car", "rotationSpeed": 6.0, "resetAfter": 30.0,
+                           "respawnYOffset": 0.0, "opponentNumber": 0, "stuckReset": 4.0})
+    components.append({"type": "CarBody", "shape": shape,
+                       "paint": f"{prefix} Paint", "glass": f"{prefix} Glass",
+                       "rim": f"{prefix} Rim", "brake": f"{prefix} Brake",
+                       "wheelMeshes": [ref("mesh" + w) for w, _, _ in WHEELS],
+                       "wheelColliders": [ref("wheel" + w) for w, _, _ in WHEELS]})
+    children = [{"id": ids["body"], "name": "Body", "tag": "Car", "components": [
+        {"type": "BoxCollider", "size": [round(width, 3), 0.6, round(length, 3)]}]}]
+    for w, sx, sz in WHEELS:
+        pos = [sx * half_track, -0.35, sz * half_base]
+        children.append({"id": ids["wheel" + w], "name": "Wheel " + w, "position": pos,
+                         "components": [wheel_collider(grip, radius), {"type": "WheelEffects"}]})
+    for w, sx, sz in WHEELS:
+        children.append({"id": ids["mesh" + w], "name": "Wheel Mesh " + w,
+                         "position": [sx * half_track, -0.35, sz * half_base]})
+    children.append({"id": ids["glow"], "name": "Neon Glow", "position": [0, -0.55, 0],
+                     "rotation": [90, 0, 0], "components": [
+                         {"type": "ParticleSystem", "startColor": [0, 0, 0, 0.6], "startSize": 2.6,
+                          "startLifetime": 0.4, "startSpeed": 0.0, "emissionRate": 30,
+                          "playOnAwake": True, "maxParticles": 16}]})
+    root = {"id": 1, "name": name, "tag": "Player" if player else "Opponent",
+            "components": components, "children": children}
+    return {"comment": "Made by tools/race_scene/make_car_roster.py; edit the table there.",
+            "object": root}
+
+
+def main():
+    write("assets/materials/Car Tyre.json", material([0.08, 0.08, 0.09, 1], 0, 0.2))
+    write("assets/materials/Car Headlight.json",
+          material([1, 0.97, 0.85, 1], 0, 0.9, emission=(1, 0.95, 0.8)))
+    write("assets/materials/Car Taillight.json",
+          material([0.8, 0.05, 0.05, 1], 0, 0.9, emission=(0.9, 0.05, 0.05)))
+
+    player_templates = []
+    for n, car in enumerate(PLAYER_CARS):
+        prefix = f"Car {n}"
+        car_materials(prefix, car["paint"])
+        name = f"Player Car {n}"
+        write(f"assets/templates/{name}.json", car_template(
+            name, player=True, number=n, prefix=prefix, drive=car["drive"], unit=car["unit"],
+            top=car["top"], torque=car["torque"], brake=car["brake"], grip=car["grip"],
+            traction=car["traction"], helper=car["helper"], caution_angle=50, shape=car["shape"]))
+        player_templates.append(name)
+
+    opponent_templates = []
+    for k, (racer, drive, top, torque, grip, angle, paint, shape) in enumerate(OPPONENTS, start=1):
+        prefix = f"Opponent {k}"
+        car_materials(prefix, paint)
+        name = f"Opponent Car {k}"
+        write(f"assets/templates/{name}.json", car_template(
+            name, player=False, number=0, prefix=prefix, drive=drive, unit="MPH", top=top,
+            torque=torque, brake=820, grip=grip, traction=0.3, helper=0.05, caution_angle=angle,
+            shape=shape))
+        opponent_templates.append(name)
+
+    cars = len(PLAYER_CARS)
+    write("assets/data/PlayableVehicles.json", {
+        "type": "PlayableVehicles",
+        "comment": "Made by tools/race_scene/make_car_roster.py.",
+        "startingCurrency": 5000, "paintPrice": 250, "brakeColorPrice": 150, "rimColorPrice": 200,
+        "glassColorPrice": 150, "glowPrice": 300, "upgradeSpeedPrice": 500,
+        "upgradeAccelerationPrice": 450, "upgradeBrakesPrice": 400, "upgradeTiresPrice": 400,
+        "upgradeSteeringPrice": 350, "currentVehicleNumber": 0, "numberOfCars": cars,
+        "playerName": "Player",
+        "vehicles": player_templates,
+        "vehicleNames": [c["name"] for c in PLAYER_CARS],
+        "price": [c["price"] for c in PLAYER_CARS],
+        "carMaterial": [f"Car {n} Paint" for n in range(cars)],
+        "brakeMaterial": [f"Car {n} Brake" for n in range(cars)],
+        "glassMaterial": [f"Car {n} Glass" for n in range(cars)],
+        "rimMaterial": [f"Car {n} Rim" for n in range(cars)],
+        "carGlowLight": [{"template": t, "path": "Neon Glow"} for t in player_templates],
+        "carUnlocked": [n == 0 for n in range(cars)],
+        "topSpeedLevel": [0] * cars, "torqueLevel": [0] * cars, "brakeTorqueLevel": [0] * cars,
+        "tireTractionLevel": [0] * cars, "steerSensitivityLevel": [0] * cars,
+    })
+    write("assets/data/OpponentVehicles.json", {
+        "type": "OpponentVehicles",
+        "comment": "Made by tools/race_scene/make_car_roster.py. Opponent k drives entry k - 1.",
+        "opponentNames": [o[0] for o in OPPONENTS],
+        "vehicles": opponent_templates,
+    })
+    prefs = {"type": "PlayerPrefsData",
+             "comment": "Authored colours; the garage replaces them from the saved progress."}
+    for field, value in (("redValues", 1), ("blueValues", 1), ("greenValues", 1),
+                         ("redGlowValues", 0), ("blueGlowValues", 0), ("greenGlowValues", 0),
+                         ("redGlassValues", 1), ("blueGlassValues", 1), ("greenGlassValues", 1),
+                         ("alphaGlassValues", 0.5),
+                         ("redBrakeValues", 1), ("blueBrakeValues", 1), ("greenBrakeValues", 1),
+                         ("redRimValues", 1), ("blueRimValues", 1), ("greenRimValues", 1)):
+        prefs[field] = [value] * cars
+    write("assets/data/PlayerPrefsData.json", prefs)
+    races = ["Oval Speedway", "Harbour Circuit", "Hill Loop", "Grand Tour"]
+    write("assets/data/RaceData.json", {
+        "type": "RaceData",
+        "comment": "Made by tools/race_scene/make_car_roster.py. The scene of race i is named i "
+                   "followed by its name (racer make-race-scene writes them).",
+        "numberOfRaces": len(races), "raceNames": races,
+        "raceLocked": [i > 0 for i in range(len(races))],
+        "unlockAmount": [0, 1000, 2500, 5000],
+        "firstPrize": [100, 150, 200, 250], "secondPrize": [50, 75, 100, 125],
+        "thirdPrize": [25, 40, 50, 60],
+        "raceNumber": 0, "raceLaps": [3, 3, 3, 2], "lapLimit": [10, 10, 8, 6],
+        "raceRewards": [0, 0, 0], "numberOfRacers": [4, 4, 5, 6],
+        "racerLimit": [12, 12, 12, 12], "vehicleNumber": 0, "bestTime": 9999.99, "currency": 0,
+    })
+    sounds = os.path.join(ROOT, "assets", "sounds")
+    have = lambda n: os.path.exists(os.path.join(sounds, n + ".wav"))
+    write("assets/data/AudioData.json", {
+        "type": "AudioData",
+        "musicSelection": "ListOrder",
+        "music": [m for m in ("music_drive", "music_rock") if have(m)],
+        "menuSelect": "menu_select" if have("menu_select") else "sample_beep",
+        "menuBack": "menu_back" if have("menu_back") else "sample_beep",
+        "currentAudioTrack": 0,
+    })
+    write("assets/data/InputData.json", {"type": "InputData", "pauseKey": "Escape"})
+    print(f"{cars} player cars, {len(OPPONENTS)} opponents, {len(races)} races")
+
+
+if __name__ == "__main__":
+    main()
