@@ -1,0 +1,165 @@
+// The race scene generator: every shipped race scene is what the generator makes of its
+// track today, and a generated scene holds what a race needs, wired the right way.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/race_scene_command.h"
+#include "data/race_data.h"
+#include "game/game_registry.h"
+#include "platform/assets/json_file.h"
+#include "platform/engine/engine.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "race/vek_scene_manager.h"
+#include "race/vek_waypoint.h"
+#include "track/track_asset.h"
+
+namespace racer {
+namespace {
+
+using nlohmann::json;
+
+struct RaceSceneFixture : ::testing::Test {
+  RaceSceneFixture() { registerGameTypes(); }
+  Engine engine{[] {
+    Engine::Config c;
+    c.inMemoryStore = true;
+    c.assetRoot = RACER_ASSET_DIR;
+    return c;
+  }()};
+
+  json hudSource() {
+    auto doc = readJsonFile(std::string(RACER_ASSET_DIR) + "/scenes/0TestRace.json");
+    EXPECT_TRUE(doc) << doc.message();
+    return doc ? doc.value() : json();
+  }
+
+  Result<json> generate(const std::string& track, int race, const json& hud) {
+    TrackAsset* asset = engine.assets().get<TrackAsset>(track);
+    EXPECT_NE(asset, nullptr) << track;
+    if (!asset) return Result<json>::failure("no track");
+    RaceSceneOptions o;
+    o.track = track;
+    o.race = race;
+    return buildRaceScene(engine.assets(), *asset, hud, o);
+  }
+};
+
+// A stale scene (a track or the HUD changed, the scene was not regenerated) fails here, and
+// so does a generator whose output depends on anything but its inputs.
+TEST_F(RaceSceneFixture, ShippedRaceScenesAreTheGeneratorsOutput) {
+  RaceData* data = engine.assets().get<RaceData>("RaceData");
+  ASSERT_NE(data, nullptr);
+  ASSERT_GE(data->raceNames.size(), 4u);
+  const json hud = hudSource();
+  for (size_t r = 0; r < data->raceNames.size(); ++r) {
+    const std::string& name = data->raceNames[r];
+    SCOPED_TRACE(name);
+    auto first = generate(name, int(r), hud);
+    ASSERT_TRUE(first) << first.message();
+    auto again = generate(name, int(r), hud);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(first.value(), again.value());
+    auto shipped = readJsonFile(std::string(RACER_ASSET_DIR) + "/scenes/" + std::to_string(r) +
+                                name + ".json");
+    ASSERT_TRUE(shipped) << shipped.message();
+    EXPECT_TRUE(shipped.value() == first.value())
+        << "regenerate it: racer make-race-scene --track \"" << name << "\" --race " << r;
+  }
+}
+
+TEST_F(RaceSceneFixture, GeneratedSceneIsWiredForARace) {
+  const char* track = "Harbour Circuit";
+  auto doc = generate(track, 1, hudSource());
+  ASSERT_TRUE(doc) << doc.message();
+  Scene scene("1Harbour Circuit", /*playing=*/false, &engine.assets());
+  Status loaded = scene.loadObjects(doc.value(), "generated");
+  ASSERT_TRUE(loaded) << loaded.message();
+
+  const TrackGeometry& g = engine.assets().get<TrackAsset>(track)->geometry;
+  GameObject* managerObject = scene.findIncludingInactive("Race Scene Manager");
+  ASSERT_NE(managerObject, nullptr);
+  auto* manager = managerObject->getComponent<Vek_SceneManager>();
+  ASSERT_NE(manager, nullptr);
+
+  // Checkpoints: children of the manager, listed and numbered in course order.
+  ASSERT_EQ(manager->TotalWaypoints, int(g.checkpoints.size()));
+  ASSERT_EQ(manager->Waypoints.size(), g.checkpoints.size());
+  for (size_t i = 0; i < manager->Waypoints.size(); ++i) {
+    GameObject* wp = manager->Waypoints[i].get();
+    ASSERT_NE(wp, nullptr) << i;
+    EXPECT_EQ(wp->name(), "Waypoint " + std::to_string(i + 1));
+    EXPECT_EQ(wp->transform().parent(), &managerObject->transform());
+    ASSERT_NE(wp->getComponent<Vek_Waypoint>(), nullptr);
+    EXPECT_EQ(wp->getComponent<Vek_Waypoint>()->waypointNumber, int(i) + 1);
+  }
+
+  // Twelve grid slots, all behind the finish line (the last checkpoint) and facing it.
+  ASSERT_EQ(manager->spawnPoints.size(), 12u);
+  const Transform& line = manager->Waypoints.back()->transform();
+  for (size_t k = 0; k < manager->spawnPoints.size(); ++k) {
+    GameObject* slot = manager->spawnPoints[k].get();
+    ASSERT_NE(slot, nullptr);
+    const Vec3 toLine = line.position() - slot->transform().position();
+    const float ahead = Vec3::dot(toLine, line.forward());
+    EXPECT_GT(ahead, 3.0f) << "slot " << k;
+    EXPECT_LT(ahead, 80.0f) << "slot " << k;
+    EXPECT_GT(Vec3::dot(slot->transform().forward(), line.forward()), 0.9f) << "slot " << k;
+  }
+  EXPECT_GT(manager->racerInfo.size(), 11u);
+
+  // What the cars and the race look up by name, and the HUD references.
+  for (const char* name : {"Car Input", "Camera Switch Button", "Player Arrow", "Waypoint Arrow",
+                           "Gear Text", "Speed Text", "MPH Text", "RPM Slider", "Nitro Slider",
+                           "Nitro Button", "Track", "Level Manager", "Sun"})
+    EXPECT_NE(scene.findIncludingInactive(name), nullptr) << name;
+  const ManagerReference& ui = manager->managerReference;
+  EXPECT_TRUE(ui.pauseWindow && ui.raceCompleteWindow && ui.racePositionWindow &&
+              ui.nextLevelButton && ui.wrongWayWarning && ui.miniMap &&
+              ui.playerPositionText && ui.playerLapText && ui.timerText && ui.completeTime &&
+              ui.finalStanding && ui.rewardText);
+  // The arrow is the scene's own, or the camera rig's, which the race finds by name.
+  EXPECT_TRUE(ui.WaypointArrow || scene.findIncludingInactive("Waypoint Arrow"));
+  EXPECT_EQ(ui.positionText.size(), 12u);
+  for (const auto& text : ui.positionText) EXPECT_TRUE(text);
+}
+
+TEST_F(RaceSceneFixture, RefusesAHudSourceThatLacksWhatTheRaceNeeds) {
+  const json hud = hudSource();
+  struct Case {
+    const char* what;
+    json source;
+    const char* message;
+  };
+  json noCanvas = hud;
+  auto& objects = noCanvas["objects"];
+  for (auto it = objects.begin(); it != objects.end(); ++it)
+    if ((*it)["name"] == "Canvas") {
+      objects.erase(it);
+      break;
+    }
+  // The HUD refers to an object that is not copied with it (the floor of the test scene).
+  json strayRef = hud;
+  int floorId = -1;
+  for (const json& o : strayRef["objects"])
+    if (o["name"] == "Floor") floorId = o["id"];
+  for (json& o : strayRef["objects"])
+    if (o["name"] == "Race Scene Manager")
+      o["components"][0]["managerReference"]["miniMap"] = json{{"ref", floorId}};
+  const Case cases[] = {
+      {"not a scene", json::array(), "not a scene document"},
+      {"no canvas", noCanvas, "needs the top-level objects Canvas"},
+      {"stray reference", strayRef, "is not part of it"},
+  };
+  for (const Case& c : cases) {
+    auto doc = generate("Oval Speedway", 0, c.source);
+    ASSERT_FALSE(doc) << c.what;
+    EXPECT_NE(doc.message().find(c.message), std::string::npos) << c.what << ": " << doc.message();
+  }
+}
+
+}  // namespace
+}  // namespace racer
