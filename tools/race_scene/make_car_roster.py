@@ -99,8 +99,11 @@ def wheel_collider(grip, radius):
     }
 
 
+ENGINES = ["four", "sports", "v8"]
+
+
 def car_template(name, *, player, number, prefix, drive, unit, top, torque, brake, grip,
-                 traction, helper, caution_angle, shape):
+                 traction, helper, caution_angle, shape, engine):
     shape = dict(shape)
     length = shape.get("length", 4.2)
     width = shape.get("width", 1.8)
@@ -112,6 +115,8 @@ def car_template(name, *, player, number, prefix, drive, unit, top, torque, brak
         ids["wheel" + w] = 3 + k
         ids["mesh" + w] = 7 + k
     ids["glow"] = 11
+    ids["smoke"] = 12
+    ids["shift"] = 13
 
     def ref(key):
         return {"ref": ids[key]}
@@ -148,10 +153,18 @@ def car_template(name, *, player, number, prefix, drive, unit, top, torque, brak
         components.append({"type": "CarUserControl"})
     components += [driver, tracker]
     if not player:
-        components.append({"type": "Vek_AIHelper", "forwardHitLength": 8.0, "sideHitLength": 3.0,
-                           "leftAngleDegree": -25.0, "rightAngleDegree": 25.0,
-                           "avoidTagName": "Car", "rotationSpeed": 6.0, "resetAfter": 30.0,
-                           "respawnYOffset": 0.0, "opponentNumber": 0, "stuckReset": 4.0})
+      components.append({"type": "Vek_AIHelper", "forwardHitLength": 8.0, "sideHitLength": 3.0,
+                       "leftAngleDegree": -25.0, "rightAngleDegree": 25.0,
+                       "avoidTagName": "Car", "rotationSpeed": 6.0, "resetAfter": 30.0,
+                       "respawnYOffset": 0.0, "opponentNumber": 0, "stuckReset": 4.0})
+    components.append({"type": "CarAudio", "engineSoundStyle": "FourChannel",
+                       "shiftSource": ref("shift"),
+                       "lowAccelClip": f"engine_{engine}_low_on", "lowDecelClip": f"engine_{engine}_low_off",
+                       "highAccelClip": f"engine_{engine}_high_on",
+                       "highDecelClip": f"engine_{engine}_high_off", "pitchMultiplier": 1.0,
+                       "lowPitchMin": 1.0, "lowPitchMax": 6.0, "highPitchMultiplier": 0.25,
+                       "maxRolloffDistance": 500.0, "dopplerLevel": 1.0, "useDoppler": True})
+    components.append({"type": "CarSelfRighting", "m_WaitTime": 3.0, "m_VelocityThreshold": 1.0})
     components.append({"type": "CarBody", "shape": shape,
                        "paint": f"{prefix} Paint", "glass": f"{prefix} Glass",
                        "rim": f"{prefix} Rim", "brake": f"{prefix} Brake",
@@ -162,10 +175,22 @@ def car_template(name, *, player, number, prefix, drive, unit, top, torque, brak
     for w, sx, sz in WHEELS:
         pos = [sx * half_track, -0.35, sz * half_base]
         children.append({"id": ids["wheel" + w], "name": "Wheel " + w, "position": pos,
-                         "components": [wheel_collider(grip, radius), {"type": "WheelEffects"}]})
+                         "components": [wheel_collider(grip, radius),
+                                        {"type": "WheelEffects", "SkidTrailPrefab": "Skid Trail"},
+                                        {"type": "AudioSource", "clip": "tyre_screech", "volume": 0.6,
+                                         "loop": True, "playOnAwake": False, "minDistance": 5,
+                                         "maxDistance": 300}]})
     for w, sx, sz in WHEELS:
         children.append({"id": ids["mesh" + w], "name": "Wheel Mesh " + w,
                          "position": [sx * half_track, -0.35, sz * half_base]})
+    children.append({"id": ids["smoke"], "name": "Tyre Smoke", "rotation": [-90, 0, 0], "components": [
+        {"type": "ParticleSystem", "startColor": [0.78, 0.78, 0.76, 0.5], "startSize": 0.9,
+         "startLifetime": 1.6, "startSpeed": 0.7, "emissionRate": 0, "playOnAwake": False,
+         "maxParticles": 240}]})
+    children.append({"id": ids["shift"], "name": "Gear Shift Sound", "components": [
+        {"type": "AudioSource", "clip": "gear_shift", "volume": 0.7, "loop": False,
+         "playOnAwake": False, "minDistance": 5, "maxDistance": 500}]})
+    # After the tyre smoke: the effects find the first particle system below the car.
     children.append({"id": ids["glow"], "name": "Neon Glow", "position": [0, -0.55, 0],
                      "rotation": [90, 0, 0], "components": [
                          {"type": "ParticleSystem", "startColor": [0, 0, 0, 0.6], "startSize": 2.6,
@@ -192,7 +217,8 @@ def main():
         write(f"assets/templates/{name}.json", car_template(
             name, player=True, number=n, prefix=prefix, drive=car["drive"], unit=car["unit"],
             top=car["top"], torque=car["torque"], brake=car["brake"], grip=car["grip"],
-            traction=car["traction"], helper=car["helper"], caution_angle=50, shape=car["shape"]))
+            traction=car["traction"], helper=car["helper"], caution_angle=50, shape=car["shape"],
+            engine=ENGINES[n % 3]))
         player_templates.append(name)
 
     opponent_templates = []
@@ -203,7 +229,7 @@ def main():
         write(f"assets/templates/{name}.json", car_template(
             name, player=False, number=0, prefix=prefix, drive=drive, unit="MPH", top=top,
             torque=torque, brake=820, grip=grip, traction=0.3, helper=0.05, caution_angle=angle,
-            shape=shape))
+            shape=shape, engine=ENGINES[k % 3]))
         opponent_templates.append(name)
 
     cars = len(PLAYER_CARS)
