@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -15,11 +16,9 @@
 #include "platform/scene/scene.h"
 #include "platform/store/progress_store.h"
 #include "platform/time/time.h"
+#include "race/race_autopilot.h"
 #include "race/race_time_format.h"
 #include "race/vek_scene_manager.h"
-#include "vehicle/car_ai_control.h"
-#include "vehicle/car_user_control.h"
-#include "vehicle/waypoint_progress_tracker.h"
 
 namespace racer {
 
@@ -152,6 +151,8 @@ int runAutopilotRace(const AutopilotRaceOptions& o) {
   }
 
   const std::string sceneName = raceSceneName(r, data);
+  RaceAutopilot& autopilot = engine.addModule(std::make_unique<RaceAutopilot>());
+  autopilot.setEnabled(true);
   Status loaded = engine.loadSceneNow(sceneName);
   if (!loaded) {
     std::fprintf(stderr, "racer: cannot load scene '%s':\n%s\n", sceneName.c_str(),
@@ -168,8 +169,8 @@ int runAutopilotRace(const AutopilotRaceOptions& o) {
   std::printf("Race %d \"%s\": %d racers, %d laps, autopilot\n", r, data.raceNames[size_t(r)].c_str(),
               racers, laps);
 
-  // Watch the race from outside: hand the player's car to the computer at the release, note
-  // each racer's finish time (the race keeps the player's only).
+  // Watch the race from outside: the autopilot hands the player's car to the computer at the
+  // release; note each racer's finish time (the race keeps the player's only).
   bool handedOver = false;
   std::vector<float> finishTimes;
   std::vector<bool> seenFinished;
@@ -190,11 +191,7 @@ int runAutopilotRace(const AutopilotRaceOptions& o) {
     const float clockBefore = manager->gameTime;
     engine.step();
     if (engine.pendingSceneLoad() || !engine.hasScene()) break;
-    if (!handedOver && manager->countUp) {
-      RacerInfo& player = manager->racerInfo.at(0);
-      if (player.aIController) player.aIController->setEnabled(true);
-      if (player.waypointController) player.waypointController->setEnabled(true);
-      if (manager->playerController) manager->playerController->setEnabled(false);
+    if (!handedOver && autopilot.handedOver()) {
       handedOver = true;
       std::printf("Cars released after %.2f s; the player's car is on autopilot\n",
                   Time::timeAsDouble() - start);

@@ -1,0 +1,81 @@
+// The autopilot that hands the player's car to the computer driver at the release.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "race/race_autopilot.h"
+#include "race_world.h"
+#include "vehicle/car_ai_control.h"
+#include "vehicle/car_user_control.h"
+#include "vehicle/waypoint_progress_tracker.h"
+
+namespace racer::test {
+namespace {
+
+struct Autopilot : ::testing::Test {
+  Autopilot() { registerGameTypes(); }
+  Engine engine{raceTestConfig()};
+  RaceAutopilot& autopilot = engine.addModule(std::make_unique<RaceAutopilot>());
+
+  Vek_SceneManager& loadRace() {
+    EXPECT_TRUE(engine.loadSceneNow("0TestRace").isOk()) << engine.lastLoadError();
+    return *engine.scene().find("Race Scene Manager")->getComponent<Vek_SceneManager>();
+  }
+  /// Frames until the cars are released (the countdown is a few seconds).
+  static void runToRelease(Engine& engine, Vek_SceneManager& manager) {
+    for (int i = 0; i < 2000 && !manager.countUp; ++i) engine.step();
+    ASSERT_TRUE(manager.countUp);
+  }
+  static bool computerDrives(Vek_SceneManager& manager) {
+    const RacerInfo& player = manager.racerInfo.at(0);
+    return player.aIController->enabled() && player.waypointController->enabled() &&
+           !manager.playerController->enabled();
+  }
+};
+
+TEST_F(Autopilot, DrivesThePlayersCarFromTheReleaseOnlyWhileSwitchedOn) {
+  struct Case {
+    const char* name;
+    bool onBeforeRace;
+    bool onAfterRelease;
+    bool computerDrives;
+  } cases[] = {
+      {"off: the player drives", false, false, false},
+      {"on before the race", true, true, true},
+      {"switched on during the race", false, true, true},
+      {"switched off again before the release", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    autopilot.setEnabled(c.onBeforeRace);
+    Vek_SceneManager& manager = loadRace();
+    for (int i = 0; i < 2000 && !manager.readyTimer; ++i) engine.step();
+    ASSERT_FALSE(manager.racerInfo.empty());
+    EXPECT_FALSE(autopilot.handedOver()) << "nothing changes hands during the countdown";
+    EXPECT_FALSE(manager.racerInfo[0].aIController->enabled());
+    if (!c.onAfterRelease) autopilot.setEnabled(false);
+    runToRelease(engine, manager);
+    autopilot.setEnabled(c.onAfterRelease);
+    engine.step();
+    EXPECT_EQ(autopilot.handedOver(), c.computerDrives);
+    EXPECT_EQ(computerDrives(manager), c.computerDrives);
+  }
+}
+
+TEST_F(Autopilot, TakesOverAgainInEveryLaterRaceAndLeavesOtherScenesAlone) {
+  autopilot.setEnabled(true);
+  for (int race = 0; race < 2; ++race) {
+    SCOPED_TRACE(race);
+    Vek_SceneManager& manager = loadRace();
+    EXPECT_FALSE(autopilot.handedOver());
+    runToRelease(engine, manager);
+    EXPECT_TRUE(autopilot.handedOver());
+    EXPECT_TRUE(computerDrives(manager));
+  }
+  engine.newScene("Garage").createObject("Lonely");
+  for (int i = 0; i < 5; ++i) engine.step();
+  EXPECT_FALSE(autopilot.handedOver());
+}
+
+}  // namespace
+}  // namespace racer::test
