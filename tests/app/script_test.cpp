@@ -94,6 +94,7 @@ TEST(ScriptChecks, EveryProblemIsReportedWithItsJsonPointer) {
       {R"({"steps": [{"expectStore": "Money"}]})", "x.json: /steps/0: \"expectStore\" needs exactly one of"},
       {R"({"steps": [{"expectStore": "Money", "int": 1, "tolerance": 1}]})", "x.json: /steps/0/tolerance: a tolerance only applies"},
       {R"({"steps": [{"quit": false}]})", "x.json: /steps/0/quit: expected true"},
+      {R"({"steps": [{"screenshot": "shot.jpg"}]})", "x.json: /steps/0/screenshot: expected a file name ending in .png"},
   };
   for (const auto& c : cases) {
     auto r = parseScript(nlohmann::json::parse(c.script), "x.json");
@@ -149,6 +150,17 @@ TEST_F(Runner, ALoadOfAMissingSceneFailsTheStep) {
   EXPECT_NE(runner.failure().find("the scene did not load: there is no scene named 'NoSuchScene'"),
             std::string::npos)
       << runner.failure();
+}
+
+TEST_F(Runner, AScreenshotWithoutAWindowFailsTheStepAndWritesNothing) {
+  const fs::path file = fs::temp_directory_path() / ("racer-script-shot-" + std::to_string(::getpid()) + ".png");
+  ScriptRunner& runner = start(
+      (R"({"steps": [{"loadScene": "UiSample"}, {"screenshot": ")" + file.string() + R"("}, {"quit": true}]})").c_str());
+  engine.run(std::nullopt, 10);
+  ASSERT_EQ(runner.outcome(), ScriptRunner::Outcome::Failed);
+  EXPECT_EQ(runner.currentStep(), 1u);
+  EXPECT_NE(runner.failure().find("screenshots need the game window"), std::string::npos) << runner.failure();
+  EXPECT_FALSE(fs::exists(file));
 }
 
 }  // namespace

@@ -69,6 +69,10 @@ class Renderer : public EngineModule {
   /// Writes the picture of frame `frame` (Time::frameCount) to `file` as PNG, GUI included;
   /// with quitAfter the engine quits once it is written (exit status 1 if writing failed).
   void requestScreenshot(std::filesystem::path file, uint64_t frame, bool quitAfter);
+  /// True while a requested screenshot is still to be written.
+  bool screenshotPending() const { return screenshot_.has_value(); }
+  /// How the last screenshot went (ok before the first): the message names the file.
+  const Status& lastScreenshotStatus() const { return lastScreenshot_; }
   /// The window's current back buffer (rows from the top). Meaningful between the GUI pass
   /// and the end of the frame, or for tests right after render().
   Image readPixels() const;
@@ -127,6 +131,7 @@ class Renderer : public EngineModule {
     bool quitAfter = false;
   };
   std::optional<ScreenshotRequest> screenshot_;
+  Status lastScreenshot_ = Status::ok();
 };
 
 }  // namespace racer

@@ -12,7 +12,7 @@ namespace racer {
 namespace {
 
 // What the action's own key holds.
-enum class MainArg { Object, Scene, KeyName, Axis, StoreKey, Seconds, Frames, Point, DumpTarget, True };
+enum class MainArg { Object, Scene, KeyName, Axis, StoreKey, Seconds, Frames, Point, DumpTarget, PngFile, True };
 // What an extra key holds.
 enum class Kind { Number, NonNegative, Positive, Bool, String, FingerId, Int };
 
@@ -60,6 +60,7 @@ const std::vector<Spec>& specs() {
         {"string", Kind::String, false},
         {"tolerance", Kind::NonNegative, false}}},
       {"dump", ScriptAction::Dump, MainArg::DumpTarget, {}},
+      {"screenshot", ScriptAction::Screenshot, MainArg::PngFile, {}},
       {"quit", ScriptAction::Quit, MainArg::True, {}},
   };
   return table;
@@ -154,6 +155,10 @@ class Parser {
       case MainArg::Scene: string(v, ptr, st.name, "a scene name"); break;
       case MainArg::StoreKey: string(v, ptr, st.name, "a store key"); break;
       case MainArg::DumpTarget: string(v, ptr, st.name, "a file name or \"-\" for the output"); break;
+      case MainArg::PngFile:
+        if (string(v, ptr, st.name, "a PNG file name") && !st.name.ends_with(".png"))
+          error(ptr, "expected a file name ending in .png, found " + v.dump());
+        break;
       case MainArg::KeyName: {
         std::string n;
         if (!string(v, ptr, n, "a key name")) break;

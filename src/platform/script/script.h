@@ -44,12 +44,13 @@ enum class ScriptAction {
   ExpectToggle,  ///< {"expectToggle": object, "value": bool}
   ExpectStore,   ///< {"expectStore": key, "int"|"float"|"string": value[, "tolerance": d]}
   Dump,          ///< {"dump": file or "-"}: the game's state as JSON
+  Screenshot,    ///< {"screenshot": file}: the window's picture of this frame, as PNG
   Quit,          ///< {"quit": true}: end the run (successfully)
 };
 
 struct ScriptStep {
   ScriptAction action = ScriptAction::Quit;
-  std::string name;         ///< object, scene, axis, store key or dump file
+  std::string name;         ///< object, scene, axis, store key, dump or screenshot file
   Key key = Key::None;
   std::string text;         ///< expected label text
   float value = 0.0f;       ///< slider or axis value, expected slider value

@@ -6,6 +6,7 @@
 #include "platform/assets/json_file.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/render/renderer.h"
 #include "platform/script/state_dump.h"
 #include "platform/time/time.h"
 #include "platform/ui/slider.h"
@@ -307,6 +308,21 @@ ScriptRunner::StepResult ScriptRunner::run(Engine& engine, const ScriptStep& s) 
       }
       Status written = writeJsonFile(s.name, state);
       if (!written) return fail("cannot write the dump: " + written.message());
+      return R::Done;
+    }
+
+    case ScriptAction::Screenshot: {
+      // The renderer reads the picture back at the end of this frame, UI included.
+      Renderer* renderer = engine.findModule<Renderer>();
+      if (!renderer || !renderer->ready())
+        return fail("screenshots need the game window (run without --headless, under xvfb-run on a server)");
+      if (first) {
+        state_.phase = 1;
+        renderer->requestScreenshot(s.name, Time::frameCount(), /*quitAfter=*/false);
+        return R::Running;
+      }
+      if (renderer->screenshotPending()) return R::Running;
+      if (!renderer->lastScreenshotStatus()) return fail(renderer->lastScreenshotStatus().message());
       return R::Done;
     }
 
