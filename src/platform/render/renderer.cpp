@@ -89,7 +89,8 @@ struct Renderer::Instance {
   Vec3 centre;
   float radius;
   float viewDepth = 0;  // per camera, for sorting transparent draws
-  bool blended = false;
+  bool opaque = false;   // some sub-mesh is drawn in the opaque pass (and casts a shadow)
+  bool blended = false;  // some sub-mesh is drawn in the blended pass
 };
 
 struct Renderer::FrameEnv {
@@ -233,6 +234,7 @@ void Renderer::endFrame(Engine& engine) {
     screenshot_.reset();
     Image image = readPixels();
     Status s = image.savePng(request.file);
+    lastScreenshot_ = s;
     if (s) Log::info("render", "screenshot of frame " + std::to_string(Time::frameCount()) +
                                    " written to " + request.file.string());
     else Log::error("render", s.message());
@@ -258,13 +260,13 @@ void Renderer::collect(Scene& scene) {
     const Vec3 s = t.lossyScale();
     const float maxScale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     in.radius = (hi - lo).length() * 0.5f * maxScale;
-    bool blended = false;
+    // A mesh may mix both kinds (a car body's paint and its windows): each pass draws its own
+    // sub-meshes of it.
     const size_t ranges = mesh->subMeshes.empty() ? 1 : mesh->subMeshes.size();
     for (size_t i = 0; i < ranges; ++i) {
       const Material* m = r->materials.empty() ? nullptr : r->sharedMaterial(std::min(i, r->materials.size() - 1));
-      if (m && isBlended(kindOf(*m))) blended = true;
+      (m && isBlended(kindOf(*m)) ? in.blended : in.opaque) = true;
     }
-    in.blended = blended;
     instances_.push_back(in);
   }
 }
@@ -346,13 +348,20 @@ void Renderer::drawShadowMap(const FrameEnv& /*env*/) {
   Plane planes[6];
   frustumPlanes(lightViewProj_, planes);
   for (const Instance& in : instances_) {
-    if (!in.renderer->castShadows || in.blended) continue;
+    if (!in.renderer->castShadows || !in.opaque) continue;
     if (!sphereVisible(planes, in.centre, in.radius)) continue;
     const GpuMesh& gpu = resources_->mesh(*in.mesh);
+    const MeshRenderer& mr = *in.renderer;
     depth_->set("uModel", in.model);
-    for (const auto& r : gpu.ranges()) gpu.draw(r.firstIndex, r.indexCount);
+    for (size_t i = 0; i < gpu.ranges().size(); ++i) {
+      // Blended surfaces (glass) let the light through.
+      const Material* m = mr.materials.empty() ? nullptr : mr.sharedMaterial(std::min(i, mr.materials.size() - 1));
+      if (m && isBlended(kindOf(*m))) continue;
+      const auto& r = gpu.ranges()[i];
+      gpu.draw(r.firstIndex, r.indexCount);
+      stats_.triangles += r.indexCount / 3;
+    }
     ++stats_.drawCalls;
-    stats_.triangles += gpu.triangleCount();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glCullFace(GL_BACK);
@@ -435,7 +444,8 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
       continue;
     }
     in.viewDepth = view.multiplyPoint3x4(in.centre).z;
-    (in.blended ? blended : opaque).push_back(&in);
+    if (in.opaque) opaque.push_back(&in);
+    if (in.blended) blended.push_back(&in);
   }
   std::sort(blended.begin(), blended.end(),
             [](const Instance* a, const Instance* b) { return a->viewDepth > b->viewDepth; });
