@@ -183,43 +183,32 @@ objects.append(obj("Showroom Floor", [{"type": "MeshFilter", "mesh": "plane"},
 objects.append(obj("Turntable", [{"type": "MeshFilter", "mesh": "cylinder"},
                                  {"type": "MeshRenderer", "materials": ["RenderTest Chrome"]}],
                    position=[0, 0.03, 0], scale=[5.2, 0.06, 5.2]))
-for k, (x, z) in enumerate([(-6, 6), (6, 6), (-6, -6), (6, -6)]):
+for k, (x, z) in enumerate([(-14, 14), (14, 14), (-14, -14), (14, -14)]):  # off the turntable
     objects.append(obj("Showroom Lamp %d" % (k + 1), [{"type": "MeshFilter", "mesh": "cube"},
                                                      {"type": "MeshRenderer", "materials": ["Lamp"]}],
                        position=[x, 2.5, z], scale=[0.3, 5, 0.3]))
 
 
-def mesh(name, shape, material, position, scale, rotation=None):
-    pose = {"position": position, "scale": scale}
-    if rotation:
-        pose["rotation"] = rotation
-    return obj(name, [{"type": "MeshFilter", "mesh": shape},
-                      {"type": "MeshRenderer", "materials": [material]}], **pose)
-
-
 scene_models, scene_glows = [], []
+WHEELS = ("FL", "FR", "RL", "RR")  # the drive model's order
 for i in range(n_cars):
-    paint, glass = cars["carMaterial"][i], cars["glassMaterial"][i]
-    brake, rim = cars["brakeMaterial"][i], cars["rimMaterial"][i]
-    long_body = 4.3 if i % 2 == 0 else 4.5
-    parts = [
-        mesh("Body", "cube", paint, [0, 0.55, 0], [1.85, 0.55, long_body]),
-        mesh("Bonnet", "cube", paint, [0, 0.78, 1.25], [1.75, 0.12, 1.5]),
-        mesh("Cabin", "cube", glass, [0, 1.08, -0.25], [1.55, 0.5, 2.0]),
-        mesh("Spoiler", "cube", paint, [0, 1.05, -long_body / 2 + 0.15], [1.7, 0.06, 0.35]),
-    ]
-    for wname, wx, wz in [("FL", -0.88, 1.35), ("FR", 0.88, 1.35), ("RL", -0.88, -1.35), ("RR", 0.88, -1.35)]:
-        side = 1 if wx > 0 else -1
-        parts.append(mesh("Tyre " + wname, "cylinder", "RenderTest Asphalt", [wx, 0.36, wz], [0.72, 0.26, 0.72],
-                          [0, 0, 90]))
-        parts.append(mesh("Rim " + wname, "cylinder", rim, [wx + side * 0.12, 0.36, wz], [0.46, 0.04, 0.46],
-                          [0, 0, 90]))
-        parts.append(mesh("Brake " + wname, "cube", brake, [wx + side * 0.02, 0.5, wz + 0.12], [0.08, 0.2, 0.24]))
+    # The showroom car is the race car's own body: its template's CarBody with the same shape
+    # numbers and materials, on wheel anchors where the template has its wheels.
+    template = load("templates", cars["vehicles"][i] + ".json")["object"]
+    body = next(c for c in template["components"] if c["type"] == "CarBody")
+    wheel_pos = {c["name"]: c.get("position") for c in template.get("children", [])}
+    radius = body["shape"].get("wheelRadius", 0.35)
+    anchors = [obj("Wheel " + w, position=wheel_pos["Wheel " + w]) for w in WHEELS]
+    meshes = [obj("Wheel Mesh " + w, position=wheel_pos["Wheel Mesh " + w]) for w in WHEELS]
+    parts = anchors + meshes
+    body = dict(body, wheelMeshes=[ref(m) for m in meshes], wheelColliders=[ref(a) for a in anchors])
+    ground = radius - min(wheel_pos["Wheel " + w][1] for w in WHEELS)  # tyres on the turntable
     glow = obj("Neon Glow", [{"type": "ParticleSystem", "startColor": [0, 0, 0, 0.1], "startSize": 1.2,
                               "startLifetime": 0.6, "startSpeed": 0.3, "emissionRate": 60,
-                              "playOnAwake": True, "maxParticles": 80}], position=[0, 0.15, 0])
+                              "playOnAwake": True, "maxParticles": 80}],
+               position=wheel_pos.get("Neon Glow") or [0, 0.15 - ground, 0])
     parts.append(glow)
-    model = obj("Showroom Car %d" % i, [], parts, active=(i == 0), position=[0, 0.06, 0])
+    model = obj("Showroom Car %d" % i, [body], parts, active=(i == 0), position=[0, 0.06 + ground, 0])
     scene_models.append(ref(model))
     scene_glows.append(ref(glow, "ParticleSystem"))
     objects.append(model)
