@@ -21,6 +21,7 @@
 #include "platform/time/time.h"
 #include "platform/window/window.h"
 #include "platform/script/script_runner.h"
+#include "race/race_autopilot.h"
 
 namespace racer {
 
@@ -105,6 +106,10 @@ int runGame(const Options& o) {
     renderer->requestScreenshot(o.screenshot, o.frames.value_or(1), /*quitAfter=*/true);
   ScriptRunner* runner = o.script.empty() ? nullptr
                          : &engine.addModule(std::make_unique<ScriptRunner>(std::move(script.value())));
+  if (runner) {
+    RaceAutopilot& autopilot = engine.addModule(std::make_unique<RaceAutopilot>());
+    runner->setAutopilotHandler([&autopilot](bool on) { autopilot.setEnabled(on); });
+  }
   std::string sceneName = o.scene.empty() ? "Garage" : o.scene;
   const bool scriptLoadsScene = o.scene.empty() && runner && runner->script().startsWithSceneLoad();
   Status loaded = scriptLoadsScene ? Status::ok() : engine.loadSceneNow(sceneName);

@@ -95,6 +95,7 @@ TEST(ScriptChecks, EveryProblemIsReportedWithItsJsonPointer) {
       {R"({"steps": [{"expectStore": "Money", "int": 1, "tolerance": 1}]})", "x.json: /steps/0/tolerance: a tolerance only applies"},
       {R"({"steps": [{"quit": false}]})", "x.json: /steps/0/quit: expected true"},
       {R"({"steps": [{"screenshot": "shot.jpg"}]})", "x.json: /steps/0/screenshot: expected a file name ending in .png"},
+      {R"({"steps": [{"autopilot": "on"}]})", "x.json: /steps/0/autopilot: expected true or false, found a string"},
   };
   for (const auto& c : cases) {
     auto r = parseScript(nlohmann::json::parse(c.script), "x.json");
@@ -161,6 +162,22 @@ TEST_F(Runner, AScreenshotWithoutAWindowFailsTheStepAndWritesNothing) {
   EXPECT_EQ(runner.currentStep(), 1u);
   EXPECT_NE(runner.failure().find("screenshots need the game window"), std::string::npos) << runner.failure();
   EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(Runner, TheAutopilotStepSwitchesTheGamesAutopilot) {
+  ScriptRunner& runner = start(R"({"steps": [{"autopilot": true}, {"autopilot": false}, {"autopilot": true}]})");
+  std::vector<bool> switched;
+  runner.setAutopilotHandler([&switched](bool on) { switched.push_back(on); });
+  engine.run(std::nullopt, 10);
+  EXPECT_EQ(runner.outcome(), ScriptRunner::Outcome::Passed) << runner.failure();
+  EXPECT_EQ(switched, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(Runner, TheAutopilotStepFailsWhenTheGameHasNone) {
+  ScriptRunner& runner = start(R"({"steps": [{"autopilot": true}, {"quit": true}]})");
+  engine.run(std::nullopt, 10);
+  ASSERT_EQ(runner.outcome(), ScriptRunner::Outcome::Failed);
+  EXPECT_NE(runner.failure().find("no autopilot"), std::string::npos) << runner.failure();
 }
 
 }  // namespace

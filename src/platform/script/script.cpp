@@ -12,7 +12,7 @@ namespace racer {
 namespace {
 
 // What the action's own key holds.
-enum class MainArg { Object, Scene, KeyName, Axis, StoreKey, Seconds, Frames, Point, DumpTarget, PngFile, True };
+enum class MainArg { Object, Scene, KeyName, Axis, StoreKey, Seconds, Frames, Point, DumpTarget, PngFile, Switch, True };
 // What an extra key holds.
 enum class Kind { Number, NonNegative, Positive, Bool, String, FingerId, Int };
 
@@ -61,6 +61,7 @@ const std::vector<Spec>& specs() {
         {"tolerance", Kind::NonNegative, false}}},
       {"dump", ScriptAction::Dump, MainArg::DumpTarget, {}},
       {"screenshot", ScriptAction::Screenshot, MainArg::PngFile, {}},
+      {"autopilot", ScriptAction::Autopilot, MainArg::Switch, {}},
       {"quit", ScriptAction::Quit, MainArg::True, {}},
   };
   return table;
@@ -192,6 +193,10 @@ class Parser {
           error(ptr, "expected a screen point [x, y] in pixels, found " + v.dump());
         else
           st.point = {v[0].get<float>(), v[1].get<float>()};
+        break;
+      case MainArg::Switch:
+        if (!v.is_boolean()) error(ptr, "expected true or false, found " + jsonTypeName(v));
+        else st.flag = v.get<bool>();
         break;
       case MainArg::True:
         if (!(v.is_boolean() && v.get<bool>())) error(ptr, "expected true, found " + v.dump());

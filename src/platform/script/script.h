@@ -45,6 +45,7 @@ enum class ScriptAction {
   ExpectStore,   ///< {"expectStore": key, "int"|"float"|"string": value[, "tolerance": d]}
   Dump,          ///< {"dump": file or "-"}: the game's state as JSON
   Screenshot,    ///< {"screenshot": file}: the window's picture of this frame, as PNG
+  Autopilot,     ///< {"autopilot": bool}: the computer drives the player's car in later races
   Quit,          ///< {"quit": true}: end the run (successfully)
 };
 
@@ -54,7 +55,7 @@ struct ScriptStep {
   Key key = Key::None;
   std::string text;         ///< expected label text
   float value = 0.0f;       ///< slider or axis value, expected slider value
-  bool flag = true;         ///< toggle value, wanted active state
+  bool flag = true;         ///< toggle value, wanted active state, autopilot on
   float seconds = 0.0f;     ///< waitSeconds; keyHold duration (0: stays held)
   int frames = 0;           ///< waitFrames
   Vec2 point;               ///< touch position (px, origin bottom-left)

@@ -326,6 +326,11 @@ ScriptRunner::StepResult ScriptRunner::run(Engine& engine, const ScriptStep& s) 
       return R::Done;
     }
 
+    case ScriptAction::Autopilot:
+      if (!autopilot_) return fail("this game has no autopilot to switch");
+      autopilot_(s.flag);
+      return R::Done;
+
     case ScriptAction::Quit:
       return R::Done;
   }

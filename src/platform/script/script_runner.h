@@ -39,6 +39,10 @@ class ScriptRunner : public EngineModule {
   /// (a failed step, or a run that stopped before the script ended).
   int finishRun() const;
 
+  /// What {"autopilot": on} switches: the game hands the player's car to its computer driver
+  /// (the engine knows no cars). Without a handler the step fails.
+  void setAutopilotHandler(std::function<void(bool)> handler) { autopilot_ = std::move(handler); }
+
   /// Where {"dump": "-"} writes (standard output unless replaced, e.g. by tests).
   void setOutput(std::function<void(const std::string&)> output) { output_ = std::move(output); }
 
@@ -71,6 +75,7 @@ class ScriptRunner : public EngineModule {
   std::string stepError_;
   int sceneLoads_ = 0;
   std::function<void(const std::string&)> output_;
+  std::function<void(bool)> autopilot_;
 };
 
 }  // namespace racer
