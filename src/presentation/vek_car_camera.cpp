@@ -65,7 +65,11 @@ void Vek_CarCamera::showChaseView() {
 
 void Vek_CarCamera::showHelmetView() {
   if (carCamera) carCamera->gameObject().setActive(false);
+  // The rig sits on the car's origin, so a helmet camera placed under the rig (as in the
+  // Race Camera template) looks out from the driver's seat, not from the chase position.
   transform().setParent(&car->transform(), true);
+  transform().setLocalPosition(Vec3::zero());
+  transform().setLocalRotation(Quat::identity());
   if (helmetCamera) helmetCamera->gameObject().setActive(true);
   for (const Ref<GameObject>& o : interiorCameraComponents)
     if (o) o->setActive(true);

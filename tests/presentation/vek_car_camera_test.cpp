@@ -174,7 +174,9 @@ TEST_F(CarCameraTest, HoldingTheSwitchKeyTogglesOnce) {
   EXPECT_EQ(rig->cameraType, Vek_CarCamera::CameraType::HelmetCamera);
   EXPECT_TRUE(helmet->gameObject().activeSelf());
   EXPECT_FALSE(chase->gameObject().activeSelf());
-  EXPECT_EQ(rig->transform().parentObject(), car);  // rides with the car
+  EXPECT_EQ(rig->transform().parentObject(), car);  // rides with the car, on its origin
+  EXPECT_LT((rig->transform().position() - car->transform().position()).length(), 1e-3f);
+  EXPECT_GT(Vec3::dot(rig->transform().forward(), car->transform().forward()), 0.999f);
   Input::get().injectKeyUp(Key::C);
   step(3);
   Input::get().injectKeyDown(Key::C);

@@ -126,18 +126,21 @@ def camera_rig():
          "switchCameraEvent": {"eventID": "PointerClick", "callback": [{"target": {"ref": rig_id, "type": "Vek_CarCamera"}, "method": "CycleCamera"}]},
          "cameraType": "CarCamera", "carCamera": {"ref": chase_id}, "helmetCamera": {"ref": helmet_id},
          "distance": 6.5, "height": 2.4, "rotationDamping": 3.5, "heightDamping": 2.5, "zoomRatio": 0.6, "DefaultFOV": 58,
-         "max": 0.6, "minPivotMoveSpeed": 1.2, "maxPivotMoveSpeed": 4.0, "pivotMoveSpeed": 1.2, "targetPivotPosition": [0, 0, 0]},
+         "max": 0.6, "minPivotMoveSpeed": 1.2, "maxPivotMoveSpeed": 4.0, "pivotMoveSpeed": 1.2, "targetPivotPosition": [0, 0, 0],
+         # Two empty interior slots: the third is the Player Arrow, hidden in the helmet view.
+         "interiorCameraComponents": [None, None]},
         {"type": "RaceCameraMount", "carTag": "Player"}], "children": [
         {"id": chase_id, "name": "Chase Camera", "tag": "MainCamera", "components": [
             {"type": "Camera", "fieldOfView": 58, "nearClipPlane": 0.2, "farClipPlane": 1500}, {"type": "AudioListener"}]},
-        {"id": nid(), "name": "Waypoint Arrow", "position": [0, -0.4, 4.5], "scale": [0.25, 0.08, 1.1], "components": [
+        # Above the line of sight to the car, so it points the way without hiding the car.
+        {"id": nid(), "name": "Waypoint Arrow", "position": [0, 0.9, 4.5], "scale": [0.25, 0.08, 1.1], "components": [
             {"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["RenderTest Green"], "castShadows": False}],
          "children": [{"id": nid(), "name": "Waypoint Arrow Head", "position": [0, 0, 0.55], "rotation": [0, 45, 0], "scale": [2.4, 1, 0.6],
                        "components": [{"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["RenderTest Green"], "castShadows": False}]}]},
         {"id": nid(), "name": "Player Arrow", "position": [0, -0.2, 6.5], "scale": [0.5, 0.05, 0.5], "rotation": [0, 45, 0], "components": [
             {"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["RenderTest Yellow"], "castShadows": False}]},
         {"id": helmet_id, "name": "Helmet Camera", "active": False, "position": [-0.35, 0.55, 0.1], "components": [
-            {"type": "Camera", "fieldOfView": 70, "nearClipPlane": 0.05, "farClipPlane": 1500, "depth": 1}]},
+            {"type": "Camera", "fieldOfView": 70, "nearClipPlane": 0.05, "farClipPlane": 1500, "depth": 1}, {"type": "AudioListener"}]},
     ]}
 
 if __name__ == "__main__":
