@@ -1,0 +1,3 @@
+target_sources(racer_game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/scene_link.cpp
+)

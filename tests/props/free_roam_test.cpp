@@ -1,0 +1,50 @@
+// The free-roam scene: a car to drive, and a way back to the garage.
+#include <gtest/gtest.h>
+
+#include "game/game_registry.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+
+namespace racer {
+namespace {
+
+struct FreeRoam : ::testing::Test {
+  FreeRoam() {
+    registerGameTypes();
+    Status s = engine.loadSceneNow("FreeRoam");
+    EXPECT_TRUE(s) << s.message();
+  }
+  Engine engine{[] {
+    Engine::Config c;
+    c.inMemoryStore = true;
+    return c;
+  }()};
+  void run(double seconds) {
+    for (int i = 0; i < int(seconds / 0.02 + 0.5); ++i) engine.step();
+  }
+};
+
+TEST_F(FreeRoam, TheCarDrivesOnTheKeyboard) {
+  GameObject* car = engine.scene().find("Player");
+  ASSERT_NE(car, nullptr);
+  run(1.0);
+  Vec3 start = car->transform().position();
+  Input::get().injectKeyDown(Key::UpArrow);
+  run(3.0);
+  Input::get().injectKeyUp(Key::UpArrow);
+  engine.step();
+  Vec3 end = car->transform().position();
+  EXPECT_GT(Vec3::distance(start, end), 10.0f);
+  EXPECT_GT(end.y, -1.0f) << "the car stays on the ground";
+}
+
+TEST_F(FreeRoam, EscapeGoesBackToTheGarage) {
+  engine.step();
+  Input::get().injectKeyDown(Key::Escape);
+  engine.step();
+  engine.step();
+  EXPECT_EQ(engine.activeSceneName(), "Garage");
+}
+
+}  // namespace
+}  // namespace racer
