@@ -53,13 +53,13 @@ PLAYER_CARS = [
 OPPONENTS = [
     ("Marco", "FourWheelDrive", 121, 2050, 1.00, 30, [0.9, 0.45, 0.1], dict(length=4.2, cabinHeight=0.46)),
     ("Lena", "FourWheelDrive", 123, 2100, 1.01, 30, [0.2, 0.6, 0.9], dict(length=4.3, noseLength=1.2, spoilerHeight=0.2)),
-    ("Kenji", "FourWheelDrive", 119, 1980, 0.99, 30, [0.95, 0.95, 0.95], dict(length=4.0, cabinLength=2.2, cabinHeight=0.52)),
+    ("Kenji", "FourWheelDrive", 115, 1900, 0.98, 30, [0.95, 0.95, 0.95], dict(length=4.0, cabinLength=2.2, cabinHeight=0.52)),
     ("Sofia", "FourWheelDrive", 122, 2080, 1.00, 30, [0.1, 0.1, 0.12], dict(length=4.4, deckHeight=0.52, cabinHeight=0.4)),
     ("Dmitri", "FourWheelDrive", 120, 2020, 1.00, 30, [0.6, 0.0, 0.05], dict(width=1.9, noseDrop=0.3, tailLength=0.7)),
-    ("Aisha", "FourWheelDrive", 118, 1950, 0.99, 30, [0.95, 0.8, 0.2], dict(length=3.95, cabinOffset=-0.05)),
+    ("Aisha", "FourWheelDrive", 113, 1860, 0.98, 30, [0.95, 0.8, 0.2], dict(length=3.95, cabinOffset=-0.05)),
     ("Tomas", "FourWheelDrive", 124, 2150, 1.02, 30, [0.3, 0.3, 0.35], dict(length=4.5, cabinLength=1.7, spoilerHeight=0.3)),
     ("Yuki", "FourWheelDrive", 121, 2060, 1.01, 30, [0.9, 0.3, 0.6], dict(width=1.84, roofInset=0.2, cabinHeight=0.4)),
-    ("Rafael", "FourWheelDrive", 119, 2000, 1.00, 30, [0.15, 0.55, 0.25], dict(length=4.3, tailDrop=0.05, rearRake=0.2)),
+    ("Rafael", "FourWheelDrive", 116, 1940, 0.99, 30, [0.15, 0.55, 0.25], dict(length=4.3, tailDrop=0.05, rearRake=0.2)),
     ("Ingrid", "FourWheelDrive", 122, 2040, 1.01, 30, [0.55, 0.75, 0.95], dict(length=4.15, noseLength=0.8, cabinHeight=0.5)),
     ("Omar", "FourWheelDrive", 120, 2030, 1.00, 30, [0.45, 0.25, 0.1], dict(length=4.35, deckHeight=0.56, spoilerHeight=0.22)),
 ]
@@ -142,14 +142,14 @@ def car_template(name, *, player, number, prefix, drive, unit, top, torque, brak
         "m_WheelEffects": [ref("wheel" + w) for w, _, _ in WHEELS],
     }
     # The assist sets an opponent's cautious speed factor every frame (0.5 on a clear road), so
-    # only the player's autopilot uses the authored one. A target 14-16 m ahead keeps the
-    # steering calm at speed; full caution from 25-30 degrees of bend ahead.
+    # only the player's autopilot uses the authored one. A target 16 m ahead keeps the
+    # steering calm at speed; full caution from 20-30 degrees of bend ahead.
     driver = {"type": "CarAIControl", "enabled": False,
               "m_BrakeCondition": "TargetDirectionDifference",
               "m_CautiousSpeedFactor": 0.55 if player else 0.5,
               "m_CautiousMaxAngle": caution_angle}
     tracker = {"type": "WaypointProgressTracker", "enabled": not player,
-               "lookAheadForSpeedFactor": 2.0, "lookAheadForTargetOffset": 14 if player else 16,
+               "lookAheadForSpeedFactor": 2.0, "lookAheadForTargetOffset": 16,
                "lookAheadForSpeedOffset": 10}
     components = [{"type": "Rigidbody", "mass": 1000.0, "drag": 0.0, "angularDrag": 0.05,
                    "canSleep": False, "centerOfMass": [0, -0.45, 0]}, controller]
@@ -221,7 +221,7 @@ def main():
         write(f"assets/templates/{name}.json", car_template(
             name, player=True, number=n, prefix=prefix, drive=car["drive"], unit=car["unit"],
             top=car["top"], torque=car["torque"], brake=car["brake"], grip=car["grip"],
-            traction=car["traction"], helper=car["helper"], caution_angle=25, shape=car["shape"],
+            traction=car["traction"], helper=car["helper"], caution_angle=20, shape=car["shape"],
             engine=ENGINES[n % 3]))
         player_templates.append(name)
 
