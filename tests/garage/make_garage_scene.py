@@ -403,8 +403,8 @@ race_details = window("Race Details", "raceDetails", (0, 0), (480, 300), [
     label("Number Of Racers Text", "", (0, 20), (180, 80), "numberOfRacersText", font=26),
     button("Racers Decrease Button", "-", "NumberOfRacersDecrease", (-150, 20), (72, 64)),
     button("Racers Increase Button", "+", "NumberOfRacersIncrease", (150, 20), (72, 64)),
-    label("Reward Places", "Rewards\n1st\n2nd\n3rd", (-80, -85), (140, 130), font=22, align="MiddleRight"),
-    label("Reward Text", "", (60, -85), (160, 130), "rewardText", font=22, align="MiddleLeft", color=GOLD),
+    label("Reward Places", "Rewards\n1st\n2nd\n3rd", (-95, -85), (140, 130), font=22, align="MiddleRight"),
+    label("Reward Text", "", (95, -85), (160, 130), "rewardText", font=22, align="MiddleLeft", color=GOLD),
 ], color=[0, 0, 0, 0], active=True)
 race_details_window = window("Race Details Window", "raceDetailsWindow", (270, 40), (500, 320), [race_details],
                              active=True)
