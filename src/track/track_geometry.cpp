@@ -221,6 +221,15 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
     maxZ = std::max(maxZ, s.centre.z);
   }
   g.bounds = Rect{minX, minZ, maxX - minX, maxZ - minZ};
+  // The ground lies under the lowest point of the road, shoulders and barriers: a banked bend
+  // lowers its inside edge below the centreline.
+  {
+    const float reach = def.kerbWidth + def.barrierOffset + 0.4f;
+    for (const auto& s : g.sections) {
+      float across = s.width * 0.5f + reach;
+      minY = std::min(minY, std::min(s.centre.y + s.right.y * across, s.centre.y - s.right.y * across));
+    }
+  }
   g.groundHeight = minY - 0.05f;
   // Bridges: a section above another part of the track (more than 3 m higher, close in plan).
   for (int i = 0; i < count; i += 1) {

@@ -183,3 +183,20 @@ TEST(TrackGeometry, EveryTriangleFacesTheWayItsNormalPoints) {
 
 }  // namespace
 }  // namespace racer
+
+namespace racer {
+namespace {
+
+TEST(TrackGeometry, BankedBendsStayAboveTheGround) {
+  auto json = ovalJson();
+  for (auto& p : json["points"]) p = {{"x", p[0]}, {"z", p[1]}, {"banking", 15}};
+  auto def = TrackDefinition::fromJson(json, "banked");
+  ASSERT_TRUE(def) << def.message();
+  auto g = buildTrackGeometry(def.value());
+  ASSERT_TRUE(g) << g.message();
+  for (const MeshData* m : {&g.value().road, &g.value().barriers})
+    for (const Vec3& p : m->positions) ASSERT_GT(p.y, g.value().groundHeight) << "road below the ground";
+}
+
+}  // namespace
+}  // namespace racer
