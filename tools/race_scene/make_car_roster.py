@@ -199,7 +199,7 @@ def car_template(name, *, player, number, prefix, drive, unit, top, torque, brak
                      "rotation": [90, 0, 0], "components": [
                          {"type": "ParticleSystem", "startColor": [0, 0, 0, 0.6], "startSize": 2.6,
                           "startLifetime": 0.4, "startSpeed": 0.0, "emissionRate": 30,
-                          "playOnAwake": True, "maxParticles": 16}]})
+                          "playOnAwake": True, "maxParticles": 16, "additive": True}]})
     root = {"id": 1, "name": name, "tag": "Player" if player else "Opponent",
             "components": components, "children": children}
     return {"comment": "Made by tools/race_scene/make_car_roster.py; edit the table there.",

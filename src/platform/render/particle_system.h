@@ -38,6 +38,8 @@ class ParticleSystem : public Component {
   float startSpeed = 5.0f;            ///< speed of new particles along the object's forward (m/s)
   float emissionRate = 10.0f;         ///< particles emitted per second while playing (>= 0)
   bool playOnAwake = true;            ///< start playing when the object becomes active
+  bool additive = false;              ///< particles add light (a glow; black shows nothing)
+                                      ///< instead of covering what lies behind them (smoke)
   int32_t maxParticles = 1000;        ///< live particles kept at most (>= 0); the oldest go first
 
   void play();
@@ -68,7 +70,7 @@ class ParticleSystem : public Component {
   void reflect(V& v) {
     v("startColor", startColor)("startSize", startSize)("startLifetime", startLifetime)(
         "startSpeed", startSpeed)("emissionRate", emissionRate)("playOnAwake", playOnAwake)(
-        "maxParticles", maxParticles);
+        "maxParticles", maxParticles)("additive", additive);
   }
   RACER_REFLECT()
 

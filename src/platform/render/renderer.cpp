@@ -581,8 +581,11 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view) {
     Color color;
     float depth;
   };
+  // Covering particles (smoke) first, then glowing ones, which add light.
+  for (const bool additive : {false, true}) {
   std::vector<Sprite> sprites;
   for (const ParticleSystem* ps : systems) {
+    if (ps->additive != additive) continue;
     for (size_t i = 0; i < ps->particleCount(); ++i) {
       const ParticleSystem::Particle& p = ps->particle(i);
       const float life = p.lifetime > 0 ? mathf::clamp01(p.age / p.lifetime) : 1.0f;
@@ -594,7 +597,7 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view) {
       sprites.push_back({p.position, p.size * 0.5f * (1.0f + 0.5f * life), c, depth});
     }
   }
-  if (sprites.empty()) return;
+  if (sprites.empty()) continue;
   std::sort(sprites.begin(), sprites.end(), [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
   // The camera's right and up axes in world space (rows of the view matrix).
   const Vec3 right = Vec3{view(0, 0), view(0, 1), view(0, 2)}.normalized();
@@ -608,7 +611,10 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view) {
   stats_.particles += int(sprites.size());
   sprite_->use();
   sprite_->set("uSoft", 1);
+  if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   stream_->draw();
+  if (additive) glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  }
 }
 
 }  // namespace racer
