@@ -26,7 +26,7 @@ PLAYER_CARS = [
          brake=800, grip=1.00, traction=0.3, helper=0.05, paint=[0.85, 0.1, 0.1],
          shape=dict(length=4.1, width=1.78, deckHeight=0.6, noseLength=0.95, noseDrop=0.25,
                     tailLength=0.45, cabinLength=2.0, cabinHeight=0.48, cabinOffset=-0.15)),
-    dict(name="Apex R", price=12000, drive="RearWheelDrive", unit="MPH", top=128, torque=2250,
+    dict(name="Apex R", price=4000, drive="RearWheelDrive", unit="MPH", top=128, torque=2250,
          brake=850, grip=1.03, traction=0.32, helper=0.06, paint=[0.1, 0.35, 0.85],
          shape=dict(length=4.3, width=1.82, deckHeight=0.55, noseLength=1.2, noseDrop=0.28,
                     tailLength=0.6, cabinLength=1.8, cabinHeight=0.42, cabinOffset=-0.3,
