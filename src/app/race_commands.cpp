@@ -1,4 +1,5 @@
 #include "app/race_commands.h"
+#include "app/race_start.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -133,22 +134,7 @@ int runAutopilotRace(const AutopilotRaceOptions& o) {
     return usageError("--laps must be from 1 to " + std::to_string(lapLimit) + " for race " +
                       std::to_string(r) + ", got " + std::to_string(laps));
 
-  // What the garage hands over when a race starts: laps and the choice through the store,
-  // the racer count through the shared record only.
-  data.raceLaps[size_t(r)] = laps;
-  data.numberOfRacers[size_t(r)] = racers;
-  {
-    ProgressStore& store = engine.store();
-    ProgressStore::Batch batch(store);
-    store.setInt(keys::raceLaps(r), laps);
-    store.setString(keys::kGameMode, keys::kSinglePlayer);
-    store.setInt(keys::kRaceNumber, r);
-    const int32_t prizes[3] = {at(data.firstPrize, r, 0), at(data.secondPrize, r, 0),
-                               at(data.thirdPrize, r, 0)};
-    for (int place = 1; place <= 3; ++place)
-      store.setInt(keys::raceReward(place), laps * prizes[place - 1] * racers);
-    batch.commit();
-  }
+  handOverRaceStart(engine.store(), data, r, laps, racers);
 
   const std::string sceneName = raceSceneName(r, data);
   RaceAutopilot& autopilot = engine.addModule(std::make_unique<RaceAutopilot>());

@@ -1,4 +1,5 @@
 #include "app/race_run_command.h"
+#include "app/race_start.h"
 
 #include <algorithm>
 #include <chrono>
@@ -92,23 +93,7 @@ RaceRunOutcome runRace(const RaceRunOptions& o) {
     return refuse(2, "there is no car " + std::to_string(car) + " (cars are 0 to " +
                          std::to_string(carCount - 1) + ")");
 
-  // What the garage hands over when a race starts: laps, car and the choice through the
-  // store, the racer count through the shared record only.
-  data.raceLaps[size_t(r)] = laps;
-  data.numberOfRacers[size_t(r)] = racers;
-  {
-    ProgressStore& store = engine.store();
-    ProgressStore::Batch batch(store);
-    store.setInt(keys::raceLaps(r), laps);
-    store.setInt(keys::kVehicleNumber, car);
-    store.setString(keys::kGameMode, keys::kSinglePlayer);
-    store.setInt(keys::kRaceNumber, r);
-    const int32_t prizes[3] = {entryOr(data.firstPrize, r, 0), entryOr(data.secondPrize, r, 0),
-                               entryOr(data.thirdPrize, r, 0)};
-    for (int place = 1; place <= 3; ++place)
-      store.setInt(keys::raceReward(place), laps * prizes[place - 1] * racers);
-    batch.commit();
-  }
+  handOverRaceStart(engine.store(), data, r, laps, racers, car);
 
   const std::string sceneName = raceSceneName(r, data);
   Status loaded = engine.loadSceneNow(sceneName);
