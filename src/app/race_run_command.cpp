@@ -18,6 +18,7 @@
 #include "platform/scene/scene.h"
 #include "platform/store/progress_store.h"
 #include "platform/time/time.h"
+#include "race/race_autopilot.h"
 #include "race/race_observer.h"
 #include "race/race_time_format.h"
 #include "race/vek_scene_manager.h"
@@ -45,14 +46,6 @@ int entryOr(const std::vector<int32_t>& list, int i, int fallback) {
 std::string range(const char* what, int lo, int hi, int race, int got) {
   return std::string(what) + " must be from " + std::to_string(lo) + " to " + std::to_string(hi) +
          " for race " + std::to_string(race) + ", got " + std::to_string(got);
-}
-
-// The player's car is handed to its computer driver when the cars are released.
-void handOver(Vek_SceneManager& manager) {
-  RacerInfo& player = manager.racerInfo.at(0);
-  if (player.aIController) player.aIController->setEnabled(true);
-  if (player.waypointController) player.waypointController->setEnabled(true);
-  if (manager.playerController) manager.playerController->setEnabled(false);
 }
 
 }  // namespace
@@ -121,7 +114,7 @@ RaceRunOutcome runRace(const RaceRunOptions& o) {
     ++frames;
     if (engine.pendingSceneLoad() || !engine.hasScene()) break;
     if (!handedOver && manager->countUp) {
-      handOver(*manager);
+      handPlayerCarToComputer(*manager);
       handedOver = true;
     }
     if (o.afterFrame) o.afterFrame(engine);
