@@ -226,14 +226,18 @@ void CarController::applyDrive(float accel, float footbrake) {
       for (int i = 0; i < 4; ++i) m_WheelColliders[i]->motorTorque = torque;
       break;
     }
+    // The undriven pair gets no torque: it may still hold the reverse torque of an earlier
+    // step, which would otherwise keep it driving backwards against the driven pair.
     case CarDriveType::FrontWheelDrive: {
       const float torque = accel * (m_CurrentTorque / 2.0f);
       m_WheelColliders[0]->motorTorque = m_WheelColliders[1]->motorTorque = torque;
+      m_WheelColliders[2]->motorTorque = m_WheelColliders[3]->motorTorque = 0.0f;
       break;
     }
     case CarDriveType::RearWheelDrive: {
       const float torque = accel * (m_CurrentTorque / 2.0f);
       m_WheelColliders[2]->motorTorque = m_WheelColliders[3]->motorTorque = torque;
+      m_WheelColliders[0]->motorTorque = m_WheelColliders[1]->motorTorque = 0.0f;
       break;
     }
   }

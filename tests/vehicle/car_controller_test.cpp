@@ -38,14 +38,16 @@ struct CarControllerTest : DriveWorld {
 // ---- Torque split ----------------------------------------------------------------------------
 
 TEST_F(CarControllerTest, FullThrottleSharesTheTorqueOverTheDrivenWheelsOnly) {
+  // Every wheel starts with 123 N*m left over (as after reversing, which drives all four):
+  // the undriven pair must not keep it, or it would drive against the driven pair.
   struct Case {
     CarDriveType type;
-    std::array<float, 4> expected;  // 123 = not written
+    std::array<float, 4> expected;
   };
   const Case cases[] = {
       {CarDriveType::FourWheelDrive, {250, 250, 250, 250}},
-      {CarDriveType::FrontWheelDrive, {500, 500, 123, 123}},
-      {CarDriveType::RearWheelDrive, {123, 123, 500, 500}},
+      {CarDriveType::FrontWheelDrive, {500, 500, 0, 0}},
+      {CarDriveType::RearWheelDrive, {0, 0, 500, 500}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.type));
