@@ -3,7 +3,7 @@
 #include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
-#include "race/autopilot_recovery.h"
+#include "race/autopilot_assist.h"
 #include "race/vek_scene_manager.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_user_control.h"
@@ -16,12 +16,8 @@ void handPlayerCarToComputer(Vek_SceneManager& manager) {
     RacerInfo& player = manager.racerInfo.front();
     if (player.aIController) player.aIController->setEnabled(true);
     if (player.waypointController) player.waypointController->setEnabled(true);
-    // The computer never reverses: stand in for the player's reset when the car is stuck.
-    if (GameObject* car = player.racer.get(); car && !car->getComponent<AutopilotRecovery>()) {
-      AutopilotRecovery& recovery = car->addComponent<AutopilotRecovery>();
-      recovery.manager = &manager;
-      recovery.racerIndex = 0;
-    }
+    // Driven like an opponent, with the opponents' assist.
+    AutopilotAssist::attach(manager, 0);
   }
   if (manager.playerController) manager.playerController->setEnabled(false);
 }

@@ -12,8 +12,8 @@ namespace racer {
 class Vek_SceneManager;
 
 /// Turns on the player's computer driver and route tracker and turns off the player's input
-/// (racer 0 of the race manager), and gives the car an AutopilotRecovery (the reset a player
-/// would press when stuck). Safe before the cars exist: it changes what is there.
+/// (racer 0 of the race manager), and gives the car the opponents' assist (AutopilotAssist).
+/// Safe before the cars exist: it changes what is there.
 void handPlayerCarToComputer(Vek_SceneManager& manager);
 
 class RaceAutopilot : public EngineModule {

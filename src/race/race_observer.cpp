@@ -1,9 +1,5 @@
 #include "race/race_observer.h"
 
-#include <algorithm>
-
-#include "platform/scene/game_object.h"
-#include "race/autopilot_recovery.h"
 #include "race/vek_ai_helper.h"
 #include "race/vek_scene_manager.h"
 
@@ -44,9 +40,6 @@ void RaceObserver::onLateUpdate() {
         record.finishTime = clock;
       }
     }
-    if (const GameObject* car = info.racer.get())
-      if (const auto* recovery = car->getComponent<AutopilotRecovery>())
-        record.putBacks = std::max(record.putBacks, recovery->putBacks());
     const Vek_AIHelper* helper = info.aIHelper.get();
     if (!helper || !helper->isActiveAndEnabled() || record.finished) {
       seen.stuckDue = false;

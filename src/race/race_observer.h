@@ -10,7 +10,7 @@
 //    the release for the first lap);
 //  - a put-back is the assist returning the car to its route: its no-progress timer reads
 //    exactly zero after the frame's update, or its stuck timer had reached the limit at the
-//    end of the frame before; for a car the autopilot drives, its AutopilotRecovery's count.
+//    end of the frame before.
 #include <cstdint>
 #include <vector>
 

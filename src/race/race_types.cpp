@@ -1,7 +1,7 @@
 #include "race/race_types.h"
 
 #include "platform/scene/type_registry.h"
-#include "race/autopilot_recovery.h"
+#include "race/autopilot_assist.h"
 #include "race/race_observer.h"
 #include "race/vek_ai_helper.h"
 #include "race/vek_level_manager.h"
@@ -30,7 +30,7 @@ void registerRaceTypes(TypeRegistry& r) {
       .method("DisableLoadingImage", &Vek_LevelManager::DisableLoadingImage);
   r.add<Vek_AIHelper>("Vek_AIHelper").method("ResetTimer", &Vek_AIHelper::ResetTimer);
   r.add<RaceObserver>("RaceObserver");
-  r.add<AutopilotRecovery>("AutopilotRecovery");
+  r.add<AutopilotAssist>("AutopilotAssist");
 }
 
 }  // namespace racer

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "race/race_autopilot.h"
+#include "race/vek_ai_helper.h"
 #include "race_world.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_user_control.h"
@@ -75,6 +76,51 @@ TEST_F(Autopilot, TakesOverAgainInEveryLaterRaceAndLeavesOtherScenesAlone) {
   engine.newScene("Garage").createObject("Lonely");
   for (int i = 0; i < 5; ++i) engine.step();
   EXPECT_FALSE(autopilot.handedOver());
+}
+
+TEST_F(Autopilot, GivesThePlayersCarTheOpponentsAssistAndRestartsItsTimerOnProgress) {
+  autopilot.setEnabled(true);
+  Vek_SceneManager& manager = loadRace();
+  for (int i = 0; i < 2000 && !manager.readyTimer; ++i) engine.step();
+  ASSERT_GE(manager.racerInfo.size(), 2u);
+  // The test race's opponents carry no assist: give the first one an unusual one.
+  Vek_AIHelper& model = manager.racerInfo[1].racer->addComponent<Vek_AIHelper>();
+  model.forwardHitLength = 7.0f;
+  model.sideHitLength = 2.0f;
+  model.avoidTagName = "Car";
+  model.resetAfter = 25.0f;
+  model.stuckReset = 2.0f;
+  model.opponentNumber = 1;
+  manager.racerInfo[1].aIHelper = &model;
+  runToRelease(engine, manager);
+  engine.step();
+  const Vek_AIHelper* opponent = manager.racerInfo[1].aIHelper.get();
+  const Vek_AIHelper* assist = manager.racerInfo[0].aIHelper.get();
+  ASSERT_NE(opponent, nullptr);
+  ASSERT_NE(assist, nullptr);
+  EXPECT_EQ(&assist->gameObject(), manager.racerInfo[0].racer.get());
+  EXPECT_EQ(assist->opponentNumber, 0);
+  EXPECT_EQ(assist->forwardHitLength, opponent->forwardHitLength);
+  EXPECT_EQ(assist->avoidTagName, opponent->avoidTagName);
+  EXPECT_EQ(assist->resetAfter, opponent->resetAfter);
+  EXPECT_EQ(assist->stuckReset, opponent->stuckReset);
+
+  // The race manager restarts only the opponents' timers; the player's restarts too.
+  const RacerInfo& player = manager.racerInfo[0];
+  for (int passed = 0; passed < 3; ++passed) {
+    const int before = player.nextWP + 100 * player.lap;
+    int frames = 0;
+    while (player.nextWP + 100 * player.lap == before && frames < 3000) {
+      engine.step();
+      ++frames;
+    }
+    ASSERT_LT(frames, 3000) << "the car reached no checkpoint";
+    engine.step();  // the restart comes in the next fixed step, before the assist's update
+    EXPECT_LT(assist->timer, 0.1f) << "checkpoint " << passed;
+  }
+  // Handing over again (a second call) adds no second assist.
+  handPlayerCarToComputer(manager);
+  EXPECT_EQ(manager.racerInfo[0].racer->getComponents<Vek_AIHelper>().size(), 1u);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ def car_template(name, *, player, number, prefix, drive, unit, top, torque, brak
     }
     # The assist sets an opponent's cautious speed factor every frame (0.5 on a clear road), so
     # only the player's autopilot uses the authored one. A target 16 m ahead keeps the
-    # steering calm at speed; full caution from 20-30 degrees of bend ahead.
+    # steering calm at speed; full caution from 25-30 degrees of bend ahead.
     driver = {"type": "CarAIControl", "enabled": False,
               "m_BrakeCondition": "TargetDirectionDifference",
               "m_CautiousSpeedFactor": 0.55 if player else 0.5,
@@ -221,7 +221,7 @@ def main():
         write(f"assets/templates/{name}.json", car_template(
             name, player=True, number=n, prefix=prefix, drive=car["drive"], unit=car["unit"],
             top=car["top"], torque=car["torque"], brake=car["brake"], grip=car["grip"],
-            traction=car["traction"], helper=car["helper"], caution_angle=20, shape=car["shape"],
+            traction=car["traction"], helper=car["helper"], caution_angle=25, shape=car["shape"],
             engine=ENGINES[n % 3]))
         player_templates.append(name)
 
