@@ -15,6 +15,7 @@
 #include "platform/physics/collider_shape_desc.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/contact_tracker.h"
+#include "platform/physics/static_ray_index.h"
 
 namespace racer {
 
@@ -130,6 +131,21 @@ struct CharacterSlot {
   uint32_t version = 0;
 };
 
+/// What ray casts use instead of Bullet's broadphase: the static meshes in one index,
+/// every other object in a short list tested box first.
+struct RayCache {
+  StaticRayIndex index;
+  std::vector<ColliderSlot*> owners;             ///< index owner tag -> static mesh collider
+  std::vector<btCollisionObject*> others;        ///< everything else a ray may hit
+  bool indexStale = true;                        ///< a static mesh joined, left or moved
+  bool othersStale = true;                       ///< an object joined or left the world
+};
+
+/// True for the colliders the ray index holds: static (non-trigger) triangle meshes.
+inline bool inRayIndex(const ColliderSlot& slot) {
+  return slot.role == ColliderRole::Static && slot.object && slot.shape && slot.shape->meshInterface;
+}
+
 // ---- The world -----------------------------------------------------------------------------------
 struct PhysicsNative {
   btDefaultCollisionConfiguration config;
@@ -142,6 +158,7 @@ struct PhysicsNative {
   StepEvents pending;  ///< exits owed to partners of deactivated colliders
   std::vector<std::unique_ptr<BuiltShape>> graveyard;  ///< shapes a compound may still use
   std::vector<BodySlot*> writeOrder;                   ///< bodies by hierarchy depth
+  RayCache rays;
 };
 
 /// The collider a Bullet object (and compound child index) stands for, or null.

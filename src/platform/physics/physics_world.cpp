@@ -329,6 +329,7 @@ void PhysicsWorld::removeBody(RigidBody& rb) {
   for (auto& c : colliders_) {
     if (c->body != slot) continue;  // triggers riding on the body
     if (c->object) native_->world.removeCollisionObject(c->object.get());
+    native_->rays.othersStale = true;
     c->object.reset();
     c->role = ColliderRole::None;
     c->body = nullptr;
@@ -344,6 +345,7 @@ void PhysicsWorld::removeBodyNative(BodySlot& body) {
   if (!body.inWorld) return;
   wakeTouching(native_->dispatcher, body.body.get());
   native_->world.removeRigidBody(body.body.get());
+  native_->rays.othersStale = true;
   body.inWorld = false;
 }
 
@@ -399,6 +401,8 @@ void PhysicsWorld::detachFromRole(ColliderSlot& slot) {
     case ColliderRole::Trigger:
       if (slot.object) {
         if (slot.role == ColliderRole::Static) wakeTouching(native_->dispatcher, slot.object.get());
+        if (inRayIndex(slot)) native_->rays.indexStale = true;
+        native_->rays.othersStale = true;
         native_->world.removeCollisionObject(slot.object.get());
       }
       slot.object.reset();
@@ -489,6 +493,8 @@ void PhysicsWorld::assignCollider(ColliderSlot& slot) {
   object->setActivationState(ISLAND_SLEEPING);
   slot.object = std::move(object);
   slot.role = want;
+  if (inRayIndex(slot)) native_->rays.indexStale = true;
+  native_->rays.othersStale = true;
 }
 
 void PhysicsWorld::rebuildBody(BodySlot& b) {
@@ -556,6 +562,7 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
     w.addRigidBody(&body, groups::kBody, groups::kBodyMask);
   }
   b.inWorld = true;
+  native_->rays.othersStale = true;
   b.needsRebuild = false;
   b.version = obj.transform().version();
   applyBodyParameters(b, true);
@@ -653,6 +660,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
       }
     } else if (s.object) {
       if (s.role == ColliderRole::Static) wakeTouching(native_->dispatcher, s.object.get());
+      if (inRayIndex(s)) native_->rays.indexStale = true;
       s.object->setWorldTransform(colliderWorldPose(c));
       w.updateSingleAabb(s.object.get());
     }

@@ -50,6 +50,10 @@ class PhysicsWorld : public SceneSystem {
     float sleepLinearSpeed = 0.05f;    ///< below this (m/s, >= 0) for 2 s a body may sleep
     float sleepAngularSpeed = 0.05f;   ///< below this (rad/s, >= 0) for 2 s a body may sleep
     int solverIterations = 10;         ///< contact solver passes per step (>= 1)
+    /// Ray casts look up static meshes in the world's own triangle index and test only
+    /// the other objects with Bullet; false sends every ray through Bullet's broadphase
+    /// (same hits to rounding; kept for comparisons).
+    bool rayIndex = true;
   };
 
   explicit PhysicsWorld(Scene& scene);
@@ -123,6 +127,7 @@ class PhysicsWorld : public SceneSystem {
   void applyBodyParameters(BodySlot& body, bool force);
   void removeBodyNative(BodySlot& body);
   void dropDestroyed();
+  void refreshRayCache() const;
 
   // Step phases.
   void syncBeforeStep(float dt);

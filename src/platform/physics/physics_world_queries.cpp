@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/physics/bounds.h"
 #include "platform/physics/collider.h"
@@ -98,7 +99,94 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
   }
 };
 
+/// Entry fraction of the segment from + t * (to - from), t in [0, tmax], into the box.
+bool segmentEntersBox(const btVector3& from, const btVector3& inv, const btVector3& lo, const btVector3& hi,
+                      btScalar tmax) {
+  btScalar t0 = 0, t1 = tmax;
+  for (int a = 0; a < 3; ++a) {
+    btScalar n0 = (lo[a] - from[a]) * inv[a];
+    btScalar n1 = (hi[a] - from[a]) * inv[a];
+    if (n0 > n1) std::swap(n0, n1);
+    t0 = n0 > t0 ? n0 : t0;
+    t1 = n1 < t1 ? n1 : t1;
+  }
+  return t0 <= t1;
+}
+
+/// What btCollisionWorld::rayTest does, with the static meshes looked up in the index and
+/// the broadphase replaced by a box test over the few other objects.
+void indexedRayTest(const RayCache& rays, const btVector3& from, const btVector3& to, ClosestRay& cb) {
+  StaticRayIndex::Hit h;
+  if (rays.index.raycast(fromBt(from), fromBt(to), cb.m_closestHitFraction, h)) {
+    ColliderSlot* s = rays.owners[h.owner];
+    cb.m_closestHitFraction = h.fraction;
+    cb.m_collisionObject = s->object.get();
+    cb.slot = s;
+    cb.normal = toBt(h.normal);
+  }
+  if (rays.others.empty()) return;
+  const btVector3 d = to - from;
+  btVector3 inv;
+  for (int a = 0; a < 3; ++a) {
+    const btScalar c = std::fabs(d[a]) < btScalar(1e-30) ? std::copysign(btScalar(1e-30), d[a]) : d[a];
+    inv[a] = btScalar(1) / c;
+  }
+  btTransform fromT, toT;
+  fromT.setIdentity();
+  fromT.setOrigin(from);
+  toT.setIdentity();
+  toT.setOrigin(to);
+  for (btCollisionObject* object : rays.others) {
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    if (!proxy || !(proxy->m_collisionFilterGroup & cb.m_collisionFilterMask)) continue;
+    if (!segmentEntersBox(from, inv, proxy->m_aabbMin, proxy->m_aabbMax, cb.m_closestHitFraction)) continue;
+    if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
+    btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
+                                    object->getWorldTransform(), cb);
+    if (cb.m_closestHitFraction == btScalar(0)) return;
+  }
+}
+
 }  // namespace
+
+void PhysicsWorld::refreshRayCache() const {
+  RayCache& rays = native_->rays;
+  if (rays.indexStale) {
+    rays.index.clear();
+    rays.owners.clear();
+    std::vector<Vec3> vertices;
+    std::vector<uint32_t> indices;
+    for (const auto& sp : colliders_) {
+      const ColliderSlot& s = *sp;
+      if (!inRayIndex(s)) continue;
+      const btTransform& pose = s.object->getWorldTransform();
+      const std::vector<btScalar>& local = s.shape->vertexData;
+      vertices.resize(local.size() / 3);
+      for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = fromBt(pose * btVector3(local[3 * i], local[3 * i + 1], local[3 * i + 2]));
+      indices.assign(s.shape->indexData.begin(), s.shape->indexData.end());
+      rays.index.addTriangles(vertices.data(), vertices.size(), indices.data(), indices.size(),
+                              uint32_t(rays.owners.size()));
+      rays.owners.push_back(sp.get());
+    }
+    rays.index.build();
+    rays.indexStale = false;
+    rays.othersStale = true;
+  }
+  if (rays.othersStale) {
+    rays.others.clear();
+    const btCollisionObjectArray& all = native_->world.getCollisionObjectArray();
+    for (int i = 0; i < all.size(); ++i) {
+      btCollisionObject* object = all[i];
+      const auto kind = NativeKind(object->getUserIndex());
+      if (kind == NativeKind::Character) continue;  // queries never see characters
+      if (kind == NativeKind::Collider && inRayIndex(*static_cast<const ColliderSlot*>(object->getUserPointer())))
+        continue;
+      rays.others.push_back(object);
+    }
+    rays.othersStale = false;
+  }
+}
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                            const RigidBody* ignoreBody, bool hitTriggers) const {
@@ -109,7 +197,12 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
   const btVector3 from = toBt(origin);
   const btVector3 to = toBt(origin + direction * (reach / len));
   ClosestRay cb(ignoreBody, hitTriggers);
-  native_->world.rayTest(from, to, cb);
+  if (settings_.rayIndex) {
+    refreshRayCache();
+    indexedRayTest(native_->rays, from, to, cb);
+  } else {
+    native_->world.rayTest(from, to, cb);
+  }
   if (!cb.slot) return false;
   hit.collider = cb.slot->collider;
   hit.rigidbody = cb.slot->body ? cb.slot->body->component : nullptr;

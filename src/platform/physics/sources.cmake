@@ -12,4 +12,5 @@ target_sources(racer_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/physics_world_queries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rigid_body.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sphere_collider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/static_ray_index.cpp
 )

@@ -1,0 +1,125 @@
+// What one ray cast costs on a real track (Oval Speedway, colliders only) with twelve
+// car-sized bodies on the road and the checkpoint gates, through the world's static
+// triangle index and through Bullet's own ray test.
+//
+//   bench_rays [--benchmark_filter=...]
+//
+// Wheel: 0.7 m down from just above the road (what every wheel casts each step).
+// Feeler: level, 3..18 m, one metre above the road in any heading (the opponents' assist).
+// Time is per ray; the ray set is fixed and walked in a loop.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "game/game_registry.h"
+#include "platform/engine/engine.h"
+#include "platform/math/quat.h"
+#include "platform/math/random.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "track/track_surface.h"
+
+namespace racer {
+namespace {
+
+struct Ray {
+  Vec3 from, dir;
+  float reach;
+};
+
+struct TrackWorld {
+  Engine engine{[] {
+    registerGameTypes();
+    Engine::Config c;
+    c.inMemoryStore = true;
+    return c;
+  }()};
+  Scene& scene = engine.newScene("Ray bench");
+  std::vector<Ray> wheelRays, feelerRays;
+  std::vector<RigidBody*> cars;
+
+  TrackWorld() {
+    GameObject& holder = scene.createObject("Track");
+    holder.setActive(false);
+    auto& surface = holder.addComponent<TrackSurface>();
+    surface.buildVisuals = false;
+    surface.track.set(engine.assets().get<TrackAsset>("Oval Speedway"));
+    holder.setActive(true);
+    const TrackGeometry& g = surface.track->geometry;
+    // Twelve car-sized bodies in two rows on the road, and sixteen trigger gates.
+    for (int i = 0; i < 12; ++i) {
+      const TrackSection s = g.sampleAt(float(i / 2) * 9.0f);
+      GameObject& car = scene.createObject("Car");
+      car.transform().setPosition(s.centre + s.right * ((i % 2) ? 3.0f : -3.0f) + Vec3{0, 0.8f, 0});
+      car.addComponent<BoxCollider>().size = Vec3{1.9f, 1.2f, 4.4f};
+      auto& rb = car.addComponent<RigidBody>();
+      rb.mass = 1200;
+      rb.useGravity = false;
+      cars.push_back(&rb);
+    }
+    for (int i = 0; i < 16; ++i) {
+      const TrackSection s = g.sampleAt(g.length * float(i) / 16.0f);
+      GameObject& gate = scene.createObject("Gate");
+      gate.transform().setPosition(s.centre + Vec3{0, 2, 0});
+      auto& box = gate.addComponent<BoxCollider>();
+      box.size = Vec3{s.width + 6, 4, 0.5f};
+      box.isTrigger = true;
+    }
+    engine.step();
+    Random random(3);
+    for (int i = 0; i < 4096; ++i) {
+      const TrackSection s = g.sampleAt(random.range(0.0f, g.length));
+      const Vec3 onRoad = s.centre + s.right * (random.range(-0.45f, 0.45f) * s.width);
+      wheelRays.push_back({onRoad + Vec3{0, 0.4f, 0}, Vec3::down(), 0.7f});
+      const Vec3 heading = Quat::angleAxis(random.range(0.0f, 360.0f), Vec3::up()) * Vec3::forward();
+      feelerRays.push_back({onRoad + Vec3{0, 1, 0}, heading, random.range(3.0f, 18.0f)});
+    }
+  }
+
+  void useIndex(bool on) {
+    PhysicsWorld& w = PhysicsWorld::get(scene);
+    PhysicsWorld::Settings s = w.settings();
+    s.rayIndex = on;
+    w.setSettings(s);
+  }
+};
+
+TrackWorld& world() {
+  static TrackWorld w;
+  return w;
+}
+
+void castRays(benchmark::State& state, bool index, bool feelers) {
+  TrackWorld& w = world();
+  w.useIndex(index);
+  const std::vector<Ray>& rays = feelers ? w.feelerRays : w.wheelRays;
+  const PhysicsWorld& physics = PhysicsWorld::get(w.scene);
+  const RigidBody* self = w.cars[0];
+  size_t i = 0;
+  int hits = 0;
+  for (auto _ : state) {
+    const Ray& r = rays[i];
+    i = (i + 1) & (rays.size() - 1);
+    RaycastHit hit;
+    hits += physics.raycast(r.from, r.dir, r.reach, hit, self, feelers) ? 1 : 0;
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["hit_share"] = double(hits) / double(state.iterations());
+}
+
+void BM_WheelRay_Bullet(benchmark::State& s) { castRays(s, false, false); }
+void BM_WheelRay_Index(benchmark::State& s) { castRays(s, true, false); }
+void BM_FeelerRay_Bullet(benchmark::State& s) { castRays(s, false, true); }
+void BM_FeelerRay_Index(benchmark::State& s) { castRays(s, true, true); }
+BENCHMARK(BM_WheelRay_Bullet);
+BENCHMARK(BM_WheelRay_Index);
+BENCHMARK(BM_FeelerRay_Bullet);
+BENCHMARK(BM_FeelerRay_Index);
+
+}  // namespace
+}  // namespace racer
+
+BENCHMARK_MAIN();

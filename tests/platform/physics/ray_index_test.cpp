@@ -1,0 +1,252 @@
+// Ray casts through the world's static triangle index give the same hits as
+// Bullet's own ray test: on a small fixture with the awkward cases, and on a
+// whole track with random rays. The index also follows static meshes that move
+// or leave.
+#include <cmath>
+#include <string>
+
+#include "game/game_registry.h"
+#include "physics_fixture.h"
+#include "platform/math/quat.h"
+#include "platform/math/random.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/scene/game_object.h"
+#include "track/track_surface.h"
+
+namespace racer::test {
+namespace {
+
+void setRayIndex(PhysicsWorld& world, bool on) {
+  PhysicsWorld::Settings s = world.settings();
+  s.rayIndex = on;
+  world.setSettings(s);
+}
+
+struct Cast {
+  bool found = false;
+  RaycastHit hit;
+};
+
+Cast cast(PhysicsWorld& world, bool indexed, const Vec3& from, const Vec3& dir, float reach,
+          const RigidBody* ignore = nullptr, bool triggers = true) {
+  setRayIndex(world, indexed);
+  Cast c;
+  c.found = world.raycast(from, dir, reach, c.hit, ignore, triggers);
+  return c;
+}
+
+/// Both paths agree: same collider and body, distance, point and normal to rounding.
+::testing::AssertionResult sameHit(const Cast& bullet, const Cast& index, float tolerance = 1e-4f) {
+  if (bullet.found != index.found)
+    return ::testing::AssertionFailure()
+           << "Bullet " << (bullet.found ? "hits" : "misses") << ", the index "
+           << (index.found ? "hits" : "misses")
+           << (bullet.found ? " (Bullet at " + std::to_string(bullet.hit.distance) + ")"
+                            : " (index at " + std::to_string(index.hit.distance) + ")");
+  if (!bullet.found) return ::testing::AssertionSuccess();
+  const RaycastHit& a = bullet.hit;
+  const RaycastHit& b = index.hit;
+  if (a.collider != b.collider || a.rigidbody != b.rigidbody)
+    return ::testing::AssertionFailure() << "different colliders: '" << a.collider->gameObject().name()
+                                         << "' and '" << b.collider->gameObject().name() << "'";
+  if (std::fabs(a.distance - b.distance) > tolerance)
+    return ::testing::AssertionFailure() << "distances " << a.distance << " and " << b.distance;
+  if (Vec3::distance(a.point, b.point) > 2 * tolerance)
+    return ::testing::AssertionFailure() << "points differ by " << Vec3::distance(a.point, b.point);
+  if (Vec3::dot(a.normal, b.normal) < 0.9999f)
+    return ::testing::AssertionFailure() << "normals (" << a.normal.x << ", " << a.normal.y << ", "
+                                         << a.normal.z << ") and (" << b.normal.x << ", " << b.normal.y
+                                         << ", " << b.normal.z << ")";
+  return ::testing::AssertionSuccess();
+}
+
+// A 10 m square of two triangles at y = 2 (the diagonal from (-5, -5) to (5, 5) is their
+// shared edge) over the fixture's floor box, a car-sized body standing on the square and a
+// trigger gate beside it.
+struct RayIndexTest : PhysicsTest {
+  GameObject& slab = scene.createObject("Slab");
+  GameObject& car = makeBox("Car", {3, 2.8f, -3}, {1.5f, 1.5f, 3}, 1000);
+  GameObject& gate = makeBox("Gate", {-3, 3, -3}, {2, 2, 0.2f});
+
+  RayIndexTest() {
+    slab.transform().setPosition({0, 2, 0});
+    auto& mesh = slab.addComponent<MeshCollider>();
+    EXPECT_TRUE(mesh.setMesh({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 1, 2, 0, 2, 3}));
+    gate.getComponent<BoxCollider>()->isTrigger = true;
+    body(car).useGravity = false;
+    engine.step();
+  }
+};
+
+TEST_F(RayIndexTest, AwkwardRaysHitWhatBulletsRayTestHits) {
+  RigidBody& carBody = body(car);
+  struct Case {
+    const char* what;
+    Vec3 from, dir;
+    float reach;
+    const char* expect;  // object hit, or nullptr for a miss
+    float distance;      // expected distance when something is hit (< 0: not checked)
+    bool ignoreCar = false;
+    bool triggers = true;
+  };
+  const Case cases[] = {
+      {"straight down onto a face", {-2, 5, 1}, {0, -1, 0}, 10, "Slab", 3},
+      {"from underneath (faces are double-sided)", {-2, 1, 1}, {0, 1, 0}, 10, "Slab", 1},
+      {"oblique, long direction vector", {-4, 4, 4}, {2, -4, -1}, 10, "Slab", std::sqrt(21.0f) / 2},
+      {"along the shared diagonal edge", {1, 5, 1}, {0, -1, 0}, 10, "Slab", 3},
+      {"through a corner", {-5.5f, 5, 5.5f}, {0.5f, -3, -0.5f}, 10, "Slab", std::sqrt(9.5f)},
+      {"a hair outside the outer edge", {-5.01f, 5, 0}, {0, -1, 0}, 2.9f, nullptr, -1},
+      {"parallel, in the plane", {-8, 2, 0}, {1, 0, 0}, 20, nullptr, -1},
+      {"parallel, just above the plane", {-8, 2.01f, 0}, {1, 0, 0}, 5, nullptr, -1},
+      {"starting on the plane", {-2, 2, 1}, {0, -1, 0}, 1.5f, nullptr, -1},
+      {"reach ending exactly on the plane", {-2, 5, 1}, {0, -1, 0}, 3, nullptr, -1},
+      {"reach a millimetre short", {-2, 5, 1}, {0, -1, 0}, 2.999f, nullptr, -1},
+      {"reach a millimetre past", {-2, 5, 1}, {0, -1, 0}, 3.001f, "Slab", 3},
+      {"the car is nearer than the road", {3, 8, -3}, {0, -1, 0}, 10, "Car", 4.45f},
+      {"the car's own ray skips it", {3, 8, -3}, {0, -1, 0}, 10, "Slab", 6, true},
+      {"starting inside the car, skipping it", {3, 2.8f, -3}, {0, -1, 0}, 5, "Slab", 0.8f, true},
+      {"starting inside the car", {3, 2.8f, -3}, {0, -1, 0}, 5, nullptr, -2},
+      {"the road is nearer than the car", {3, 1, -3}, {0, 1, 0}, 10, "Slab", 1},
+      {"a trigger in the way", {-3, 3, -8}, {0, 0, 1}, 10, "Gate", 4.9f},
+      {"a trigger, triggers off", {-3, 2.5f, -8}, {0, -0.1f, 1}, 10, "Slab", -1, false, false},
+      {"past the slab onto the floor", {7, 5, 0}, {0, -1, 0}, 10, "Floor", 5},
+      {"nothing within reach", {0, 30, 0}, {0, 1, 0}, 10, nullptr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RigidBody* ignore = c.ignoreCar ? &carBody : nullptr;
+    const Cast bullet = cast(world(), false, c.from, c.dir, c.reach, ignore, c.triggers);
+    const Cast index = cast(world(), true, c.from, c.dir, c.reach, ignore, c.triggers);
+    EXPECT_TRUE(sameHit(bullet, index));
+    if (c.distance < -1.5f) continue;  // only that both paths agree
+    ASSERT_EQ(index.found, c.expect != nullptr);
+    if (!c.expect) continue;
+    EXPECT_EQ(index.hit.collider->gameObject().name(), c.expect);
+    if (c.distance >= 0) {
+      EXPECT_NEAR(index.hit.distance, c.distance, 1e-4f);
+    }
+    EXPECT_LT(Vec3::dot(index.hit.normal, c.dir), 0.0f) << "the normal faces the caster";
+  }
+}
+
+TEST_F(RayIndexTest, FollowsStaticMeshesThatMoveOrLeave) {
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast({-2, 5, 1}, {0, -1, 0}, 10, hit));
+  EXPECT_NEAR(hit.distance, 3.0f, 1e-4f);
+  slab.transform().setPosition({0, 3, 0});
+  engine.step();
+  ASSERT_TRUE(world().raycast({-2, 5, 1}, {0, -1, 0}, 10, hit));
+  EXPECT_NEAR(hit.distance, 2.0f, 1e-4f) << "the index follows a moved mesh";
+  slab.setActive(false);
+  ASSERT_TRUE(world().raycast({-2, 5, 1}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Floor") << "a deactivated mesh is gone at once";
+  slab.setActive(true);
+  ASSERT_TRUE(world().raycast({-2, 5, 1}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &slab);
+  scene.destroy(slab);
+  engine.step();
+  ASSERT_TRUE(world().raycast({-2, 5, 1}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Floor");
+}
+
+/// Distance (double precision) to the nearest triangle of `mesh` along the ray, or -1.
+double exactDistance(const MeshCollider& mesh, const Vec3& from, const Vec3& dir) {
+  const Transform& t = mesh.transform();
+  const Vec3 u = dir.normalized();
+  const double o[3] = {from.x, from.y, from.z}, d[3] = {u.x, u.y, u.z};
+  auto cross = [](const double* a, const double* b, double* out) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+  };
+  auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  double best = -1;
+  for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+    double v[3][3];
+    for (int m = 0; m < 3; ++m) {
+      const Vec3 w = t.transformPoint(mesh.vertices[mesh.indices[k + size_t(m)]]);
+      v[m][0] = w.x, v[m][1] = w.y, v[m][2] = w.z;
+    }
+    double e1[3], e2[3], s[3], p[3], q[3];
+    for (int a = 0; a < 3; ++a) e1[a] = v[1][a] - v[0][a], e2[a] = v[2][a] - v[0][a], s[a] = o[a] - v[0][a];
+    cross(d, e2, p);
+    const double det = dot(e1, p);
+    if (std::fabs(det) < 1e-18) continue;
+    const double b1 = dot(s, p) / det;
+    cross(s, e1, q);
+    const double b2 = dot(d, q) / det;
+    if (b1 < -1e-6 || b2 < -1e-6 || b1 + b2 > 1 + 1e-6) continue;
+    const double dist = dot(e2, q) / det;
+    if (dist > 0 && (best < 0 || dist < best)) best = dist;
+  }
+  return best;
+}
+
+// Random rays over a whole track: the wheels' short rays down onto the road, the opponents'
+// level feelers into the barriers, and rays in any direction from anywhere over the ground.
+TEST(RayIndexTrack, RandomRaysOverATrackAgreeWithBullet) {
+  registerGameTypes();
+  Engine::Config config;
+  config.inMemoryStore = true;
+  Engine engine(config);
+  Scene& scene = engine.newScene("Track");
+  GameObject& holder = scene.createObject("Track");
+  holder.setActive(false);
+  auto& surface = holder.addComponent<TrackSurface>();
+  surface.buildVisuals = false;
+  surface.track.set(engine.assets().get<TrackAsset>("Harbour Circuit"));
+  ASSERT_TRUE(surface.track.isSet());
+  holder.setActive(true);
+  engine.step();
+  PhysicsWorld& world = PhysicsWorld::get(scene);
+  const TrackGeometry& g = surface.track->geometry;
+
+  Random random(7);
+  int hits = 0, compared = 0, roundingOff = 0;
+  for (int i = 0; i < 6000; ++i) {
+    Vec3 from, dir;
+    float reach;
+    const TrackSection s = g.sampleAt(random.range(0.0f, g.length));
+    const float across = random.range(-0.7f, 0.7f) * s.width;
+    switch (i % 3) {
+      case 0:  // a wheel over the road
+        from = s.centre + s.right * across + Vec3{0, random.range(0.2f, 0.8f), 0};
+        dir = Vec3{random.range(-0.1f, 0.1f), -1, random.range(-0.1f, 0.1f)};
+        reach = random.range(0.3f, 1.2f);
+        break;
+      case 1:  // a feeler, level, one metre up
+        from = s.centre + s.right * across + Vec3{0, 1, 0};
+        dir = Quat::angleAxis(random.range(0.0f, 360.0f), Vec3::up()) * Vec3::forward();
+        reach = random.range(3.0f, 18.0f);
+        break;
+      default:  // anything, from anywhere around
+        from = s.centre + Vec3{random.range(-60.0f, 60.0f), random.range(-5.0f, 30.0f), random.range(-60.0f, 60.0f)};
+        dir = Vec3{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)};
+        reach = random.range(1.0f, 120.0f);
+        break;
+    }
+    const Cast bullet = cast(world, false, from, dir, reach);
+    const Cast index = cast(world, true, from, dir, reach);
+    ++compared;
+    hits += bullet.found ? 1 : 0;
+    const ::testing::AssertionResult same = sameHit(bullet, index);
+    if (!same && bullet.found && index.found && bullet.hit.collider == index.hit.collider &&
+        std::fabs(bullet.hit.distance - index.hit.distance) < 1e-3f) {
+      // Bullet works out plane distances in single precision from the world origin, which
+      // costs it about 1e-4 m this far out (hundreds of metres) at shallow angles: then the
+      // index must be the one within 1e-4 m of the exact distance.
+      const auto* mesh = dynamic_cast<const MeshCollider*>(index.hit.collider);
+      ASSERT_NE(mesh, nullptr);
+      EXPECT_NEAR(index.hit.distance, exactDistance(*mesh, from, dir), 1e-4) << "ray " << i;
+      ++roundingOff;
+      continue;
+    }
+    ASSERT_TRUE(same) << "ray " << i << " from (" << from.x << ", " << from.y << ", " << from.z
+                      << ") along (" << dir.x << ", " << dir.y << ", " << dir.z << ") over " << reach << " m";
+  }
+  EXPECT_GT(hits, compared / 3) << "many rays should find the track";
+  EXPECT_LT(roundingOff, compared / 500) << "Bullet's rounding should show only now and then";
+}
+
+}  // namespace
+}  // namespace racer::test
