@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/scene/object.h"
+#include "platform/scene/type_cast_cache.h"
 
 namespace racer {
 
@@ -36,9 +37,28 @@ class Component : public Object {
   virtual void readFields(JsonReader& reader);
   virtual void writeFields(JsonWriter& writer) const;
 
+  /// This component as a T, or null: dynamic_cast<T*>, answered from the type's cache
+  /// (`query` is TypeCastCache::queryIndex<T>()).
+  template <class T>
+  T* as(size_t query) const {
+    auto* self = const_cast<Component*>(this);
+    if (!casts_) return dynamic_cast<T*>(self);  // a type that was never registered
+    switch (casts_->answer(query)) {
+      case TypeCastCache::kYes: return static_cast<T*>(self);
+      case TypeCastCache::kNo: return nullptr;
+      case TypeCastCache::kUnknown: break;
+    }
+    T* p = dynamic_cast<T*>(self);
+    casts_->remember(query, p != nullptr);
+    return p;
+  }
+
   /// True for Behaviour and its subclasses.
   virtual bool isBehaviour() const { return false; }
 
+  /// Called when the component is attached to its object, in any scene (playing or not,
+  /// active or not), before any other callback. For bookkeeping such as per-scene lists.
+  virtual void onAttached() {}
   /// Called once, when the component first exists in an active object of a playing scene.
   virtual void onCreate() {}
   /// Called when the component is destroyed (only if onCreate ran).
@@ -52,6 +72,7 @@ class Component : public Object {
   friend class Scene;
   GameObject* gameObject_ = nullptr;
   const TypeInfo* type_ = nullptr;
+  TypeCastCache* casts_ = nullptr;  // the cache of type_ (null while unregistered)
   bool created_ = false;
 };
 

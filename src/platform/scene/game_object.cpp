@@ -11,16 +11,19 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->transform_.parentObject())
-    if (!o->activeSelf_) return false;
-  return true;
+void GameObject::refreshActiveInHierarchy() {
+  const GameObject* parent = transform_.parentObject();
+  const bool now = activeSelf_ && (!parent || parent->activeInHierarchy_);
+  activeInHierarchy_ = now;
+  for (size_t i = 0; i < transform_.childCount(); ++i)
+    if (Transform* t = transform_.child(i)) t->gameObject().refreshActiveInHierarchy();
 }
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
+  refreshActiveInHierarchy();
   scene_->onActiveChanged(*this, was);
 }
 
@@ -35,7 +38,10 @@ void GameObject::attachComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.gameObject_ = this;
   if (!c.type_) c.type_ = TypeRegistry::instance().findByTypeId(typeid(c));
+  // The cache answers for the exact type only: a registered type's factory makes exactly it.
+  c.casts_ = c.type_ && c.type_->cppType && *c.type_->cppType == typeid(c) ? &c.type_->casts : nullptr;
   components_.push_back(std::move(component));
+  c.onAttached();
   scene_->onComponentAttached(*this, c);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/scene/component.h"
@@ -31,8 +32,8 @@ class GameObject : public Object {
 
   /// The object's own flag.
   bool activeSelf() const { return activeSelf_; }
-  /// Active itself and every ancestor active.
-  bool activeInHierarchy() const;
+  /// Active itself and every ancestor active (kept up to date by setActive and re-parenting).
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   /// Changes the own flag; components that become active or inactive get their callbacks.
   void setActive(bool active);
 
@@ -42,24 +43,44 @@ class GameObject : public Object {
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  /// The first component that is a T (not one whose destruction was requested), or null.
   template <class T>
   T* getComponent() const {
-    for (const auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyRequested()) return p;
+    if constexpr (std::is_base_of_v<Component, T>) {
+      const size_t query = TypeCastCache::queryIndex<T>();
+      for (const auto& c : components_)
+        if (T* p = c->template as<T>(query); p && !c->destroyRequested()) return p;
+    } else {
+      for (const auto& c : components_)
+        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyRequested()) return p;
+    }
     return nullptr;
   }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyRequested()) out.push_back(p);
+    appendComponents(out);
     return out;
+  }
+  /// Adds every component that is a T to `out` (no allocation once `out` has room).
+  template <class T>
+  void appendComponents(std::vector<T*>& out) const {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      const size_t query = TypeCastCache::queryIndex<T>();
+      for (const auto& c : components_)
+        if (T* p = c->template as<T>(query); p && !c->destroyRequested()) out.push_back(p);
+    } else {
+      for (const auto& c : components_)
+        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyRequested()) out.push_back(p);
+    }
   }
   /// Searches this object and then its descendants, depth first in child order.
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  void appendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   /// Searches this object and then its ancestors.
   template <class T>
   T* getComponentInParent() const;
@@ -83,12 +104,15 @@ class GameObject : public Object {
   friend class Scene;
   friend class Transform;
   void attachComponent(std::unique_ptr<Component> component);
+  /// Recomputes activeInHierarchy() of this object and everything below it.
+  void refreshActiveInHierarchy();
 
   Scene* scene_;
   size_t sceneIndex_ = 0;  // position in the scene's object storage
   std::string name_;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // activeSelf_ and the parent's activeInHierarchy_
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
@@ -107,13 +131,16 @@ T* GameObject::getComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  if (!includeInactive && !activeInHierarchy()) return out;
-  for (T* p : getComponents<T>()) out.push_back(p);
-  for (size_t i = 0; i < transform_.childCount(); ++i) {
-    auto sub = transform_.child(i)->gameObject().getComponentsInChildren<T>(includeInactive);
-    out.insert(out.end(), sub.begin(), sub.end());
-  }
+  appendComponentsInChildren(out, includeInactive);
   return out;
+}
+
+template <class T>
+void GameObject::appendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return;
+  appendComponents(out);
+  for (size_t i = 0; i < transform_.childCount(); ++i)
+    transform_.child(i)->gameObject().appendComponentsInChildren(out, includeInactive);
 }
 
 template <class T>

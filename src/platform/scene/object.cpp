@@ -5,13 +5,10 @@ namespace racer {
 Object::Object() : handle_(ObjectTable::add(this)) {}
 Object::~Object() { ObjectTable::remove(handle_); }
 
-ObjectTable& ObjectTable::instance() {
-  static ObjectTable table;
-  return table;
-}
+constinit ObjectTable ObjectTable::table_;
 
 Handle ObjectTable::add(Object* object) {
-  auto& t = instance();
+  auto& t = table_;
   uint32_t index;
   if (!t.free_.empty()) {
     index = t.free_.back();
@@ -26,7 +23,7 @@ Handle ObjectTable::add(Object* object) {
 }
 
 void ObjectTable::remove(Handle handle) {
-  auto& t = instance();
+  auto& t = table_;
   if (handle.index >= t.slots_.size()) return;
   Slot& slot = t.slots_[handle.index];
   if (slot.generation != handle.generation) return;

@@ -35,19 +35,19 @@ class ObjectTable {
   static Handle add(Object* object);
   static void remove(Handle handle);
   static Object* resolve(Handle handle) {
-    auto& slots = instance().slots_;
+    const auto& slots = table_.slots_;
     if (handle.generation == 0 || handle.index >= slots.size()) return nullptr;
     const Slot& slot = slots[handle.index];
     return slot.generation == handle.generation ? slot.object : nullptr;
   }
-  static size_t liveCount() { return instance().live_; }
+  static size_t liveCount() { return table_.live_; }
 
  private:
   struct Slot {
     Object* object = nullptr;
     uint32_t generation = 1;
   };
-  static ObjectTable& instance();
+  static ObjectTable table_;  // constant-initialised: usable from any static initialiser
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
   size_t live_ = 0;

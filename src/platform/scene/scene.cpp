@@ -29,6 +29,7 @@ GameObject& Scene::makeObject(std::string name, GameObject* parent) {
   if (parent) {
     object.transform_.parent_ = Ref<GameObject>(parent);
     parent->transform_.children_.push_back(Ref<GameObject>(&object));
+    object.activeInHierarchy_ = parent->activeInHierarchy_;
   } else {
     roots_.push_back(Ref<GameObject>(&object));
   }

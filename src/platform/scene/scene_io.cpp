@@ -146,10 +146,14 @@ GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const std::strin
   Vec3 scale = object->transform_.localScale_;
   fields("tag", tag)("active", active)("position", position)("rotation", rotation)("scale", scale);
   object->tag_ = tag;
-  object->activeSelf_ = active;
   object->transform_.localPosition_ = position;
   object->transform_.localRotation_ = rotation;
   object->transform_.localScale_ = scale;
+  object->transform_.touch();
+  if (object->activeSelf_ != active) {
+    object->activeSelf_ = active;
+    object->refreshActiveInHierarchy();
+  }
 
   if (d.contains("components"))
     readComponents(*object, d["components"], pointer + "/components", ctx, fromTemplate);

@@ -7,8 +7,27 @@ namespace racer {
 
 void Transform::touch() {
   ++version_;
+  cached_ = 0;
   for (auto& c : children_)
     if (GameObject* g = c.get()) g->transform_.touch();
+}
+
+Transform* Transform::child(size_t i) const {
+  if (i >= children_.size()) return nullptr;
+  GameObject* g = children_[i].get();
+  return g ? &g->transform_ : nullptr;
+}
+
+void Transform::cachePosition() const {
+  const Transform* p = parent();
+  worldPosition_ = p ? p->transformPoint(localPosition_) : localPosition_;
+  cached_ |= kPositionCached;
+}
+
+void Transform::cacheRotation() const {
+  const Transform* p = parent();
+  worldRotation_ = p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+  cached_ |= kRotationCached;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
@@ -29,16 +48,6 @@ Transform* Transform::parent() const {
   return g ? &g->transform() : nullptr;
 }
 GameObject* Transform::parentObject() const { return parent_.get(); }
-
-Vec3 Transform::position() const {
-  const Transform* p = parent();
-  return p ? p->transformPoint(localPosition_) : localPosition_;
-}
-
-Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
-}
 
 Vec3 Transform::lossyScale() const {
   const Transform* p = parent();
@@ -124,12 +133,6 @@ void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
   setRotation(Quat::lookRotation(dir, worldUp));
 }
 
-Transform* Transform::child(size_t i) const {
-  if (i >= children_.size()) return nullptr;
-  GameObject* g = children_[i].get();
-  return g ? &g->transform() : nullptr;
-}
-
 Transform* Transform::find(std::string_view name) const {
   for (const auto& c : children_)
     if (GameObject* g = c.get(); g && g->name() == name) return &g->transform();
@@ -198,6 +201,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
     }
   }
   touch();
+  owner_->refreshActiveInHierarchy();
   owner_->scene().onParentChanged(*owner_, wasActive);
 }
 

@@ -35,9 +35,16 @@ class Transform {
   void setLocalScale(const Vec3& s);
   void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::euler(e)); }
 
-  // World pose.
-  Vec3 position() const;
-  Quat rotation() const;
+  // World pose. position() and rotation() are kept from the last time they were worked out
+  // until this object or an ancestor moves.
+  Vec3 position() const {
+    if (!(cached_ & kPositionCached)) cachePosition();
+    return worldPosition_;
+  }
+  Quat rotation() const {
+    if (!(cached_ & kRotationCached)) cacheRotation();
+    return worldRotation_;
+  }
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   Vec3 lossyScale() const;
   void setPosition(const Vec3& p);
@@ -89,6 +96,10 @@ class Transform {
   friend class GameObject;
   friend class Scene;
   void touch();
+  void cachePosition() const;
+  void cacheRotation() const;
+
+  enum : uint8_t { kPositionCached = 1, kRotationCached = 2 };
 
   GameObject* owner_;
   Vec3 localPosition_;
@@ -97,6 +108,9 @@ class Transform {
   Ref<GameObject> parent_;
   std::vector<Ref<GameObject>> children_;
   uint32_t version_ = 1;
+  mutable uint8_t cached_ = 0;  // which of the world pose values below are up to date
+  mutable Vec3 worldPosition_;
+  mutable Quat worldRotation_;
 };
 
 }  // namespace racer

@@ -40,9 +40,12 @@ enum HookBits : uint32_t {
 
 struct TypeInfo {
   std::string name;
+  const std::type_info* cppType = nullptr;  ///< what the factory makes
   uint32_t hooks = 0;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<MethodInfo> methods;
+  /// Which C++ types components of this type can be looked up as (getComponent<T>).
+  mutable TypeCastCache casts;
 
   const MethodInfo* findMethod(std::string_view methodName) const;
 };
@@ -97,6 +100,7 @@ class TypeRegistry {
   TypeBuilder<T> add(std::string name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
+    info->cppType = &typeid(T);
     info->create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     info->hooks = hooksOf<T>();
     TypeInfo& ref = *info;

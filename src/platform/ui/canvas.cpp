@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/canvas_list.h"
 
 namespace racer {
 
@@ -19,6 +21,8 @@ Rect Canvas::canvasRect(Vec2 screenSize) const {
   const float s = scaleFactor(screenSize);
   return {0.0f, 0.0f, screenSize.x / s, screenSize.y / s};
 }
+
+void Canvas::onAttached() { scene().system<CanvasList>().add(*this); }
 
 RACER_REFLECT_IMPL(Canvas)
 

@@ -23,6 +23,8 @@ class Canvas : public Component {
   }
   RACER_REFLECT()
 
+  void onAttached() override;
+
   /// Screen pixels per canvas unit for a screen of `screenSize` pixels.
   float scaleFactor(Vec2 screenSize) const;
   /// The canvas rect in canvas units: (0, 0) to screen / scale.

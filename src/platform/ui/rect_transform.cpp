@@ -1,6 +1,8 @@
 #include "platform/ui/rect_transform.h"
 
 #include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/canvas_list.h"
 #include "platform/scene/transform.h"
 
 namespace racer {
@@ -46,6 +48,8 @@ void RectTransform::syncTransform(const Rect& parent, Vec2 parentPivotPoint) {
   syncedLocal_ = wanted;
   synced_ = true;
 }
+
+void RectTransform::onAttached() { scene().system<CanvasList>().noteNewElement(); }
 
 RACER_REFLECT_IMPL(RectTransform)
 

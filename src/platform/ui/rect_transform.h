@@ -44,6 +44,8 @@ class RectTransform : public Component {
   /// Brings anchoredPosition and the transform's localPosition into step (see above).
   void syncTransform(const Rect& parent, Vec2 parentPivotPoint);
 
+  void onAttached() override;
+
  private:
   Vec2 syncedLocal_;
   bool synced_ = false;

@@ -4,8 +4,10 @@
 
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/time/time.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/canvas_list.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
@@ -57,13 +59,36 @@ void walk(GameObject& o, const Frame& frame, bool includeInactive, bool sync, F&
   }
 }
 
+/// Where an object comes in the scene's depth-first order: its sibling index on each level.
+std::vector<size_t> hierarchyPath(const GameObject& o) {
+  std::vector<size_t> path;
+  for (const Transform* t = &o.transform(); t; t = t->parent()) path.push_back(t->siblingIndex());
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+/// The root canvases in draw order: by sortingOrder, then in the scene's depth-first order.
 std::vector<GameObject*> rootCanvases(Scene& scene, bool includeInactive) {
-  std::vector<GameObject*> out;
-  for (Canvas* c : scene.findComponents<Canvas>(includeInactive))
-    if (isRootCanvas(c->gameObject())) out.push_back(&c->gameObject());
-  std::stable_sort(out.begin(), out.end(), [](GameObject* a, GameObject* b) {
-    return a->getComponent<Canvas>()->sortingOrder < b->getComponent<Canvas>()->sortingOrder;
+  struct Entry {
+    GameObject* object;
+    int order;
+    std::vector<size_t> path;
+  };
+  std::vector<Entry> entries;
+  if (const CanvasList* list = scene.findSystem<CanvasList>()) {
+    for (Canvas* c : list->canvases()) {
+      GameObject& o = c->gameObject();
+      if ((includeInactive || o.activeInHierarchy()) && isRootCanvas(o))
+        entries.push_back({&o, o.getComponent<Canvas>()->sortingOrder, hierarchyPath(o)});
+    }
+  }
+  // Attach order breaks the remaining ties: the component order of one object.
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.order != b.order ? a.order < b.order : a.path < b.path;
   });
+  std::vector<GameObject*> out;
+  out.reserve(entries.size());
+  for (const Entry& e : entries) out.push_back(e.object);
   return out;
 }
 
@@ -83,6 +108,7 @@ UiSystem& UiSystem::get() { return engine().module<UiSystem>(); }
 
 void UiSystem::setScreenSize(Vec2 pixels) {
   RACER_ASSERT(pixels.x > 0 && pixels.y > 0);
+  if (pixels != screenSize_) laidOut_ = {};
   screenSize_ = pixels;
 }
 
@@ -177,6 +203,7 @@ bool UiSystem::setToggle(GameObject& o, bool on) {
 // ---- Layout and hit testing ----------------------------------------------------------------
 
 std::optional<Rect> UiSystem::screenRect(const GameObject& object) const {
+  ensureLayout(object.scene());
   // The chain from the root canvas down to the object.
   std::vector<const GameObject*> chain;
   const GameObject* root = nullptr;
@@ -194,6 +221,7 @@ std::optional<Rect> UiSystem::screenRect(const GameObject& object) const {
 
 GameObject* UiSystem::raycast(Vec2 screenPoint) const {
   if (!Engine::exists() || !engine().hasScene()) return nullptr;
+  ensureLayout(engine().scene());
   GameObject* hit = nullptr;
   for (GameObject* root : rootCanvases(engine().scene(), false)) {
     const Canvas& canvas = *root->getComponent<Canvas>();
@@ -214,7 +242,15 @@ GameObject* UiSystem::widgetAt(Vec2 screenPoint) const {
   return nullptr;
 }
 
+void UiSystem::ensureLayout(Scene& scene) const {
+  const LayoutStamp now{&scene, Time::frameCount()};
+  if (laidOut_.scene == now.scene && laidOut_.frame == now.frame) return;
+  const_cast<UiSystem*>(this)->layout(scene);
+}
+
 void UiSystem::layout(Scene& scene) {
+  laidOut_ = {&scene, Time::frameCount()};
+  if (CanvasList* list = scene.findSystem<CanvasList>()) list->clearNewElements();
   for (GameObject* root : rootCanvases(scene, true)) {
     const Frame f = canvasFrame(*root, *root->getComponent<Canvas>(), screenSize_);
     auto visit = [](GameObject&, const Frame&) {};
@@ -336,7 +372,11 @@ void UiSystem::gui(Engine& engine) {
   events.swap(queued_);
   if (!engine.hasScene()) return;
   Scene& scene = engine.scene();
-  layout(scene);
+  // With a window the widgets are drawn every frame. Headless, new elements are placed at
+  // the end of the frame they joined, as with a window; after that the layout waits until
+  // something reads a rect or hit-tests (ensureLayout).
+  const CanvasList* canvases = scene.findSystem<CanvasList>();
+  if (!engine.headless() || (canvases && canvases->hasNewElements())) layout(scene);
   std::vector<GuiEvent> all;
   if (const Input* input = engine.findModule<Input>()) {
     routePointers(*input);
@@ -354,6 +394,7 @@ void UiSystem::gui(Engine& engine) {
 }
 
 void UiSystem::sceneUnloading(Engine&, Scene&) {
+  laidOut_ = {};
   pointers_.clear();
   hovered_.reset();
   queued_.clear();

@@ -20,6 +20,7 @@
 // with queueGuiEvent, then a Repaint event; each is passed to Scene::gui.
 //
 // Screen coordinates are pixels from the bottom-left corner, like Input's.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -87,8 +88,11 @@ class UiSystem : public EngineModule {
   /// The widget a press at this point would reach (the raycast hit or its nearest widget
   /// ancestor), or null.
   GameObject* widgetAt(Vec2 screenPoint) const;
-  /// Brings every RectTransform and its transform's localPosition into step.
+  /// Brings every RectTransform and its transform's localPosition into step, now.
   void layout(Scene& scene);
+  /// Lays the scene out unless that was already done this frame. Rect reads and hit tests
+  /// call it, so a headless run that reads no rect never lays out.
+  void ensureLayout(Scene& scene) const;
 
   // ---- GUI pass ----------------------------------------------------------------------------
   /// Adds an event for this frame's GUI pass (after the device events).
@@ -116,7 +120,13 @@ class UiSystem : public EngineModule {
   void collectDeviceEvents(const Input& input, std::vector<GuiEvent>& out) const;
   static int dispatch(GameObject& object, EventTriggerType type);
 
+  struct LayoutStamp {
+    const Scene* scene = nullptr;
+    uint64_t frame = 0;
+  };
+
   Vec2 screenSize_;
+  LayoutStamp laidOut_;  // the scene and frame of the last layout
   std::vector<Pointer> pointers_;
   Ref<GameObject> hovered_;
   std::vector<GuiEvent> queued_;

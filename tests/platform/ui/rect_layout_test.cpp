@@ -158,5 +158,27 @@ TEST_F(HitTesting, LayoutKeepsLocalPositionAndAnchoredPositionInStep) {
   EXPECT_EQ(button.transform().localPosition(), (Vec3{-270, -180, 0}));
 }
 
+TEST_F(HitTesting, HeadlessLayoutPlacesNewElementsThenWaitsForAHitTestOrARectRead) {
+  engine.step();  // new elements are placed at the end of the frame they joined
+  EXPECT_EQ(button.transform().localPosition(), (Vec3{-280, -180, 0}));
+  auto& rect = *button.getComponent<RectTransform>();
+  // Code moves the button 10 units right; no frame lays it out while nothing reads a rect.
+  button.transform().setLocalPosition({-270, -180, 0});
+  for (int i = 0; i < 3; ++i) engine.step();
+  EXPECT_EQ(rect.anchoredPosition, (Vec2{20, 20}));
+  // A hit test lays out first: the button's old left edge is no longer under the pointer.
+  EXPECT_EQ(ui.widgetAt({1990, 1080}), nullptr);
+  EXPECT_EQ(ui.widgetAt({2010, 1080}), &button);
+  EXPECT_EQ(rect.anchoredPosition, (Vec2{30, 20}));
+  // So does a rect read, and an element added later is placed in its first frame.
+  rect.anchoredPosition = {40, 20};
+  engine.step();
+  expectRect(*ui.screenRect(button), {2020, 1060, 200, 100}, "moved by its anchored position");
+  GameObject& badge = scene.createObject("Badge", &button);
+  badge.addComponent<RectTransform>().anchoredPosition = {5, 0};
+  engine.step();
+  EXPECT_EQ(badge.transform().localPosition(), (Vec3{55, 25, 0}));  // the button's centre + 5
+}
+
 }  // namespace
 }  // namespace racer::test

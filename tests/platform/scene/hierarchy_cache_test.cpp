@@ -1,0 +1,132 @@
+// What objects remember between frames: activeInHierarchy, the world pose, and which
+// components a lookup by type finds. Each must change the moment the hierarchy does.
+#include <gtest/gtest.h>
+
+#include "platform/math/math_io.h"
+#include "probe.h"
+
+namespace racer::test {
+namespace {
+
+/// A registered subclass of Probe, and one that was never registered.
+class LoudProbe : public Probe {};
+class StrayProbe : public Probe {};
+
+struct HierarchyCache : ::testing::Test {
+  HierarchyCache() {
+    registerProbe();
+    auto& r = TypeRegistry::instance();
+    if (!r.find("LoudProbe")) r.add<LoudProbe>("LoudProbe");
+    probeLog().clear();
+  }
+  Engine engine{testConfig()};
+  Scene& scene = engine.newScene("Test");
+  GameObject& root = scene.createObject("root");
+  GameObject& mid = scene.createObject("mid", &root);
+  GameObject& leaf = scene.createObject("leaf", &mid);
+  GameObject& other = scene.createObject("other");
+};
+
+TEST_F(HierarchyCache, ActiveInHierarchyFollowsEveryFlagAndParentChange) {
+  struct Step {
+    const char* what;
+    std::function<void(HierarchyCache&)> change;
+    bool root, mid, leaf;
+  };
+  const Step steps[] = {
+      {"all active", [](HierarchyCache&) {}, true, true, true},
+      {"root off hides everything below", [](HierarchyCache& f) { f.root.setActive(false); }, false, false, false},
+      {"mid off under an inactive root", [](HierarchyCache& f) { f.mid.setActive(false); }, false, false, false},
+      {"root on: mid is still off itself", [](HierarchyCache& f) { f.root.setActive(true); }, true, false, false},
+      {"leaf moved out from under mid", [](HierarchyCache& f) { f.leaf.transform().setParent(&f.root.transform()); }, true, false, true},
+      {"leaf moved back under mid", [](HierarchyCache& f) { f.leaf.transform().setParent(&f.mid.transform()); }, true, false, false},
+      {"mid moved to the top level keeps its own flag", [](HierarchyCache& f) { f.mid.transform().setParent(nullptr); }, true, false, false},
+      {"mid on again", [](HierarchyCache& f) { f.mid.setActive(true); }, true, true, true},
+      {"other off, mid moved under it", [](HierarchyCache& f) {
+         f.other.setActive(false);
+         f.mid.transform().setParent(&f.other.transform());
+       }, true, false, false},
+      {"other on", [](HierarchyCache& f) { f.other.setActive(true); }, true, true, true},
+  };
+  for (const Step& s : steps) {
+    s.change(*this);
+    EXPECT_EQ(root.activeInHierarchy(), s.root) << s.what;
+    EXPECT_EQ(mid.activeInHierarchy(), s.mid) << s.what;
+    EXPECT_EQ(leaf.activeInHierarchy(), s.leaf) << s.what;
+  }
+}
+
+TEST_F(HierarchyCache, NewAndReadObjectsStartWithTheirParentsActivity) {
+  root.setActive(false);
+  EXPECT_FALSE(scene.createObject("late child", &leaf).activeInHierarchy());
+  // Read from a description: an inactive object's children are inactive in the hierarchy,
+  // and they come alive (onEnable) only once it is activated.
+  auto read = scene.readObject({{"name", "box"},
+                                {"active", false},
+                                {"children", {{{"name", "lid"}, {"components", {{{"type", "Probe"}}}}}}}},
+                               "test");
+  ASSERT_TRUE(read) << read.message();
+  GameObject& box = *read.value();
+  GameObject& lid = box.transform().child(0)->gameObject();
+  EXPECT_FALSE(box.activeInHierarchy());
+  EXPECT_FALSE(lid.activeInHierarchy());
+  EXPECT_FALSE(lid.getComponent<Probe>()->isActiveAndEnabled());
+  box.setActive(true);
+  EXPECT_TRUE(lid.activeInHierarchy());
+  EXPECT_EQ(probeLog(), (std::vector<std::string>{"probe.create", "probe.enable"}));
+}
+
+TEST_F(HierarchyCache, WorldPoseFollowsAncestorsAndReparenting) {
+  // The world pose is worked out again after any change above; compare with the matrix chain.
+  auto expectPose = [&](const char* what) {
+    const Mat4 m = leaf.transform().localToWorldMatrix();
+    const Vec3 fromMatrix = m.multiplyPoint(Vec3::zero());
+    EXPECT_LT((leaf.transform().position() - fromMatrix).length(), 1e-4f) << what;
+    const Vec3 fwd = m.multiplyVector(Vec3::forward()).normalized();
+    EXPECT_LT((leaf.transform().forward() - fwd).length(), 1e-4f) << what;
+  };
+  mid.transform().setLocalPosition({0, 1, 0});
+  leaf.transform().setLocalPosition({0, 0, 2});
+  expectPose("start");
+  const Vec3 before = leaf.transform().position();
+  const uint32_t version = leaf.transform().version();
+  root.transform().setPositionAndRotation({5, 0, 0}, Quat::euler(0, 90, 0));
+  EXPECT_NE(leaf.transform().version(), version);
+  EXPECT_NE(leaf.transform().position(), before);
+  expectPose("root moved and turned");
+  mid.transform().setLocalRotation(Quat::euler(30, 0, 0));
+  expectPose("mid pitched");
+  mid.transform().setLocalScale({2, 2, 2});
+  expectPose("mid scaled");
+  other.transform().setPosition({0, 0, -10});
+  leaf.transform().setParent(&other.transform(), false);
+  expectPose("leaf moved under another object, keeping its local pose");
+  EXPECT_NEAR(leaf.transform().position().z, -8.0f, 1e-5f);
+  leaf.transform().setParent(nullptr, true);
+  EXPECT_NEAR(leaf.transform().position().z, -8.0f, 1e-5f) << "the world pose was kept";
+}
+
+TEST_F(HierarchyCache, LookupsByTypeFindSubclassesAndSkipDestroyedComponents) {
+  auto& probe = leaf.addComponent<Probe>();
+  auto& loud = leaf.addComponent<LoudProbe>();
+  auto& stray = leaf.addComponent<StrayProbe>();  // unregistered: found the slow way
+  // Twice: the second round is answered from what the first one learnt.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(leaf.getComponent<Probe>(), &probe) << round;
+    EXPECT_EQ(leaf.getComponent<LoudProbe>(), &loud) << round;
+    EXPECT_EQ(leaf.getComponent<StrayProbe>(), &stray) << round;
+    EXPECT_EQ(leaf.getComponent<Behaviour>(), &probe) << round;
+    EXPECT_EQ(leaf.getComponents<Probe>(), (std::vector<Probe*>{&probe, &loud, &stray})) << round;
+    EXPECT_EQ(leaf.getComponents<Component>().size(), 3u) << round;
+    EXPECT_EQ(other.getComponent<Probe>(), nullptr) << round;
+    EXPECT_EQ(root.getComponentInChildren<LoudProbe>(), &loud) << round;
+    EXPECT_EQ(leaf.getComponentInParent<StrayProbe>(), &stray) << round;
+  }
+  scene.destroy(probe);
+  EXPECT_EQ(leaf.getComponent<Probe>(), &loud) << "destruction requested: no longer found";
+  engine.step();
+  EXPECT_EQ(leaf.getComponents<Probe>(), (std::vector<Probe*>{&loud, &stray}));
+}
+
+}  // namespace
+}  // namespace racer::test
