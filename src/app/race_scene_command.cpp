@@ -1,4 +1,5 @@
 #include "app/race_scene_command.h"
+#include "app/race_hud_source.h"
 
 #include <cmath>
 #include <cstdio>
@@ -139,6 +140,10 @@ double yawBetween(const Vec3& a, const Vec3& b) {
   return round3(std::atan2(double(b.x - a.x), double(b.z - a.z)) * 180.0 / M_PI);
 }
 
+std::string hudSourceName(const RaceSceneOptions& o) {
+  return o.hudScene.empty() ? "template " + o.hudTemplate : "scene " + o.hudScene;
+}
+
 }  // namespace
 
 std::string raceSceneNameFor(AssetDatabase& assets, const TrackAsset& track, int race) {
@@ -150,11 +155,12 @@ std::string raceSceneNameFor(AssetDatabase& assets, const TrackAsset& track, int
   return std::to_string(race) + name;
 }
 
+
 Result<json> buildRaceScene(AssetDatabase& assets, const TrackAsset& track, const json& hud,
                             const RaceSceneOptions& o) {
   using R = Result<json>;
   const TrackGeometry& g = track.geometry;
-  const std::string hudLabel = "scene " + o.hudScene;
+  const std::string hudLabel = hudSourceName(o);
   if (!hud.is_object() || !hud.contains("objects") || !hud.at("objects").is_array())
     return R::failure(hudLabel + ": not a scene document");
   if (g.grid.size() < 12 || g.checkpoints.empty() || g.route.size() < 2)
@@ -343,7 +349,7 @@ Result<json> buildRaceScene(AssetDatabase& assets, const TrackAsset& track, cons
                 double(g.length), g.checkpoints.size(), g.route.size(), g.grid.size());
   return json{{"comment", "Race scene of the track \"" + o.track + "\" (" + summary +
                               "), made by racer make-race-scene; the HUD comes from " +
-                              o.hudScene + ". Regenerate instead of editing."},
+                              hudSourceName(o) + ". Regenerate instead of editing."},
               {"objects", objects}};
 }
 
@@ -354,7 +360,8 @@ CLI::App* addRaceSceneCommand(CLI::App& app, RaceSceneOptions& o) {
   command->add_option("--race", o.race, "Race number; the scene is named by it and the race's name")
       ->required();
   command->add_option("--out", o.out, "Output file (default: assets/scenes/<race><name>.json)");
-  command->add_option("--hud-scene", o.hudScene, "Scene whose HUD objects are copied");
+  command->add_option("--hud-scene", o.hudScene, "Scene whose HUD objects are copied (default: the template)");
+  command->add_option("--hud-template", o.hudTemplate, "Template of the HUD (default \"Race HUD\")");
   command->add_option("--ready-time", o.readyTime, "Countdown before the start (s, 0..60)");
   return command;
 }
@@ -377,9 +384,7 @@ int makeRaceScene(const RaceSceneOptions& o) {
 
   auto track = assets.load<TrackAsset>(o.track);
   if (!track) return usage(track.message());
-  auto hudPath = assets.pathOf("scenes", o.hudScene, ".json");
-  if (!hudPath) return usage("HUD scene " + hudPath.message());
-  auto hud = readJsonFile(hudPath.value());
+  auto hud = loadHudSource(assets, o.hudScene, o.hudTemplate);
   if (!hud) return usage(hud.message());
 
   auto document = buildRaceScene(assets, *track.value(), hud.value(), o);

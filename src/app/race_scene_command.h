@@ -4,9 +4,9 @@
 // Writes the race scene of race N from the track file assets/tracks/NAME.json: the track
 // surface, the computer drivers' route, the numbered checkpoints under the race manager (the
 // last on the start line), the twelve grid slots, the camera, the sun, the level manager and
-// the HUD. The HUD, its windows and the dashboard are copied from the HUD source scene (the
-// race test scene), so every race shares one layout. The same inputs always give the same
-// file.
+// the HUD. The HUD, its windows and the dashboard are copied from the "Race HUD" template (or
+// from a scene holding a wired HUD, --hud-scene), so every race shares one layout. The same
+// inputs always give the same file.
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -23,20 +23,21 @@ class AssetDatabase;
 class TrackAsset;
 
 struct RaceSceneOptions {
-  std::string track;                  ///< track file name under assets/tracks/
-  int race = -1;                      ///< race number (>= 0): the scene is named N + race name
-  std::string out;                    ///< output file; empty = assets/scenes/<scene name>.json
-  std::string assetDir;               ///< asset root; empty = the game's own
-  std::string hudScene = "0TestRace"; ///< scene whose HUD objects every race scene copies
-  float readyTime = 3.0f;             ///< countdown before the start (s, 0..60)
+  std::string track;     ///< track file name under assets/tracks/
+  int race = -1;         ///< race number (>= 0): the scene is named N + race name
+  std::string out;       ///< output file; empty = assets/scenes/<scene name>.json
+  std::string assetDir;  ///< asset root; empty = the game's own
+  std::string hudScene;  ///< scene whose HUD every race scene copies; empty = the template
+  std::string hudTemplate = "Race HUD";  ///< template of the HUD when no scene is given
+  float readyTime = 3.0f;                ///< countdown before the start (s, 0..60)
 };
 
 /// The scene's name: the race number followed directly by the race's name in RaceData (the
 /// track's name when RaceData has no entry for the race).
 std::string raceSceneNameFor(AssetDatabase& assets, const TrackAsset& track, int race);
 
-/// Builds the scene document from a loaded track and the HUD source scene document. Errors
-/// name the HUD source when an object the race needs is missing from it.
+/// Builds the scene document from a loaded track and the HUD source document (see
+/// race_hud_source.h). Errors name the HUD source when an object the race needs is missing.
 Result<nlohmann::json> buildRaceScene(AssetDatabase& assets, const TrackAsset& track,
                                       const nlohmann::json& hudSource,
                                       const RaceSceneOptions& options);

@@ -2,8 +2,10 @@
 // track today, and a generated scene holds what a race needs, wired the right way.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "app/race_hud_source.h"
 #include "app/race_scene_command.h"
 #include "data/race_data.h"
 #include "game/game_registry.h"
@@ -32,7 +34,8 @@ struct RaceSceneFixture : ::testing::Test {
   }()};
 
   json hudSource() {
-    auto doc = readJsonFile(std::string(RACER_ASSET_DIR) + "/scenes/0TestRace.json");
+    const RaceSceneOptions defaults;
+    auto doc = loadHudSource(engine.assets(), defaults.hudScene, defaults.hudTemplate);
     EXPECT_TRUE(doc) << doc.message();
     return doc ? doc.value() : json();
   }
@@ -118,9 +121,9 @@ TEST_F(RaceSceneFixture, GeneratedSceneIsWiredForARace) {
     EXPECT_NE(scene.findIncludingInactive(name), nullptr) << name;
   const ManagerReference& ui = manager->managerReference;
   EXPECT_TRUE(ui.pauseWindow && ui.raceCompleteWindow && ui.racePositionWindow &&
-              ui.nextLevelButton && ui.wrongWayWarning && ui.miniMap &&
-              ui.playerPositionText && ui.playerLapText && ui.timerText && ui.completeTime &&
-              ui.finalStanding && ui.rewardText);
+              ui.nextLevelButton && ui.wrongWayWarning && ui.miniMap && ui.playerPositionText &&
+              ui.playerLapText && ui.timerText && ui.completeTime && ui.finalStanding &&
+              ui.rewardText);
   // The arrow is the scene's own, or the camera rig's, which the race finds by name.
   EXPECT_TRUE(ui.WaypointArrow || scene.findIncludingInactive("Waypoint Arrow"));
   EXPECT_EQ(ui.positionText.size(), 12u);
@@ -141,14 +144,11 @@ TEST_F(RaceSceneFixture, RefusesAHudSourceThatLacksWhatTheRaceNeeds) {
       objects.erase(it);
       break;
     }
-  // The HUD refers to an object that is not copied with it (the floor of the test scene).
+  // The HUD refers to an object that is not copied with it.
   json strayRef = hud;
-  int floorId = -1;
-  for (const json& o : strayRef["objects"])
-    if (o["name"] == "Floor") floorId = o["id"];
   for (json& o : strayRef["objects"])
     if (o["name"] == "Race Scene Manager")
-      o["components"][0]["managerReference"]["miniMap"] = json{{"ref", floorId}};
+      o["components"][0]["managerReference"]["miniMap"] = json{{"ref", 987654}};
   const Case cases[] = {
       {"not a scene", json::array(), "not a scene document"},
       {"no canvas", noCanvas, "needs the top-level objects Canvas"},
@@ -159,6 +159,32 @@ TEST_F(RaceSceneFixture, RefusesAHudSourceThatLacksWhatTheRaceNeeds) {
     ASSERT_FALSE(doc) << c.what;
     EXPECT_NE(doc.message().find(c.message), std::string::npos) << c.what << ": " << doc.message();
   }
+}
+
+TEST_F(RaceSceneFixture, HudTemplateWithoutANamedObjectIsRefused) {
+  auto path = engine.assets().pathOf("templates", "Race HUD", ".json");
+  ASSERT_TRUE(path) << path.message();
+  auto file = readJsonFile(path.value());
+  ASSERT_TRUE(file) << file.message();
+  json tree = file.value().at("object");
+  ASSERT_TRUE(hudSourceFromTemplate(tree, "Race HUD"));
+
+  // Rename the pause label: the level manager could not find it.
+  std::function<bool(json&)> rename = [&](json& o) {
+    if (o.value("name", "") == "Pause Text") {
+      o["name"] = "Paused";
+      return true;
+    }
+    if (o.contains("children"))
+      for (json& c : o["children"])
+        if (rename(c)) return true;
+    return false;
+  };
+  ASSERT_TRUE(rename(tree));
+  auto doc = hudSourceFromTemplate(tree, "Race HUD");
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.message(), "Race HUD: has no object named \"Pause Text\"");
+  EXPECT_FALSE(hudSourceFromTemplate(json::array(), "Race HUD"));
 }
 
 }  // namespace
