@@ -49,25 +49,34 @@ void Minimap::onStart() {
   const float span = std::max({hi.x - lo.x, hi.y - lo.y, 1.0f});
   world_ = {(lo.x + hi.x - span) * 0.5f, (lo.y + hi.y - span) * 0.5f, span, span};
   const size_t every = std::max<size_t>(1, outline.size() / 200);
-  for (size_t i = 0; i < outline.size(); i += every) g->line.push_back(toMap(outline[i].x, outline[i].y));
+  for (size_t i = 0; i < outline.size(); i += every)
+    g->line.push_back(toMap(outline[i].x, outline[i].y));
+}
+
+void Minimap::rescan() {
+  racers_.clear();
+  for (CarController* car : scene().findComponents<CarController>())
+    racers_.push_back({car, car->gameObject().tag() == playerTag});
+  std::stable_partition(racers_.begin(), racers_.end(), [](const Racer& r) { return !r.player; });
+  framesToRescan_ = std::max(rescanFrames, 1);
 }
 
 void Minimap::onLateUpdate() {
   UiVectorGraphic* g = getComponent<UiVectorGraphic>();
   if (!g) return;
+  // The cars are looked up now and then, not every frame: a scene-wide search per frame
+  // cost more than the rest of the map. A car that went away is dropped at once.
+  bool gone = false;
+  for (const Racer& r : racers_) gone = gone || !r.car;
+  if (gone || --framesToRescan_ <= 0) rescan();
   g->dots.clear();
-  // Every car; the player's dot last, on top.
-  std::vector<CarController*> cars = scene().findComponents<CarController>();
-  std::stable_partition(cars.begin(), cars.end(),
-                        [&](CarController* c) { return c->gameObject().tag() != playerTag; });
-  for (CarController* car : cars) {
-    const bool player = car->gameObject().tag() == playerTag;
-    const Vec3 p = car->transform().position();
+  for (const Racer& r : racers_) {
+    const Vec3 p = r.car->transform().position();
     UiVectorGraphic::Dot d;
     d.at = toMap(p.x, p.z);
-    d.color = player ? playerColor : opponentColor;
-    d.radius = player ? playerDotRadius : opponentDotRadius;
-    d.outline = player ? Color{0.05f, 0.05f, 0.05f, 1.0f} : Color{0, 0, 0, 0.6f};
+    d.color = r.player ? playerColor : opponentColor;
+    d.radius = r.player ? playerDotRadius : opponentDotRadius;
+    d.outline = r.player ? Color{0.05f, 0.05f, 0.05f, 1.0f} : Color{0, 0, 0, 0.6f};
     g->dots.push_back(d);
   }
 }

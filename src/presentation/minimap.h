@@ -5,23 +5,28 @@
 // and drawn on top. Without a TrackSurface the map frames the route of the
 // scene's WaypointCircuit instead, and without either it shows the racers only.
 #include <string>
+#include <vector>
 
 #include "platform/math/color.h"
 #include "platform/math/rect.h"
 #include "platform/scene/behaviour.h"
+#include "platform/scene/ref.h"
 
 namespace racer {
+
+class CarController;
 
 class Minimap : public Behaviour {
  public:
   std::string playerTag = "Player";
   Color trackColor{1.0f, 1.0f, 1.0f, 0.9f};
-  float trackWidth = 5.0f;                      ///< canvas px (> 0)
+  float trackWidth = 5.0f;  ///< canvas px (> 0)
   Color playerColor{1.0f, 0.78f, 0.10f, 1.0f};
   Color opponentColor{0.90f, 0.20f, 0.18f, 1.0f};
-  float playerDotRadius = 9.0f;                 ///< canvas px (> 0)
-  float opponentDotRadius = 6.0f;               ///< canvas px (> 0)
-  float margin = 0.06f;                         ///< space kept around the outline (fraction, 0..0.4)
+  float playerDotRadius = 9.0f;    ///< canvas px (> 0)
+  float opponentDotRadius = 6.0f;  ///< canvas px (> 0)
+  float margin = 0.06f;            ///< space kept around the outline (fraction, 0..0.4)
+  int rescanFrames = 25;           ///< frames between looks for new cars (>= 1)
 
   void onStart() override;
   void onLateUpdate() override;
@@ -31,13 +36,22 @@ class Minimap : public Behaviour {
 
   template <class V>
   void reflect(V& v) {
-    v("playerTag", playerTag)("trackColor", trackColor)(
-        "trackWidth", trackWidth)("playerColor", playerColor)("opponentColor", opponentColor)(
-        "playerDotRadius", playerDotRadius)("opponentDotRadius", opponentDotRadius)("margin", margin);
+    v("playerTag", playerTag)("trackColor", trackColor)("trackWidth", trackWidth)(
+        "playerColor", playerColor)("opponentColor", opponentColor)(
+        "playerDotRadius", playerDotRadius)("opponentDotRadius", opponentDotRadius)(
+        "margin", margin)("rescanFrames", rescanFrames);
   }
   RACER_REFLECT()
 
  private:
+  struct Racer {
+    Ref<CarController> car;
+    bool player = false;
+  };
+  void rescan();
+
+  std::vector<Racer> racers_;  // opponents first, the player's last (drawn on top)
+  int framesToRescan_ = 0;
   Rect world_{-100.0f, -100.0f, 200.0f, 200.0f};  // square world area shown (x, z)
 };
 

@@ -25,7 +25,9 @@ void Vek_AIHelper::onStart() {
   sceneManager = manager ? manager->getComponent<Vek_SceneManager>() : nullptr;
 }
 
-void Vek_AIHelper::onUpdate() { step(Time::deltaTime()); }
+void Vek_AIHelper::onUpdate() {
+  step(Time::deltaTime());
+}
 
 void Vek_AIHelper::turn(float degrees) {
   // Positive yaw turns clockwise seen from above (to the right).
@@ -41,7 +43,8 @@ void Vek_AIHelper::putBack() {
 void Vek_AIHelper::feel(const Vec3& origin, const Vec3& direction, float length, bool& avoid,
                         bool& other) {
   RaycastHit hit;
-  const RigidBody* self = getComponent<RigidBody>();
+  if (!body_) body_ = getComponent<RigidBody>();
+  const RigidBody* self = body_.get();
   if (!PhysicsWorld::get(scene()).raycast(origin, direction, length, hit, self, true) ||
       !hit.collider) {
     avoid = false;

@@ -18,6 +18,7 @@ namespace racer {
 
 class CarAIControl;
 class CarController;
+class RigidBody;
 class Vek_SceneManager;
 class WaypointProgressTracker;
 
@@ -65,8 +66,8 @@ class Vek_AIHelper : public Behaviour {
     v("forwardHitLength", forwardHitLength)("sideHitLength", sideHitLength)(
         "leftAngleDegree", leftAngleDegree)("rightAngleDegree", rightAngleDegree)(
         "avoidTagName", avoidTagName)("rotationSpeed", rotationSpeed)("resetAfter", resetAfter)(
-        "respawnYOffset", respawnYOffset)("opponentNumber", opponentNumber)(
-        "stuckReset", stuckReset);
+        "respawnYOffset", respawnYOffset)("opponentNumber", opponentNumber)("stuckReset",
+                                                                            stuckReset);
   }
   RACER_REFLECT()
 
@@ -83,6 +84,8 @@ class Vek_AIHelper : public Behaviour {
   void putBack();
   void feel(const Vec3& origin, const Vec3& direction, float length, bool& avoid, bool& other);
   void turn(float degrees);
+
+  Ref<RigidBody> body_;  // the car's own body, which the feelers look past
 };
 
 }  // namespace racer
