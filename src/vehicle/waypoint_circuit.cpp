@@ -1,5 +1,6 @@
 #include "vehicle/waypoint_circuit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -12,7 +13,9 @@ namespace racer {
 
 RACER_REFLECT_IMPL(WaypointCircuit)
 
-void WaypointCircuit::onCreate() { CachePositionsAndDistances(); }
+void WaypointCircuit::onCreate() {
+  CachePositionsAndDistances();
+}
 
 void WaypointCircuit::CachePositionsAndDistances() {
   const auto& items = waypointList.items;
@@ -33,6 +36,7 @@ void WaypointCircuit::CachePositionsAndDistances() {
       total += Vec3::distance(pa, b->transform().position());
     }
   }
+  ascending_ = std::is_sorted(distances.begin(), distances.end());
 }
 
 Vec3 WaypointCircuit::GetRoutePosition(float dist) {
@@ -47,7 +51,12 @@ Vec3 WaypointCircuit::GetRoutePosition(float dist) {
   // First cached point at or beyond dist; rounding can leave dist a hair past the
   // last entry, which then still picks the closing point.
   int32_t point = 0;
-  while (point < n && distances[size_t(point)] < dist) ++point;
+  if (ascending_) {
+    point = int32_t(std::lower_bound(distances.begin(), distances.begin() + n, dist) -
+                    distances.begin());
+  } else {
+    while (point < n && distances[size_t(point)] < dist) ++point;
+  }
 
   p1n = (point - 1 + n) % n;
   p2n = point;

@@ -37,7 +37,7 @@ class WaypointCircuit : public Behaviour {
   /// The authored waypoints.
   class WaypointList {
    public:
-    Ref<WaypointCircuit> circuit;       ///< owning circuit (editor tooling only; never read here)
+    Ref<WaypointCircuit> circuit;        ///< owning circuit (editor tooling only; never read here)
     std::vector<Ref<GameObject>> items;  ///< waypoints in route order
 
     template <class V>
@@ -48,18 +48,20 @@ class WaypointCircuit : public Behaviour {
 
   // ---- Authored -------------------------------------------------------------------------
   WaypointList waypointList;
-  bool smoothRoute = true;                  ///< true: Catmull-Rom spline; false: straight segments
-  float editorVisualisationSubsteps = 100;  ///< line pieces of the smoothed route in the editor (> 0)
+  bool smoothRoute = true;  ///< true: Catmull-Rom spline; false: straight segments
+  float editorVisualisationSubsteps =
+      100;  ///< line pieces of the smoothed route in the editor (> 0)
 
   // ---- Cache, filled in onCreate --------------------------------------------------------
-  int32_t numPoints = 0;         ///< number of waypoints
-  std::vector<Vec3> points;      ///< waypoint positions; the extra last entry repeats waypoint 0
-  std::vector<float> distances;  ///< cumulative straight-line distance at each point (m); last = loop length
+  int32_t numPoints = 0;     ///< number of waypoints
+  std::vector<Vec3> points;  ///< waypoint positions; the extra last entry repeats waypoint 0
+  std::vector<float>
+      distances;  ///< cumulative straight-line distance at each point (m); last = loop length
 
   // ---- Scratch state of the last sampling -------------------------------------------------
   int32_t p0n = 0, p1n = 0, p2n = 0, p3n = 0;  ///< indices of the points used
-  float i = 0;                                  ///< interpolation fraction
-  Vec3 P0, P1, P2, P3;                          ///< control points of the last smoothed sampling
+  float i = 0;                                 ///< interpolation fraction
+  Vec3 P0, P1, P2, P3;                         ///< control points of the last smoothed sampling
 
   /// Length of the closed loop (m); 0 until the first sampling fixes it.
   float Length() const { return length_; }
@@ -82,13 +84,14 @@ class WaypointCircuit : public Behaviour {
 
   template <class V>
   void reflect(V& v) {
-    v("waypointList", waypointList)("smoothRoute", smoothRoute)(
-        "editorVisualisationSubsteps", editorVisualisationSubsteps);
+    v("waypointList", waypointList)("smoothRoute", smoothRoute)("editorVisualisationSubsteps",
+                                                                editorVisualisationSubsteps);
   }
   RACER_REFLECT()
 
  private:
   float length_ = 0;
+  bool ascending_ = true;  // distances never fall (no waypoint missing)
 };
 
 }  // namespace racer
