@@ -1,12 +1,16 @@
 // Race simulation speed: for 1, 6 and 12 cars on every race of the asset folder, one
 // headless race (one lap, seed 1) on this core, in simulated seconds per wall second,
-// and the process's peak memory after it.
+// the process's peak memory after it, and the heap allocations per frame once the race
+// has settled (after its first 5 simulated seconds).
 //
 //   race_sim_bench [ASSET_DIR] [LAPS]
 #include <sys/resource.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "app/race_run_command.h"
@@ -14,6 +18,32 @@
 #include "game/game_registry.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+}  // namespace
+
+// Every heap allocation of the process is counted (the count is all this program adds).
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return ::operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 int main(int argc, char** argv) {
   using namespace racer;
@@ -38,8 +68,8 @@ int main(int argc, char** argv) {
                          i < data.value()->racerLimit.size() ? data.value()->racerLimit[i] : 1);
   }
 
-  std::printf("%-18s %5s %5s %10s %9s %10s %9s %12s\n", "race", "cars", "laps", "simulated", "wall",
-              "sim/wall", "finished", "peak RSS MB");
+  std::printf("%-18s %5s %5s %10s %9s %10s %9s %12s %13s\n", "race", "cars", "laps", "simulated",
+              "wall", "sim/wall", "finished", "peak RSS MB", "allocs/frame");
   for (size_t r = 0; r < races.size(); ++r) {
     for (int cars : {1, 6, 12}) {
       if (cars > races[r].second) continue;
@@ -49,6 +79,12 @@ int main(int argc, char** argv) {
       o.laps = laps;
       o.assetDir = assetDir;
       o.maxSeconds = 600.0;
+      constexpr int kSettleFrames = 250;  // 5 s at the 0.02 s step
+      int frames = 0;
+      uint64_t settled = 0;
+      o.afterFrame = [&](Engine&) {
+        if (++frames == kSettleFrames) settled = gAllocations.load(std::memory_order_relaxed);
+      };
       RaceRunOutcome out = runRace(o);
       if (out.status != 0) {
         std::printf("%-18s %5d %s\n", races[r].first.c_str(), cars, out.message.c_str());
@@ -58,9 +94,13 @@ int main(int argc, char** argv) {
       for (const auto& racer : out.result.racers) finished += racer.finished;
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
-      std::printf("%-18s %5d %5d %9.1fs %8.3fs %9.0fx %5d/%-3d %12.1f\n", races[r].first.c_str(), cars,
-                  laps, out.result.simulatedSeconds, out.result.wallSeconds, out.result.speedup,
-                  finished, cars, double(usage.ru_maxrss) / 1024.0);
+      const uint64_t after = gAllocations.load(std::memory_order_relaxed);
+      const double perFrame =
+          frames > kSettleFrames ? double(after - settled) / double(frames - kSettleFrames) : 0.0;
+      std::printf("%-18s %5d %5d %9.1fs %8.3fs %9.0fx %5d/%-3d %12.1f %13.2f\n",
+                  races[r].first.c_str(), cars, laps, out.result.simulatedSeconds,
+                  out.result.wallSeconds, out.result.speedup, finished, cars,
+                  double(usage.ru_maxrss) / 1024.0, perFrame);
       std::fflush(stdout);
     }
   }
