@@ -1,5 +1,8 @@
 #include "race/vek_ai_helper.h"
 
+#include <cstdio>
+
+#include "platform/core/log.h"
 #include "platform/math/quat.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -37,7 +40,14 @@ void Vek_AIHelper::turn(float degrees) {
 void Vek_AIHelper::putBack() {
   WaypointProgressTracker& tracker = *progressTracker;
   GameObject& target = *tracker.target;
-  transform().setPositionAndRotation(target.transform().position(), target.transform().rotation());
+  const Vec3 from = transform().position(), to = target.transform().position();
+  if (Log::level() <= LogLevel::Debug) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s put back from (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f)",
+                  gameObject().name().c_str(), from.x, from.y, from.z, to.x, to.y, to.z);
+    Log::debug("assist", line);
+  }
+  transform().setPositionAndRotation(to, target.transform().rotation());
 }
 
 void Vek_AIHelper::feel(const Vec3& origin, const Vec3& direction, float length, bool& avoid,
