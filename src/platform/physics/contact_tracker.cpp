@@ -35,6 +35,12 @@ void ContactTracker::addTriggerOverlap(const ColliderSlot& a, const ColliderSlot
   if (curTriggerKeys_.insert(p.key).second) curTriggers_.push_back(p);
 }
 
+bool ContactTracker::triggerPairKnown(const ColliderSlot& a, const ColliderSlot& b) const {
+  bool swapped = false;
+  const uint64_t key = makePair(a, b, swapped).key;
+  return prevTriggerKeys_.count(key) > 0 || curTriggerKeys_.count(key) > 0;
+}
+
 void ContactTracker::addTriggerSweep(const ColliderSlot& a, const ColliderSlot& b) {
   bool swapped = false;
   Pair p = makePair(a, b, swapped);
@@ -101,7 +107,9 @@ void ContactTracker::finishStep(StepEvents& out) {
 }
 
 void ContactTracker::forget(const ColliderSlot& slot, bool informPartners, StepEvents& owed) {
-  auto involves = [&](const Pair& p) { return p.serialA == slot.serial || p.serialB == slot.serial; };
+  auto involves = [&](const Pair& p) {
+    return p.serialA == slot.serial || p.serialB == slot.serial;
+  };
   for (const Pair& p : prevTriggers_) {
     if (!involves(p)) continue;
     prevTriggerKeys_.erase(p.key);

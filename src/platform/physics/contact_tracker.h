@@ -21,7 +21,7 @@ struct PhysicsEvent {
   Type type = Type::TriggerEnter;
   Handle a, b;  ///< the two colliders
   // Collisions only, as seen from `a`:
-  Vec3 relativeVelocity;   ///< b's velocity minus a's at the first contact (m/s)
+  Vec3 relativeVelocity;  ///< b's velocity minus a's at the first contact (m/s)
   uint32_t contactsBegin = 0, contactsCount = 0;  ///< range in StepEvents::contacts
 };
 
@@ -42,6 +42,9 @@ class ContactTracker {
   void beginStep();
   /// Trigger `a` or `b` overlaps the other at the end of this step.
   void addTriggerOverlap(const ColliderSlot& a, const ColliderSlot& b);
+  /// The pair overlapped at the end of the previous step or has overlapped in this one (a
+  /// sweep through it would add no event).
+  bool triggerPairKnown(const ColliderSlot& a, const ColliderSlot& b) const;
   /// A fast collider swept through a trigger during this step.
   void addTriggerSweep(const ColliderSlot& a, const ColliderSlot& b);
   /// A touching contact point between two solid colliders. `point.normal` points from b

@@ -25,10 +25,18 @@ class CharacterController;
 struct BodySlot;
 
 // ---- Conversions ---------------------------------------------------------------------------
-inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline btTransform toBt(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
-inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline btVector3 toBt(const Vec3& v) {
+  return btVector3(v.x, v.y, v.z);
+}
+inline btQuaternion toBt(const Quat& q) {
+  return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline btTransform toBt(const Vec3& p, const Quat& q) {
+  return btTransform(toBt(q), toBt(p));
+}
+inline Vec3 fromBt(const btVector3& v) {
+  return {float(v.x()), float(v.y()), float(v.z())};
+}
 inline Quat fromBt(const btQuaternion& q) {
   return Quat{float(q.x()), float(q.y()), float(q.z()), float(q.w())}.normalized();
 }
@@ -109,12 +117,13 @@ struct BodySlot {
 
   struct Applied {
     float mass = -1, drag = -1, angularDrag = -1;
-    bool useGravity = true, isKinematic = false, freezeRotation = false, canSleep = true, ccd = false;
+    bool useGravity = true, isKinematic = false, freezeRotation = false, canSleep = true,
+         ccd = false;
     Vec3 centerOfMass;
   } applied;
-  Vec3 inertia;           ///< principal moments (kg·m²)
-  Quat inertiaRotation;   ///< principal axes in object space
-  float minExtent = 0.5f; ///< smallest half-extent of the compound's box (m)
+  Vec3 inertia;            ///< principal moments (kg·m²)
+  Quat inertiaRotation;    ///< principal axes in object space
+  float minExtent = 0.5f;  ///< smallest half-extent of the compound's box (m)
 
   // State at the start of the current step (relative velocities, trigger sweeps).
   btVector3 v0{0, 0, 0}, w0{0, 0, 0}, com0{0, 0, 0};
@@ -135,18 +144,19 @@ struct CharacterSlot {
 /// every other object in a short list tested box first.
 struct RayCache {
   StaticRayIndex index;
-  std::vector<ColliderSlot*> owners;             ///< index owner tag -> static mesh collider
-  std::vector<btCollisionObject*> others;        ///< everything else a ray may hit
-  bool indexStale = true;                        ///< a static mesh joined, left or moved
-  bool othersStale = true;                       ///< an object joined or left the world
+  std::vector<ColliderSlot*> owners;       ///< index owner tag -> static mesh collider
+  std::vector<btCollisionObject*> others;  ///< everything else a ray may hit
+  bool indexStale = true;                  ///< a static mesh joined, left or moved
+  bool othersStale = true;                 ///< an object joined or left the world
 };
 
 /// True for the colliders the ray index holds: static (non-trigger) triangle meshes.
 inline bool inRayIndex(const ColliderSlot& slot) {
-  return slot.role == ColliderRole::Static && slot.object && slot.shape && slot.shape->meshInterface;
+  return slot.role == ColliderRole::Static && slot.object && slot.shape &&
+         slot.shape->meshInterface;
 }
 
-// ---- The world -----------------------------------------------------------------------------------
+// ---- The world ---------------------------------------------------------------------------------
 struct PhysicsNative {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
@@ -159,6 +169,9 @@ struct PhysicsNative {
   std::vector<std::unique_ptr<BuiltShape>> graveyard;  ///< shapes a compound may still use
   std::vector<BodySlot*> writeOrder;                   ///< bodies by hierarchy depth
   RayCache rays;
+  // Event scan scratch, reused every step.
+  std::vector<const btBroadphaseProxy*> triggerMovers;   ///< bodies and triggers riding on them
+  std::vector<const btBroadphaseProxy*> triggerProxies;  ///< every trigger in the world
 };
 
 /// The collider a Bullet object (and compound child index) stands for, or null.

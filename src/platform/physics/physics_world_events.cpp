@@ -23,18 +23,19 @@ struct TriggerOverlapCallback : btCollisionWorld::ContactResultCallback {
   ContactTracker& tracker;
   TriggerOverlapCallback(const ColliderSlot& t, ContactTracker& tr) : trigger(t), tracker(tr) {
     m_collisionFilterGroup = groups::kQuery;
-    m_collisionFilterMask = groups::kBody | groups::kKinematic | groups::kTrigger |
-                            (t.body ? groups::kStatic : 0);
+    m_collisionFilterMask =
+        groups::kBody | groups::kKinematic | groups::kTrigger | (t.body ? groups::kStatic : 0);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     if (cp.getDistance() > 0) return 0;
     const bool firstIsTrigger = w0->getCollisionObject() == trigger.object.get();
-    const btCollisionObject* other = firstIsTrigger ? w1->getCollisionObject() : w0->getCollisionObject();
+    const btCollisionObject* other =
+        firstIsTrigger ? w1->getCollisionObject() : w0->getCollisionObject();
     const int index = firstIsTrigger ? index1 : index0;
     ColliderSlot* o = colliderSlotOf(other, index);
     if (!o || o == &trigger) return 0;
-    if (trigger.body && ownerBodyOf(other) == trigger.body) return 0;  // its own body
+    if (trigger.body && ownerBodyOf(other) == trigger.body) return 0;             // its own body
     if (o->role == ColliderRole::Trigger && !o->body && !trigger.body) return 0;  // both static
     tracker.addTriggerOverlap(trigger, *o);
     return 0;
@@ -56,6 +57,44 @@ struct TriggerSweepCallback : btCollisionWorld::ConvexResultCallback {
   }
 };
 
+/// Room (m) left around boxes before a trigger test is skipped: well beyond the distance
+/// at which Bullet's contact and cast algorithms still count a touch.
+constexpr btScalar kTriggerBoxSlack = btScalar(0.1);
+
+inline bool boxesOverlap(const btVector3& loA, const btVector3& hiA, const btVector3& loB,
+                         const btVector3& hiB, btScalar slack) {
+  return loA.x() <= hiB.x() + slack && hiA.x() + slack >= loB.x() && loA.y() <= hiB.y() + slack &&
+         hiA.y() + slack >= loB.y() && loA.z() <= hiB.z() + slack && hiA.z() + slack >= loB.z();
+}
+
+/// True when the world box lo..hi is certainly clear of a box trigger (such as a gate standing
+/// across the road at an angle, whose broadphase box is far bigger than it is): apart along
+/// one of the trigger box's own axes. False for other shapes.
+bool clearOfTriggerBox(const btBroadphaseProxy& proxy, const btVector3& lo, const btVector3& hi,
+                       btScalar slack) {
+  const auto* object = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+  const btCollisionShape* shape = object->getCollisionShape();
+  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+  const btTransform& pose = object->getWorldTransform();
+  const btVector3 centre = (lo + hi) * btScalar(0.5);
+  const btVector3 extent = (hi - lo) * btScalar(0.5);
+  const btVector3 offset = centre - pose.getOrigin();
+  for (int a = 0; a < 3; ++a) {
+    const btVector3 axis = pose.getBasis().getColumn(a);
+    const btScalar reach = half[a] + extent.dot(axis.absolute()) + slack;
+    if (btFabs(offset.dot(axis)) > reach) return true;
+  }
+  return false;
+}
+
+/// False when the world box lo..hi is certainly clear of the trigger behind `proxy`.
+inline bool mayTouchTrigger(const btBroadphaseProxy& proxy, const btVector3& lo,
+                            const btVector3& hi, btScalar slack) {
+  return boxesOverlap(proxy.m_aabbMin, proxy.m_aabbMax, lo, hi, slack) &&
+         !clearOfTriggerBox(proxy, lo, hi, slack);
+}
+
 Vec3 pointVelocityBefore(const ColliderSlot& s, const btVector3& p) {
   if (s.role != ColliderRole::Part || !s.body) return {};
   const BodySlot& b = *s.body;
@@ -69,14 +108,48 @@ void PhysicsWorld::collectEvents(float /*dt*/, StepEvents& events) {
   btDiscreteDynamicsWorld& w = native_->world;
   tracker.beginStep();
 
-  bool anyTrigger = false;
+  // What can overlap a trigger that rides on no body: bodies and the triggers riding on them.
+  // A trigger whose box is clear of all of them (the usual case) skips Bullet's contact test:
+  // every shape lies inside its broadphase box, so nothing could be reported.
+  std::vector<const btBroadphaseProxy*>& movers = native_->triggerMovers;
+  std::vector<const btBroadphaseProxy*>& triggers = native_->triggerProxies;
+  movers.clear();
+  triggers.clear();
+  for (auto& bp : bodies_)
+    if (bp->inWorld && bp->body->getBroadphaseHandle())
+      movers.push_back(bp->body->getBroadphaseHandle());
+  for (auto& sp : colliders_) {
+    const ColliderSlot& s = *sp;
+    if (s.role != ColliderRole::Trigger || !s.object || !s.object->getBroadphaseHandle()) continue;
+    triggers.push_back(s.object->getBroadphaseHandle());
+    if (s.body) movers.push_back(s.object->getBroadphaseHandle());
+  }
   for (auto& sp : colliders_) {
     ColliderSlot& s = *sp;
     if (s.role != ColliderRole::Trigger || !s.object) continue;
-    anyTrigger = true;
     TriggerOverlapCallback cb(s, tracker);
+    if (!s.body) {
+      const btBroadphaseProxy* own = s.object->getBroadphaseHandle();
+      const btBroadphaseProxy* near = nullptr;
+      int nearCount = 0;
+      for (const btBroadphaseProxy* m : movers) {
+        if (m == own || !mayTouchTrigger(*own, m->m_aabbMin, m->m_aabbMax, kTriggerBoxSlack))
+          continue;
+        near = m;
+        if (++nearCount > 1) break;
+      }
+      if (nearCount == 0) continue;
+      if (nearCount == 1) {
+        // The one candidate straight to the narrow phase, as contactTest would pass it.
+        if (cb.needsCollision(const_cast<btBroadphaseProxy*>(near)))
+          w.contactPairTest(s.object.get(), static_cast<btCollisionObject*>(near->m_clientObject),
+                            cb);
+        continue;
+      }
+    }
     w.contactTest(s.object.get(), cb);
   }
+  const bool anyTrigger = !triggers.empty();
 
   // A body that moved further than its own thickness may have jumped over a thin trigger:
   // sweep its convex parts along the step's motion.
@@ -92,8 +165,34 @@ void PhysicsWorld::collectEvents(float /*dt*/, StepEvents& events) {
         const btTransform& child = b.compound->getChildTransform(i);
         const btTransform to = pose1 * child;
         const btTransform from(to.getBasis(), (b.pose0 * child).getOrigin());
+        // The part's swept box: with no trigger near it there is nothing to sweep against.
+        btVector3 lo, hi, lo1, hi1;
+        shape->getAabb(from, lo, hi);
+        shape->getAabb(to, lo1, hi1);
+        lo.setMin(lo1);
+        hi.setMax(hi1);
+        const btBroadphaseProxy* near = nullptr;
+        int nearCount = 0;
+        for (const btBroadphaseProxy* t : triggers) {
+          if (!mayTouchTrigger(*t, lo, hi, kTriggerBoxSlack)) continue;
+          near = t;
+          if (++nearCount > 1) break;
+        }
+        if (nearCount == 0) continue;
+        const auto* cast = static_cast<const btConvexShape*>(shape);
         TriggerSweepCallback cb(*b.parts[size_t(i)], tracker);
-        w.convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, cb, 0);
+        if (nearCount == 1) {
+          // One gate in reach: cast against it alone, as convexSweepTest would. A part that
+          // touched it before or touches it now gets no event from a sweep: no cast then.
+          auto* gate = static_cast<btCollisionObject*>(near->m_clientObject);
+          const ColliderSlot* gateSlot = colliderSlotOf(gate, -1);
+          if (gateSlot && tracker.triggerPairKnown(*gateSlot, *b.parts[size_t(i)])) continue;
+          if (cb.needsCollision(const_cast<btBroadphaseProxy*>(near)))
+            btCollisionWorld::objectQuerySingle(cast, from, to, gate, gate->getCollisionShape(),
+                                                gate->getWorldTransform(), cb, 0);
+          continue;
+        }
+        w.convexSweepTest(cast, from, to, cb, 0);
       }
     }
   }
@@ -148,7 +247,9 @@ void deliver(Scene& scene, Collider& self, const char* what, F&& fn) {
   if (rb && &rb->gameObject() != &object) forBehaviours(scene, rb->gameObject(), what, fn);
 }
 
-Collider* resolveCollider(Handle h) { return static_cast<Collider*>(ObjectTable::resolve(h)); }
+Collider* resolveCollider(Handle h) {
+  return static_cast<Collider*>(ObjectTable::resolve(h));
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Trigger and collision callbacks: once per pair, fast bodies, relative
 // velocity, children of bodies, destruction and structural changes in callbacks.
 #include "physics_fixture.h"
+#include "platform/math/quat.h"
 #include "platform/scene/game_object.h"
 
 namespace racer::test {
@@ -53,6 +54,72 @@ TEST_F(PhysicsTest, BodyThroughAThinTriggerEntersAndExitsOnce) {
       EXPECT_EQ(gateProbe.triggerOthers[0], shape.getComponent<Collider>());
       EXPECT_EQ(ballProbe.triggerOthers[0], gate.getComponent<Collider>());
     }
+  }
+}
+
+// Gates standing at an angle, as checkpoints do on a bend: their world boxes are far bigger
+// than they are, and balls that pass inside that box but beside the gate hear nothing.
+struct AngledGateCase {
+  const char* name;
+  float yaw;     // of the gate (degrees)
+  float speed;   // m/s
+  bool across;   // through the gate along its normal, else parallel to it
+  float offset;  // across: along the gate from its middle; parallel: from its plane (m)
+  bool twin;     // a second ball 1.5 m further along the gate, reaching it in the same step
+  int enters;    // per ball
+};
+
+TEST_F(PhysicsTest, AngledGatesReportTheBallsThatCrossThemAndNoneThatPassBeside) {
+  const AngledGateCase cases[] = {
+      {"slow, through the middle", 30, 5, true, 0, false, 1},
+      {"fast, through the middle", 30, 60, true, 0, false, 1},
+      {"very fast, near one end", -60, 200, true, 3.5f, false, 1},
+      {"slow, near the other end", 45, 5, true, -3.5f, false, 1},
+      {"slow pair into the same gate", -30, 5, true, -1, true, 1},
+      {"fast pair into the same gate", 60, 60, true, -1, true, 1},
+      {"slow, beside it within its box", 45, 5, false, 1, false, 0},
+      {"fast, beside it within its box", 30, 60, false, -0.9f, false, 0},
+      {"just past one end", 45, 60, true, 4.5f, false, 0},
+      {"slow, grazing its face", 30, 5, false, 0.4f, false, 1},
+      {"fast, grazing one end", -60, 60, true, 4.25f, false, 1},
+  };
+  float x = -60;
+  for (const AngledGateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    x += 30;  // each case far from the others
+    const Vec3 centre{x, 3, 0};
+    const Quat yaw = Quat::angleAxis(c.yaw, Vec3::up());
+    const Vec3 along = yaw * Vec3::right(), normal = yaw * Vec3::forward();
+    GameObject& gate = makeBox("Gate", centre, {8, 2, 0.3f});
+    gate.transform().setRotation(yaw);
+    gate.getComponent<BoxCollider>()->isTrigger = true;
+    PhysicsProbe& gateProbe = probe(gate);
+
+    std::vector<GameObject*> balls;
+    std::vector<PhysicsProbe*> ballProbes;
+    for (int i = 0; i < (c.twin ? 2 : 1); ++i) {
+      const Vec3 start = c.across ? centre + along * (c.offset + 1.5f * float(i)) - normal * 6.6f
+                                  : centre + normal * c.offset - along * 7.0f;
+      GameObject& ball = makeSphere("Ball", start, 0.3f, 1);
+      body(ball).useGravity = false;
+      balls.push_back(&ball);
+      ballProbes.push_back(&probe(ball));
+    }
+    simulate(0.02);
+    const Vec3 velocity = (c.across ? normal : along) * c.speed;
+    for (GameObject* ball : balls) body(*ball).setVelocity(velocity);
+    const float travel = 14.0f;
+    for (int i = 0; i < 600 && float(i) * 0.02f * c.speed < travel; ++i) engine.step();
+
+    EXPECT_EQ(gateProbe.triggerEnters, c.enters * int(balls.size()));
+    EXPECT_EQ(gateProbe.triggerExits, c.enters * int(balls.size()));
+    for (PhysicsProbe* p : ballProbes) {
+      EXPECT_EQ(p->triggerEnters, c.enters);
+      EXPECT_EQ(p->triggerExits, c.enters);
+    }
+    for (GameObject* ball : balls) scene.destroy(*ball);
+    scene.destroy(gate);
+    engine.step();
   }
 }
 
