@@ -140,14 +140,26 @@ struct CharacterSlot {
   uint32_t version = 0;
 };
 
+/// Broadphase boxes and groups of four ray cache `others`, side by side for testing all four
+/// at once. Unused lanes hold empty boxes and no group.
+struct RayBoxBlock {
+  alignas(16) float lo[3][4];
+  alignas(16) float hi[3][4];
+  alignas(16) int32_t group[4];
+};
+
 /// What ray casts use instead of Bullet's broadphase: the static meshes in one index,
 /// every other object in a short list tested box first.
 struct RayCache {
   StaticRayIndex index;
   std::vector<ColliderSlot*> owners;       ///< index owner tag -> static mesh collider
   std::vector<btCollisionObject*> others;  ///< everything else a ray may hit
+  std::vector<RayBoxBlock> boxes;          ///< copies of `others`' broadphase boxes
   bool indexStale = true;                  ///< a static mesh joined, left or moved
   bool othersStale = true;                 ///< an object joined or left the world
+  /// Broadphase boxes may have changed since `boxes` was copied: set wherever the world
+  /// updates them (the step, syncing moved objects, bodies joining).
+  bool boxesStale = true;
 };
 
 /// True for the colliders the ray index holds: static (non-trigger) triangle meshes.

@@ -697,6 +697,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
     }
   }
   for (auto& c : characters_) syncCharacter(*c);
+  native_->rays.boxesStale = true;
 }
 
 void PhysicsWorld::syncColliderPoses() {
@@ -782,6 +783,7 @@ void PhysicsWorld::fixedStep(Scene& /*scene*/, float dt) {
   writeBack();
   native_->world.updateAabbs();  // queries before the next step see the new poses
   syncColliderPoses();
+  native_->rays.boxesStale = true;
   StepEvents& events = native_->events;
   events.clear();
   collectEvents(dt, events);

@@ -1,8 +1,13 @@
 // PhysicsWorld: ray, sphere-cast and overlap queries, explosions, bounds.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_set>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/physics/bounds.h"
 #include "platform/physics/collider.h"
@@ -18,7 +23,9 @@ namespace {
 /// Longest query (m): keeps "infinite" rays finite for Bullet.
 constexpr float kMaxQueryDistance = 1.0e5f;
 
-int solidMask(bool withTriggers) { return groups::kSolid | (withTriggers ? groups::kTrigger : 0); }
+int solidMask(bool withTriggers) {
+  return groups::kSolid | (withTriggers ? groups::kTrigger : 0);
+}
 
 /// Skips the colliders of one body (its compound and the triggers riding on it).
 bool belongsTo(const btCollisionObject* object, const RigidBody* body) {
@@ -47,8 +54,9 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     slot = s;
-    normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = normalInWorldSpace
+                 ? r.m_hitNormalLocal
+                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     return r.m_hitFraction;
   }
 };
@@ -65,7 +73,8 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
     if (!ConvexResultCallback::needsCollision(proxy)) return false;
     return !belongsTo(static_cast<const btCollisionObject*>(proxy->m_clientObject), ignore);
   }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     const bool compound = r.m_hitCollisionObject->getUserIndex() == int(NativeKind::Body);
     ColliderSlot* s = colliderSlotOf(r.m_hitCollisionObject, compound ? child : -1);
@@ -84,7 +93,8 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* probe;
   std::vector<Collider*>& out;
   std::unordered_set<const ColliderSlot*> seen;
-  OverlapCollector(const btCollisionObject* p, std::vector<Collider*>& o, bool triggers) : probe(p), out(o) {
+  OverlapCollector(const btCollisionObject* p, std::vector<Collider*>& o, bool triggers)
+      : probe(p), out(o) {
     m_collisionFilterGroup = groups::kQuery;
     m_collisionFilterMask = solidMask(triggers);
   }
@@ -92,7 +102,8 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     if (cp.getDistance() > 0) return 0;
     const bool firstIsProbe = w0->getCollisionObject() == probe;
-    const btCollisionObject* other = firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
+    const btCollisionObject* other =
+        firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject();
     ColliderSlot* s = colliderSlotOf(other, firstIsProbe ? index1 : index0);
     if (s && seen.insert(s).second) out.push_back(s->collider);
     return 0;
@@ -100,8 +111,8 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
 };
 
 /// Entry fraction of the segment from + t * (to - from), t in [0, tmax], into the box.
-bool segmentEntersBox(const btVector3& from, const btVector3& inv, const btVector3& lo, const btVector3& hi,
-                      btScalar tmax) {
+bool segmentEntersBox(const btVector3& from, const btVector3& inv, const btVector3& lo,
+                      const btVector3& hi, btScalar tmax) {
   btScalar t0 = 0, t1 = tmax;
   for (int a = 0; a < 3; ++a) {
     btScalar n0 = (lo[a] - from[a]) * inv[a];
@@ -113,9 +124,40 @@ bool segmentEntersBox(const btVector3& from, const btVector3& inv, const btVecto
   return t0 <= t1;
 }
 
+/// Slack (m) around a segment's own box when picking the boxes it may enter (grown with the
+/// segment's length and distance from the origin): far more than the rounding of the exact
+/// test, which then sees every box it would have passed on its own.
+constexpr float kSegmentBoxSlack = 1e-3f;
+
+/// Bit i set when the segment's box lo..hi overlaps lane i of the block and the lane's group
+/// is in `mask`.
+inline unsigned candidateLanes(const RayBoxBlock& b, const float* lo, const float* hi, int mask) {
+#if defined(__SSE2__)
+  __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(b.lo[0]), _mm_set1_ps(hi[0])),
+                         _mm_cmpge_ps(_mm_load_ps(b.hi[0]), _mm_set1_ps(lo[0])));
+  for (int a = 1; a < 3; ++a) {
+    in = _mm_and_ps(in, _mm_cmple_ps(_mm_load_ps(b.lo[a]), _mm_set1_ps(hi[a])));
+    in = _mm_and_ps(in, _mm_cmpge_ps(_mm_load_ps(b.hi[a]), _mm_set1_ps(lo[a])));
+  }
+  const __m128i g = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(b.group)),
+                                  _mm_set1_epi32(mask));
+  const __m128 none = _mm_castsi128_ps(_mm_cmpeq_epi32(g, _mm_setzero_si128()));
+  return unsigned(_mm_movemask_ps(_mm_andnot_ps(none, in)));
+#else
+  unsigned bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    bool in = (b.group[i] & mask) != 0;
+    for (int a = 0; a < 3; ++a) in = in && b.lo[a][i] <= hi[a] && b.hi[a][i] >= lo[a];
+    bits |= in ? 1u << i : 0u;
+  }
+  return bits;
+#endif
+}
+
 /// What btCollisionWorld::rayTest does, with the static meshes looked up in the index and
 /// the broadphase replaced by a box test over the few other objects.
-void indexedRayTest(const RayCache& rays, const btVector3& from, const btVector3& to, ClosestRay& cb) {
+void indexedRayTest(const RayCache& rays, const btVector3& from, const btVector3& to,
+                    ClosestRay& cb) {
   StaticRayIndex::Hit h;
   if (rays.index.raycast(fromBt(from), fromBt(to), cb.m_closestHitFraction, h)) {
     ColliderSlot* s = rays.owners[h.owner];
@@ -126,24 +168,37 @@ void indexedRayTest(const RayCache& rays, const btVector3& from, const btVector3
   }
   if (rays.others.empty()) return;
   const btVector3 d = to - from;
+  btScalar size = 0;
+  for (int a = 0; a < 3; ++a)
+    size = std::max({size, std::fabs(d[a]), std::fabs(from[a]), std::fabs(to[a])});
+  const float slack = kSegmentBoxSlack + 1e-5f * float(size);
+  float lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = float(std::min(from[a], to[a])) - slack;
+    hi[a] = float(std::max(from[a], to[a])) + slack;
+  }
   btVector3 inv;
   for (int a = 0; a < 3; ++a) {
-    const btScalar c = std::fabs(d[a]) < btScalar(1e-30) ? std::copysign(btScalar(1e-30), d[a]) : d[a];
+    const btScalar c =
+        std::fabs(d[a]) < btScalar(1e-30) ? std::copysign(btScalar(1e-30), d[a]) : d[a];
     inv[a] = btScalar(1) / c;
   }
-  btTransform fromT, toT;
-  fromT.setIdentity();
-  fromT.setOrigin(from);
-  toT.setIdentity();
-  toT.setOrigin(to);
-  for (btCollisionObject* object : rays.others) {
-    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-    if (!proxy || !(proxy->m_collisionFilterGroup & cb.m_collisionFilterMask)) continue;
-    if (!segmentEntersBox(from, inv, proxy->m_aabbMin, proxy->m_aabbMax, cb.m_closestHitFraction)) continue;
-    if (!cb.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) continue;
-    btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
-                                    object->getWorldTransform(), cb);
-    if (cb.m_closestHitFraction == btScalar(0)) return;
+  for (size_t block = 0; block < rays.boxes.size(); ++block) {
+    unsigned lanes = candidateLanes(rays.boxes[block], lo, hi, cb.m_collisionFilterMask);
+    while (lanes) {
+      const size_t i = block * 4 + size_t(std::countr_zero(lanes));
+      lanes &= lanes - 1;
+      btCollisionObject* object = rays.others[i];
+      btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+      if (!segmentEntersBox(from, inv, proxy->m_aabbMin, proxy->m_aabbMax, cb.m_closestHitFraction))
+        continue;
+      if (!cb.needsCollision(proxy)) continue;
+      const btTransform fromT(btMatrix3x3::getIdentity(), from),
+          toT(btMatrix3x3::getIdentity(), to);
+      btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
+                                      object->getWorldTransform(), cb);
+      if (cb.m_closestHitFraction == btScalar(0)) return;
+    }
   }
 }
 
@@ -180,16 +235,33 @@ void PhysicsWorld::refreshRayCache() const {
       btCollisionObject* object = all[i];
       const auto kind = NativeKind(object->getUserIndex());
       if (kind == NativeKind::Character) continue;  // queries never see characters
-      if (kind == NativeKind::Collider && inRayIndex(*static_cast<const ColliderSlot*>(object->getUserPointer())))
+      if (kind == NativeKind::Collider &&
+          inRayIndex(*static_cast<const ColliderSlot*>(object->getUserPointer())))
         continue;
       rays.others.push_back(object);
     }
     rays.othersStale = false;
+    rays.boxesStale = true;
+  }
+  if (rays.boxesStale) {
+    rays.boxes.assign((rays.others.size() + 3) / 4, RayBoxBlock{});
+    for (size_t i = 0; i < rays.boxes.size() * 4; ++i) {
+      RayBoxBlock& b = rays.boxes[i / 4];
+      const size_t lane = i % 4;
+      const btBroadphaseProxy* proxy =
+          i < rays.others.size() ? rays.others[i]->getBroadphaseHandle() : nullptr;
+      for (int a = 0; a < 3; ++a) {
+        b.lo[a][lane] = proxy ? float(proxy->m_aabbMin[a]) : INFINITY;
+        b.hi[a][lane] = proxy ? float(proxy->m_aabbMax[a]) : -INFINITY;
+      }
+      b.group[lane] = proxy ? proxy->m_collisionFilterGroup : 0;
+    }
+    rays.boxesStale = false;
   }
 }
 
-bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
-                           const RigidBody* ignoreBody, bool hitTriggers) const {
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           RaycastHit& hit, const RigidBody* ignoreBody, bool hitTriggers) const {
   flush();
   const float len = direction.length();
   if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
@@ -212,8 +284,9 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
   return true;
 }
 
-bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
-                              RaycastHit& hit, const RigidBody* ignoreBody, bool hitTriggers) const {
+bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                              float maxDistance, RaycastHit& hit, const RigidBody* ignoreBody,
+                              bool hitTriggers) const {
   flush();
   const float len = direction.length();
   if (!(len > 1e-12f) || !(maxDistance > 0) || !(radius > 0)) return false;
@@ -232,7 +305,8 @@ bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& dire
   return true;
 }
 
-std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, bool includeTriggers) const {
+std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius,
+                                                   bool includeTriggers) const {
   flush();
   std::vector<Collider*> out;
   if (!(radius > 0)) return out;
@@ -245,8 +319,8 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
   return out;
 }
 
-int PhysicsWorld::applyExplosion(float force, const Vec3& center, float radius, float upwardsModifier,
-                                 ForceMode mode) {
+int PhysicsWorld::applyExplosion(float force, const Vec3& center, float radius,
+                                 float upwardsModifier, ForceMode mode) {
   std::vector<RigidBody*> pushed;
   for (Collider* c : overlapSphere(center, radius, false)) {
     RigidBody* rb = c->attachedRigidbody();

@@ -10,6 +10,7 @@
 #include "platform/math/quat.h"
 #include "platform/math/random.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics_step_listener.h"
 #include "platform/scene/game_object.h"
 #include "track/track_surface.h"
 
@@ -47,16 +48,17 @@ Cast cast(PhysicsWorld& world, bool indexed, const Vec3& from, const Vec3& dir, 
   const RaycastHit& a = bullet.hit;
   const RaycastHit& b = index.hit;
   if (a.collider != b.collider || a.rigidbody != b.rigidbody)
-    return ::testing::AssertionFailure() << "different colliders: '" << a.collider->gameObject().name()
-                                         << "' and '" << b.collider->gameObject().name() << "'";
+    return ::testing::AssertionFailure()
+           << "different colliders: '" << a.collider->gameObject().name() << "' and '"
+           << b.collider->gameObject().name() << "'";
   if (std::fabs(a.distance - b.distance) > tolerance)
     return ::testing::AssertionFailure() << "distances " << a.distance << " and " << b.distance;
   if (Vec3::distance(a.point, b.point) > 2 * tolerance)
     return ::testing::AssertionFailure() << "points differ by " << Vec3::distance(a.point, b.point);
   if (Vec3::dot(a.normal, b.normal) < 0.9999f)
-    return ::testing::AssertionFailure() << "normals (" << a.normal.x << ", " << a.normal.y << ", "
-                                         << a.normal.z << ") and (" << b.normal.x << ", " << b.normal.y
-                                         << ", " << b.normal.z << ")";
+    return ::testing::AssertionFailure()
+           << "normals (" << a.normal.x << ", " << a.normal.y << ", " << a.normal.z << ") and ("
+           << b.normal.x << ", " << b.normal.y << ", " << b.normal.z << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -149,6 +151,57 @@ TEST_F(RayIndexTest, FollowsStaticMeshesThatMoveOrLeave) {
   EXPECT_EQ(hit.collider->gameObject().name(), "Floor");
 }
 
+/// Casts one ray inside every step, before Bullet moves anything (as wheels do).
+struct StepCaster : PhysicsStepListener {
+  PhysicsWorld* world = nullptr;
+  Vec3 from;
+  bool found = false;
+  RaycastHit hit;
+  void prePhysicsStep(float) override { found = world->raycast(from, {0, -1, 0}, 10, hit); }
+};
+
+TEST_F(RayIndexTest, RaysFollowBodiesThatMoveOrAreMoved) {
+  RigidBody& carBody = body(car);
+  carBody.setVelocity({0, 0, 30});  // the car slides along +z, 0.6 m a step
+  StepCaster caster;  // rays inside the step must not leave stale boxes for the ones after it
+  caster.world = &world();
+  caster.from = {-4, 8, 4};
+  world().addStepListener(&caster);
+  for (int step = 0; step < 40; ++step) {
+    engine.step();
+    ASSERT_TRUE(caster.found);
+    SCOPED_TRACE("step " + std::to_string(step));
+    const Vec3 at = car.transform().position();
+    for (const Vec3& from :
+         {at + Vec3{0, 5, 0}, at + Vec3{0.6f, 5, 1.3f}, at + Vec3{-0.6f, 5, -1.3f}}) {
+      const Cast bullet = cast(world(), false, from, {0, -1, 0}, 10);
+      const Cast index = cast(world(), true, from, {0, -1, 0}, 10);
+      EXPECT_TRUE(sameHit(bullet, index));
+      ASSERT_TRUE(index.found);
+      EXPECT_EQ(&index.hit.collider->gameObject(), &car);
+    }
+  }
+  // Put somewhere else by code: rays find it there from the next step on, and no longer
+  // where it was.
+  const Vec3 before = car.transform().position();
+  car.transform().setPosition({4, 6, 4});
+  caster.from = {4, 12, 4};
+  engine.step();
+  ASSERT_TRUE(caster.found);
+  EXPECT_EQ(&caster.hit.collider->gameObject(), &car) << "inside the step it is there already";
+  for (const Vec3& from : {Vec3{4, 12, 4}, before + Vec3{0, 5, 0}}) {
+    const Cast bullet = cast(world(), false, from, {0, -1, 0}, 10);
+    const Cast index = cast(world(), true, from, {0, -1, 0}, 10);
+    EXPECT_TRUE(sameHit(bullet, index));
+  }
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast({4, 12, 4}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(&hit.collider->gameObject(), &car);
+  const bool below = world().raycast(before + Vec3{0, 5, 0}, {0, -1, 0}, 10, hit);
+  EXPECT_FALSE(below && &hit.collider->gameObject() == &car);
+  world().removeStepListener(&caster);
+}
+
 /// Distance (double precision) to the nearest triangle of `mesh` along the ray, or -1.
 double exactDistance(const MeshCollider& mesh, const Vec3& from, const Vec3& dir) {
   const Transform& t = mesh.transform();
@@ -159,7 +212,9 @@ double exactDistance(const MeshCollider& mesh, const Vec3& from, const Vec3& dir
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
   };
-  auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  auto dot = [](const double* a, const double* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
   double best = -1;
   for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
     double v[3][3];
@@ -168,7 +223,8 @@ double exactDistance(const MeshCollider& mesh, const Vec3& from, const Vec3& dir
       v[m][0] = w.x, v[m][1] = w.y, v[m][2] = w.z;
     }
     double e1[3], e2[3], s[3], p[3], q[3];
-    for (int a = 0; a < 3; ++a) e1[a] = v[1][a] - v[0][a], e2[a] = v[2][a] - v[0][a], s[a] = o[a] - v[0][a];
+    for (int a = 0; a < 3; ++a)
+      e1[a] = v[1][a] - v[0][a], e2[a] = v[2][a] - v[0][a], s[a] = o[a] - v[0][a];
     cross(d, e2, p);
     const double det = dot(e1, p);
     if (std::fabs(det) < 1e-18) continue;
@@ -220,7 +276,8 @@ TEST(RayIndexTrack, RandomRaysOverATrackAgreeWithBullet) {
         reach = random.range(3.0f, 18.0f);
         break;
       default:  // anything, from anywhere around
-        from = s.centre + Vec3{random.range(-60.0f, 60.0f), random.range(-5.0f, 30.0f), random.range(-60.0f, 60.0f)};
+        from = s.centre + Vec3{random.range(-60.0f, 60.0f), random.range(-5.0f, 30.0f),
+                               random.range(-60.0f, 60.0f)};
         dir = Vec3{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)};
         reach = random.range(1.0f, 120.0f);
         break;
@@ -242,7 +299,8 @@ TEST(RayIndexTrack, RandomRaysOverATrackAgreeWithBullet) {
       continue;
     }
     ASSERT_TRUE(same) << "ray " << i << " from (" << from.x << ", " << from.y << ", " << from.z
-                      << ") along (" << dir.x << ", " << dir.y << ", " << dir.z << ") over " << reach << " m";
+                      << ") along (" << dir.x << ", " << dir.y << ", " << dir.z << ") over "
+                      << reach << " m";
   }
   EXPECT_GT(hits, compared / 3) << "many rays should find the track";
   EXPECT_LT(roundingOff, compared / 500) << "Bullet's rounding should show only now and then";
