@@ -59,12 +59,30 @@ class StaticRayIndex {
     float v0[3], e1[3], e2[3], n[3];  ///< corner, two edges from it, e1 x e2
     uint32_t owner, index;
   };
+  /// One reference to a node of the hierarchy: a leaf's triangles, or an inner node's pair
+  /// of children.
+  struct Ref {
+    uint32_t index;  ///< leaf: first triangle; inner: its entry in pairs_
+    uint32_t count;  ///< triangles of a leaf; 0 for an inner node
+  };
+  /// The two children of an inner node in one cache line, laid out for testing both boxes
+  /// at once: per axis the left and right low sides, then the left and right high sides.
+  struct alignas(64) Pair {
+    float box[3][4];
+    Ref child[2];
+  };
 
   void subdivide(uint32_t node, int depth);
   void setBounds(Node& node) const;
+  Ref flatten(uint32_t node);
+  void leafHits(const Ref& leaf, const float* from, const float* to, const float* d, float& best,
+                const Tri*& found, bool& flip) const;
 
   std::vector<Tri> tris_;
-  std::vector<Node> nodes_;
+  std::vector<Node> nodes_;  ///< the hierarchy as built (root first)
+  std::vector<Pair> pairs_;  ///< the same for traversal, in depth-first order
+  Ref root_{0, 0};
+  float rootLo_[3] = {0, 0, 0}, rootHi_[3] = {0, 0, 0};
   std::vector<float> centroids_;  ///< build scratch, 3 per triangle
   bool built_ = true;
 };
