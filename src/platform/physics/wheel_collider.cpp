@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -18,7 +19,7 @@ RACER_REFLECT_IMPL(WheelCollider)
 namespace {
 
 constexpr float kDefaultGravity = 9.81f;  // m/s^2, when the world's is unusable
-constexpr int kMaxGroupWheels = 16;   // wheels per body taken into the mass split
+constexpr int kMaxGroupWheels = 16;       // wheels per body taken into the mass split
 constexpr int kLayoutRefreshSteps = 50;
 
 // Bumped whenever a wheel joins or leaves a world, so that every wheel redoes its
@@ -29,18 +30,35 @@ bool finiteVec(const Vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+bool sameBits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool sameBits(const Vec3& a, const Vec3& b) {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
+
 }  // namespace
 
 // ---- Lifetime -------------------------------------------------------------------------------
 
-void WheelCollider::onCreate() { joinWorld(); }
-void WheelCollider::onActivated() { joinWorld(); }
-void WheelCollider::onDeactivated() { leaveWorld(); }
-void WheelCollider::onDestroy() { leaveWorld(); }
+void WheelCollider::onCreate() {
+  joinWorld();
+}
+void WheelCollider::onActivated() {
+  joinWorld();
+}
+void WheelCollider::onDeactivated() {
+  leaveWorld();
+}
+void WheelCollider::onDestroy() {
+  leaveWorld();
+}
 
 void WheelCollider::joinWorld() {
   if (registered_ || !gameObject().activeInHierarchy()) return;
-  PhysicsWorld::get(scene()).addStepListener(this);
+  world_ = &PhysicsWorld::get(scene());
+  world_->addStepListener(this);
   registered_ = true;
   ++gLayoutGeneration;
 }
@@ -50,12 +68,15 @@ void WheelCollider::leaveWorld() {
   // The world may already be gone when the scene is torn down; never create one here.
   if (PhysicsWorld* world = scene().findSystem<PhysicsWorld>()) world->removeStepListener(this);
   registered_ = false;
+  world_ = nullptr;
   grounded_ = false;
   hit_ = WheelHit{};
   ++gLayoutGeneration;
 }
 
-RigidBody* WheelCollider::attachedRigidbody() const { return body_.get(); }
+RigidBody* WheelCollider::attachedRigidbody() const {
+  return body_.get();
+}
 
 RigidBody* WheelCollider::findBody() {
   RigidBody* body = body_.get();
@@ -133,11 +154,12 @@ void WheelCollider::prePhysicsStep(float dt) {
   const Quat rotation = frame.rotation();
   const Vec3 up = rotation * Vec3::up();
   const float r = std::max(radius, 0.01f);
-  const float travel = std::isfinite(suspensionDistance) ? std::max(suspensionDistance, 0.0f) : 0.0f;
-  const Vec3 top = frame.transformPoint(center) + up * travel;
+  const float travel =
+      std::isfinite(suspensionDistance) ? std::max(suspensionDistance, 0.0f) : 0.0f;
+  const Vec3 top = worldCenter(frame) + up * travel;
 
   RaycastHit ray;
-  const PhysicsWorld& world = PhysicsWorld::get(scene());
+  const PhysicsWorld& world = world_ ? *world_ : PhysicsWorld::get(scene());
   const float gravity = world.gravity().length();
   const float g = std::isfinite(gravity) ? gravity : kDefaultGravity;
   const float reach = travel + r;
@@ -147,8 +169,8 @@ void WheelCollider::prePhysicsStep(float dt) {
   // Bullet's ray casts against convex shapes now and then miss a surface they plainly
   // reach. A wheel that stood on the ground last step keeps to that ground's plane for
   // one step rather than dropping its load for a frame.
-  const bool recalled = !hitGround && grounded_ && !recalledLastStep_ &&
-                        recallContact(top, up, reach, ray);
+  const bool recalled =
+      !hitGround && grounded_ && !recalledLastStep_ && recallContact(top, up, reach, ray);
   recalledLastStep_ = recalled;
   hitGround = hitGround || recalled;
   if (!hitGround) {
@@ -183,8 +205,7 @@ void WheelCollider::prePhysicsStep(float dt) {
   }
 
   // Ground frame.
-  const Quat steer = Quat::angleAxis(std::isfinite(steerAngle) ? steerAngle : 0.0f, Vec3::up());
-  const Vec3 heading = rotation * (steer * Vec3::forward());
+  const Vec3 heading = rotation * (steerRotation() * Vec3::forward());
   Vec3 forward = Vec3::projectOnPlane(heading, normal).normalized();
   if (forward == Vec3::zero()) forward = Vec3::cross(rotation * Vec3::right(), normal).normalized();
   const Vec3 sideways = Vec3::cross(normal, forward);
@@ -248,10 +269,32 @@ bool WheelCollider::getGroundHit(WheelHit& hit) const {
 void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
   const Transform& frame = transform();
   const Quat carRotation = frame.rotation();
-  position = frame.transformPoint(center) + carRotation * Vec3::up() * compression_;
-  const float steer = std::isfinite(steerAngle) ? steerAngle : 0.0f;
-  rotation = carRotation * Quat::angleAxis(steer, Vec3::up()) *
-             Quat::angleAxis(model_.spinAngle(), Vec3::right());
+  position = worldCenter(frame) + carRotation * Vec3::up() * compression_;
+  rotation = carRotation * steerRotation() * Quat::angleAxis(model_.spinAngle(), Vec3::right());
+}
+
+// The drive code asks for the wheel's pose before the physics step and the step asks for the
+// same centre and steer again, with the car unmoved: both are kept until they change.
+
+Vec3 WheelCollider::worldCenter(const Transform& frame) const {
+  const uint32_t version = frame.version();
+  if (!centerCached_ || version != centerVersion_ || !sameBits(center, centerLocal_)) {
+    centerWorld_ = frame.transformPoint(center);
+    centerLocal_ = center;
+    centerVersion_ = version;
+    centerCached_ = true;
+  }
+  return centerWorld_;
+}
+
+Quat WheelCollider::steerRotation() const {
+  const float angle = std::isfinite(steerAngle) ? steerAngle : 0.0f;
+  if (!steerCached_ || !sameBits(angle, steerCacheAngle_)) {
+    steerCache_ = Quat::angleAxis(angle, Vec3::up());
+    steerCacheAngle_ = angle;
+    steerCached_ = true;
+  }
+  return steerCache_;
 }
 
 }  // namespace racer

@@ -53,6 +53,7 @@ namespace racer {
 
 class Collider;
 class RigidBody;
+class Transform;
 
 /// The contact of a grounded wheel.
 struct WheelHit {
@@ -79,8 +80,8 @@ class WheelCollider : public Component, public PhysicsStepListener {
                                        ///< the wheel's up (m, 0 = contact point .. radius = centre)
   Vec3 center;                         ///< wheel centre at full extension (m, this object's space)
   SuspensionSpring suspensionSpring;   ///< spring, damper and rest position
-  WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};   ///< grip along forward
-  WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f}; ///< grip along sideways
+  WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};    ///< grip along forward
+  WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};  ///< grip along sideways
 
   // ---- Inputs (set by the drive code each step; not saved) --------------------------------
   float motorTorque = 0.0f;  ///< N*m, + drives forward
@@ -130,6 +131,10 @@ class WheelCollider : public Component, public PhysicsStepListener {
   void refreshSprungMass(RigidBody& body);
   WheelModelSettings modelSettings() const;
   bool recallContact(const Vec3& top, const Vec3& up, float reach, RaycastHit& ray) const;
+  /// `center` in world space (frame is this object's transform).
+  Vec3 worldCenter(const Transform& frame) const;
+  /// The steer yaw about the wheel's up.
+  Quat steerRotation() const;
 
   WheelModel model_;
   Ref<RigidBody> body_;
@@ -146,6 +151,16 @@ class WheelCollider : public Component, public PhysicsStepListener {
   float layoutBodyMass_ = -1.0f;
   Vec3 layoutCenterOfMass_;
   int stepsSinceLayout_ = 0;
+  PhysicsWorld* world_ = nullptr;  // the world listened to while registered_
+  // World centre, kept for the transform version and local centre it was worked out for.
+  mutable bool centerCached_ = false;
+  mutable uint32_t centerVersion_ = 0;
+  mutable Vec3 centerLocal_;
+  mutable Vec3 centerWorld_;
+  // Steer yaw, kept for the angle it was worked out for.
+  mutable bool steerCached_ = false;
+  mutable float steerCacheAngle_ = 0.0f;
+  mutable Quat steerCache_;
 };
 
 }  // namespace racer

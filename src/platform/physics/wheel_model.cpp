@@ -12,7 +12,9 @@ namespace {
 constexpr float kMaxAnchor = 0.05f;  // m: a stick that slid further than this lets go
 constexpr float kMaxSlip = 1.0e6f;   // keeps the combined slip finite
 
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float finiteOr(float v, float fallback) {
+  return std::isfinite(v) ? v : fallback;
+}
 
 float motorOf(const WheelDrive& d) {
   if (!std::isfinite(d.motorTorque)) return 0.0f;
@@ -26,7 +28,9 @@ float brakeOf(const WheelDrive& d) {
   return b < WheelModel::kMaxTorque ? b : WheelModel::kMaxTorque;
 }
 
-float radiusOf(const WheelModelSettings& s) { return s.radius > 0.01f ? s.radius : 0.01f; }
+float radiusOf(const WheelModelSettings& s) {
+  return s.radius > 0.01f ? s.radius : 0.01f;
+}
 
 float inertiaOf(const WheelModelSettings& s) {
   const float r = radiusOf(s);
@@ -34,7 +38,9 @@ float inertiaOf(const WheelModelSettings& s) {
   return 0.5f * m * r * r;
 }
 
-float nonNegative(float v) { return v > 0.0f && std::isfinite(v) ? v : 0.0f; }
+float nonNegative(float v) {
+  return v > 0.0f && std::isfinite(v) ? v : 0.0f;
+}
 
 // Pulls omega towards zero by a resisting torque over h seconds, without reversing it.
 // Returns the torque left over once the wheel has stopped (0 while it still turns).
@@ -67,13 +73,77 @@ float capMagnitude(float a, float cap) {
   return std::fabs(a) <= std::fabs(cap) ? a : std::copysign(std::fabs(cap), a);
 }
 
+// A friction curve with the values its evaluation derives from the settings worked out
+// once, for the tyre loop. value() gives exactly WheelFrictionCurve::evaluate.
+struct PreparedCurve {
+  PreparedCurve() = default;
+  explicit PreparedCurve(const WheelFrictionCurve& c)
+      : curve(c),
+        xe(c.extremumSlip > 1e-4f ? c.extremumSlip : 1e-4f),
+        fadeSpan(c.asymptoteSlip - xe) {}
+
+  // For slip >= 0 (not NaN).
+  float positive(float s) const {
+    float v;
+    if (s <= xe) {
+      const float t = s / xe;
+      v = curve.extremumValue * t * (2.0f - t);
+    } else if (s >= curve.asymptoteSlip) {
+      v = curve.asymptoteValue;
+    } else {
+      v = mathf::smoothStep(curve.extremumValue, curve.asymptoteValue, (s - xe) / fadeSpan);
+    }
+    return v * curve.stiffness;
+  }
+
+  float value(float slip) const {
+    if (std::isnan(slip)) return 0.0f;
+    const float v = positive(std::fabs(slip));
+    return slip < 0.0f ? -v : v;
+  }
+
+  WheelFrictionCurve curve;
+  float xe = 1e-4f;       // extremum slip, floored
+  float fadeSpan = 0.0f;  // slip from the extremum to the asymptote
+};
+
+// The two curves of a tyre and the combined-slip force (see WheelModel::combinedForce).
+struct CombinedCurves {
+  CombinedCurves() = default;
+  explicit CombinedCurves(const WheelModelSettings& s) : forward(s.forward), sideways(s.sideways) {}
+
+  void coefficients(float forwardSlip, float sidewaysSlip, float& forwardCoef,
+                    float& sidewaysCoef) const {
+    forwardSlip = std::isnan(forwardSlip) ? 0.0f : std::clamp(forwardSlip, -kMaxSlip, kMaxSlip);
+    sidewaysSlip = std::isnan(sidewaysSlip) ? 0.0f : std::clamp(sidewaysSlip, -kMaxSlip, kMaxSlip);
+    const float ex = forward.xe;
+    const float ey = sideways.xe;
+    const float nx = forwardSlip / ex;
+    const float ny = sidewaysSlip / ey;
+    const float rho = std::sqrt(nx * nx + ny * ny);
+    if (!(rho > 1e-6f)) {
+      // Both slips tiny: the curves are linear there and the two directions independent.
+      forwardCoef = forward.value(forwardSlip);
+      sidewaysCoef = -sideways.value(sidewaysSlip);
+      return;
+    }
+    forwardCoef = forward.positive(rho * ex) * (nx / rho);
+    sidewaysCoef = -sideways.positive(rho * ey) * (ny / rho);
+  }
+
+  PreparedCurve forward;
+  PreparedCurve sideways;
+};
+
 }  // namespace
 
 void WheelModel::setAngularVelocity(float omega) {
   omega_ = std::isfinite(omega) ? std::clamp(omega, -kMaxSpin, kMaxSpin) : 0.0f;
 }
 
-float WheelModel::rpm() const { return omega_ * (60.0f / (2.0f * mathf::kPi)); }
+float WheelModel::rpm() const {
+  return omega_ * (60.0f / (2.0f * mathf::kPi));
+}
 
 void WheelModel::reset() {
   omega_ = 0.0f;
@@ -89,70 +159,67 @@ void WheelModel::advanceAngle(float dt) {
 
 void WheelModel::combinedForce(const WheelModelSettings& s, float forwardSlip, float sidewaysSlip,
                                float& forwardCoef, float& sidewaysCoef) {
-  forwardSlip = std::isnan(forwardSlip) ? 0.0f : std::clamp(forwardSlip, -kMaxSlip, kMaxSlip);
-  sidewaysSlip = std::isnan(sidewaysSlip) ? 0.0f : std::clamp(sidewaysSlip, -kMaxSlip, kMaxSlip);
-  const float ex = s.forward.extremumSlip > 1e-4f ? s.forward.extremumSlip : 1e-4f;
-  const float ey = s.sideways.extremumSlip > 1e-4f ? s.sideways.extremumSlip : 1e-4f;
-  const float nx = forwardSlip / ex;
-  const float ny = sidewaysSlip / ey;
-  const float rho = std::sqrt(nx * nx + ny * ny);
-  if (!(rho > 1e-6f)) {
-    // Both slips tiny: the curves are linear there and the two directions independent.
-    forwardCoef = s.forward.evaluate(forwardSlip);
-    sidewaysCoef = -s.sideways.evaluate(sidewaysSlip);
-    return;
-  }
-  forwardCoef = s.forward.evaluate(rho * ex) * (nx / rho);
-  sidewaysCoef = -s.sideways.evaluate(rho * ey) * (ny / rho);
+  CombinedCurves(s).coefficients(forwardSlip, sidewaysSlip, forwardCoef, sidewaysCoef);
 }
 
-WheelStepResult WheelModel::stepGrounded(const WheelModelSettings& s, const WheelDrive& drive,
-                                         const WheelContact& c, float dt) {
-  WheelStepResult out;
-  if (!(dt > 0.0f) || !std::isfinite(dt)) return out;
-  if (!std::isfinite(omega_)) omega_ = 0.0f;
+// One wheel's grounded step, cut into its set-up, its substeps and its wrap-up. The state
+// the substeps carry lives here rather than in the wheel, and what does not change over
+// the step (the curves' derived values, inertia, the stick denominators) is worked out
+// once in begin().
+struct WheelModel::GroundedLane {
+  // Returns false (and touches nothing) for an unusable dt.
+  bool begin(WheelModel& wheel, const WheelModelSettings& s, const WheelDrive& drive,
+             const WheelContact& c, float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return false;
+    model = &wheel;
+    if (!std::isfinite(wheel.omega_)) wheel.omega_ = 0.0f;
+    omega = wheel.omega_;
+    spin = wheel.spinDegrees_;
 
-  const float r = radiusOf(s);
-  const float inertia = inertiaOf(s);
-  const float invI = 1.0f / inertia;
-  const float m = std::isfinite(c.effectiveMass) && c.effectiveMass > 0.01f ? c.effectiveMass : 0.01f;
-  const float invM = 1.0f / m;
-  const float load = nonNegative(c.load);
-  const float motor = motorOf(drive);
-  const float brake = brakeOf(drive);
-  const float rolling = nonNegative(s.rollingResistance) * load * r;
-  const float damping = nonNegative(s.dampingRate);
-  const float h = dt / float(kSubsteps);
-  float vx = finiteOr(c.longSpeed, 0.0f);
-  float vy = finiteOr(c.latSpeed, 0.0f);
+    curves = CombinedCurves(s);
+    r = radiusOf(s);
+    inertia = inertiaOf(s);
+    invI = 1.0f / inertia;
+    m = std::isfinite(c.effectiveMass) && c.effectiveMass > 0.01f ? c.effectiveMass : 0.01f;
+    invM = 1.0f / m;
+    load = nonNegative(c.load);
+    motor = motorOf(drive);
+    brake = brakeOf(drive);
+    rolling = nonNegative(s.rollingResistance) * load * r;
+    damping = nonNegative(s.dampingRate);
+    h = dt / float(kSubsteps);
+    freeStickDen = h * (invM + r * r * invI);
+    vx = finiteOr(c.longSpeed, 0.0f);
+    vy = finiteOr(c.latSpeed, 0.0f);
 
-  const float peakX = s.forward.peakValue() * load;
-  const float peakY = s.sideways.peakValue() * load;
+    peakX = s.forward.peakValue() * load;
+    peakY = s.sideways.peakValue() * load;
 
-  // How much of the sticking model applies: all of it below kStaticSpeed, none above
-  // twice that.
-  const float speed = std::max({std::fabs(vx), std::fabs(vy), std::fabs(omega_ * r - vx)});
-  const float stick = 1.0f - mathf::smoothStep(0.0f, 1.0f, (speed - kStaticSpeed) / kStaticSpeed);
-  if (stick > 0.0f) {
-    anchorLong_ = std::clamp(anchorLong_ + (omega_ * r - vx) * dt, -kMaxAnchor, kMaxAnchor);
-    anchorLat_ = std::clamp(anchorLat_ + vy * dt, -kMaxAnchor, kMaxAnchor);
-  } else {
-    anchorLong_ = 0.0f;
-    anchorLat_ = 0.0f;
+    // How much of the sticking model applies: all of it below kStaticSpeed, none above
+    // twice that.
+    const float speed = std::max({std::fabs(vx), std::fabs(vy), std::fabs(omega * r - vx)});
+    stick = 1.0f - mathf::smoothStep(0.0f, 1.0f, (speed - kStaticSpeed) / kStaticSpeed);
+    if (stick > 0.0f) {
+      wheel.anchorLong_ =
+          std::clamp(wheel.anchorLong_ + (omega * r - vx) * dt, -kMaxAnchor, kMaxAnchor);
+      wheel.anchorLat_ = std::clamp(wheel.anchorLat_ + vy * dt, -kMaxAnchor, kMaxAnchor);
+    } else {
+      wheel.anchorLong_ = 0.0f;
+      wheel.anchorLat_ = 0.0f;
+    }
+    const float anchorTime = std::max(kAnchorTime, dt);
+    targetLong = -wheel.anchorLong_ / anchorTime;  // slip velocity to steer to (m/s)
+    targetLat = -wheel.anchorLat_ / anchorTime;    // sideways speed to steer to (m/s)
+    return true;
   }
-  const float anchorTime = std::max(kAnchorTime, dt);
-  const float targetLong = -anchorLong_ / anchorTime;  // slip velocity to steer to (m/s)
-  const float targetLat = -anchorLat_ / anchorTime;    // sideways speed to steer to (m/s)
 
-  float sumFx = 0.0f, sumFy = 0.0f, sumSlipX = 0.0f, sumSlipY = 0.0f;
-  float stickFx = 0.0f, stickFy = 0.0f;
-  for (int k = 0; k < kSubsteps; ++k) {
-    omega_ += h * motor * invI;
+  void substep() {
+    omega += h * motor * invI;
     // Torque the brake still holds once the wheel has stopped (> 0: the wheel is locked).
-    const float held = resist(omega_, brake + rolling + damping * std::fabs(omega_), inertia, h);
-    const bool locked = omega_ == 0.0f && held > 0.0f;
+    const float held = resist(omega, brake + rolling + damping * std::fabs(omega), inertia, h);
+    const bool locked = omega == 0.0f && held > 0.0f;
 
-    const float slipVel = omega_ * r - vx;  // tread over ground, + = driving
+    const float slipVel = omega * r - vx;  // tread over ground, + = driving
     const float den = std::max(std::fabs(vx), kSlipSpeedFloor);
     const float forwardSlip = slipVel / den;
     const float sidewaysSlip = std::atan2(vy, den);
@@ -168,13 +235,13 @@ WheelStepResult WheelModel::stepGrounded(const WheelModelSettings& s, const Whee
         // The brake slips: the wheel turns against the torque it still holds.
         return (e + h * mathf::sign(f) * held * r * invI) / (h * (invM + r * r * invI));
       }
-      return e / (h * (invM + r * r * invI));
+      return e / freeStickDen;
     };
     auto sidewaysStick = [&](float target) { return (target - vy) * m / h; };
 
     // Sliding model: the curves, never past sticking.
     float cx = 0.0f, cy = 0.0f;
-    combinedForce(s, forwardSlip, sidewaysSlip, cx, cy);
+    curves.coefficients(forwardSlip, sidewaysSlip, cx, cy);
     float fx = capMagnitude(cx * load, forwardStick(0.0f));
     float fy = capMagnitude(cy * load, sidewaysStick(0.0f));
     if (stick > 0.0f) {
@@ -191,32 +258,58 @@ WheelStepResult WheelModel::stepGrounded(const WheelModelSettings& s, const Whee
     // Reaction on the spin; a locked wheel turns only by what the brake cannot hold.
     const float torque = fx * r;
     if (!locked) {
-      omega_ -= h * torque * invI;
+      omega -= h * torque * invI;
     } else if (std::fabs(torque) > held) {
-      omega_ -= h * (torque - mathf::sign(torque) * held) * invI;
+      omega -= h * (torque - mathf::sign(torque) * held) * invI;
     }
-    omega_ = std::clamp(omega_, -kMaxSpin, kMaxSpin);
-    spinDegrees_ += omega_ * h * mathf::kRad2Deg;
+    omega = std::clamp(omega, -kMaxSpin, kMaxSpin);
+    spin += omega * h * mathf::kRad2Deg;
 
     vx += h * fx * invM;
     vy += h * fy * invM;
     sumFx += fx;
     sumFy += fy;
   }
-  advanceAngle(0.0f);
-  const float inv = 1.0f / float(kSubsteps);
-  // A stick that needed the peak grip through the step is sliding: forget the anchor.
-  float meanX = stickFx * inv, meanY = stickFy * inv;
-  if (stick > 0.5f && limitToEllipse(meanX, meanY, 0.95f * peakX, 0.95f * peakY)) {
-    anchorLong_ = 0.0f;
-    anchorLat_ = 0.0f;
+
+  WheelStepResult finish() {
+    WheelModel& wheel = *model;
+    wheel.omega_ = omega;
+    wheel.spinDegrees_ = spin;
+    wheel.advanceAngle(0.0f);
+    const float inv = 1.0f / float(kSubsteps);
+    // A stick that needed the peak grip through the step is sliding: forget the anchor.
+    float meanX = stickFx * inv, meanY = stickFy * inv;
+    if (stick > 0.5f && limitToEllipse(meanX, meanY, 0.95f * peakX, 0.95f * peakY)) {
+      wheel.anchorLong_ = 0.0f;
+      wheel.anchorLat_ = 0.0f;
+    }
+    WheelStepResult out;
+    out.forwardForce = sumFx * inv;
+    out.sidewaysForce = sumFy * inv;
+    out.forwardSlip = sumSlipX * inv;
+    out.sidewaysSlip = sumSlipY * inv;
+    return out;
   }
 
-  out.forwardForce = sumFx * inv;
-  out.sidewaysForce = sumFy * inv;
-  out.forwardSlip = sumSlipX * inv;
-  out.sidewaysSlip = sumSlipY * inv;
-  return out;
+  WheelModel* model = nullptr;
+  CombinedCurves curves;
+  float omega = 0.0f, spin = 0.0f;
+  float r = 0.0f, inertia = 0.0f, invI = 0.0f, m = 0.0f, invM = 0.0f, load = 0.0f;
+  float motor = 0.0f, brake = 0.0f, rolling = 0.0f, damping = 0.0f, h = 0.0f;
+  float freeStickDen = 0.0f;  // forward stick force denominator of a turning wheel
+  float vx = 0.0f, vy = 0.0f;
+  float peakX = 0.0f, peakY = 0.0f;
+  float stick = 0.0f, targetLong = 0.0f, targetLat = 0.0f;
+  float sumFx = 0.0f, sumFy = 0.0f, sumSlipX = 0.0f, sumSlipY = 0.0f;
+  float stickFx = 0.0f, stickFy = 0.0f;
+};
+
+WheelStepResult WheelModel::stepGrounded(const WheelModelSettings& s, const WheelDrive& drive,
+                                         const WheelContact& c, float dt) {
+  GroundedLane lane;
+  if (!lane.begin(*this, s, drive, c, dt)) return {};
+  for (int k = 0; k < kSubsteps; ++k) lane.substep();
+  return lane.finish();
 }
 
 void WheelModel::stepAirborne(const WheelModelSettings& s, const WheelDrive& drive, float dt) {

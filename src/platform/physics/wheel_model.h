@@ -54,10 +54,10 @@ namespace racer {
 
 /// Suspension spring and damper of a wheel.
 struct SuspensionSpring {
-  float spring = 35000.0f;       ///< stiffness (N/m, > 0)
-  float damper = 4500.0f;        ///< damping (N*s/m, >= 0)
-  float targetPosition = 0.5f;   ///< where along the travel the car rests under its own weight
-                                 ///< (0 = fully extended .. 1 = fully compressed)
+  float spring = 35000.0f;      ///< stiffness (N/m, > 0)
+  float damper = 4500.0f;       ///< damping (N*s/m, >= 0)
+  float targetPosition = 0.5f;  ///< where along the travel the car rests under its own weight
+                                ///< (0 = fully extended .. 1 = fully compressed)
 
   template <class V>
   void reflect(V& v) {
@@ -67,10 +67,10 @@ struct SuspensionSpring {
 
 /// What the tyre needs to know about itself (copied from the wheel's settings).
 struct WheelModelSettings {
-  float radius = 0.5f;              ///< m, > 0
-  float mass = 20.0f;               ///< wheel mass (kg, > 0); spin inertia = mass * radius^2 / 2
-  float dampingRate = 0.25f;        ///< viscous drag on the spin (N*m per rad/s, >= 0)
-  float rollingResistance = 0.015f; ///< rolling resistance torque / (load * radius) (0..0.1)
+  float radius = 0.5f;               ///< m, > 0
+  float mass = 20.0f;                ///< wheel mass (kg, > 0); spin inertia = mass * radius^2 / 2
+  float dampingRate = 0.25f;         ///< viscous drag on the spin (N*m per rad/s, >= 0)
+  float rollingResistance = 0.015f;  ///< rolling resistance torque / (load * radius) (0..0.1)
   WheelFrictionCurve forward{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
   WheelFrictionCurve sideways{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
 };
@@ -100,12 +100,12 @@ struct WheelStepResult {
 
 class WheelModel {
  public:
-  static constexpr int kSubsteps = 8;            ///< tyre/spin substeps per physics step
-  static constexpr float kSlipSpeedFloor = 1.0f; ///< m/s, denominator floor of the slips
-  static constexpr float kStaticSpeed = 0.25f;   ///< m/s, below this the tyre sticks
-  static constexpr float kAnchorTime = 0.1f;     ///< s, time to pull back a sticking slide
-  static constexpr float kMaxSpin = 2000.0f;     ///< rad/s, spin limit (about 19 000 rpm)
-  static constexpr float kMaxTorque = 1.0e9f;    ///< N*m, inputs are clamped to this
+  static constexpr int kSubsteps = 8;             ///< tyre/spin substeps per physics step
+  static constexpr float kSlipSpeedFloor = 1.0f;  ///< m/s, denominator floor of the slips
+  static constexpr float kStaticSpeed = 0.25f;    ///< m/s, below this the tyre sticks
+  static constexpr float kAnchorTime = 0.1f;      ///< s, time to pull back a sticking slide
+  static constexpr float kMaxSpin = 2000.0f;      ///< rad/s, spin limit (about 19 000 rpm)
+  static constexpr float kMaxTorque = 1.0e9f;     ///< N*m, inputs are clamped to this
 
   /// Advances one physics step of `dt` seconds with the tyre on the ground.
   WheelStepResult stepGrounded(const WheelModelSettings& settings, const WheelDrive& drive,
@@ -143,6 +143,7 @@ class WheelModel {
                                    float* shares);
 
  private:
+  struct GroundedLane;
   void advanceAngle(float dt);
 
   float omega_ = 0.0f;
