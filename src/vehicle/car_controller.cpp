@@ -69,7 +69,8 @@ void CarController::startTuningAndDashboard() {
     m_SteerSensitivity += levelBonusSteerSensitivity * float(levelSteerSensitivity);
 
     if (s.find("Car Input")) {
-      auto& trigger = requireNamed<EventTrigger>(s, "Nitro Button", "the \"Nitro Button\" event trigger");
+      auto& trigger =
+          requireNamed<EventTrigger>(s, "Nitro Button", "the \"Nitro Button\" event trigger");
       // The entries carry their authored bindings; the car adds its own handlers so that a
       // press and a release always reach this car's nitro.
       EventTrigger::Entry on = nitroON;
@@ -95,9 +96,11 @@ void CarController::startTuningAndDashboard() {
     distanceMetricText = &requireNamed<Text>(s, "MPH Text", "the \"MPH Text\" label");
     distanceMetricText->text = m_SpeedType == SpeedType::MPH ? "MPH" : "KPH";
   }
-  if (autoFindSpeedText) speedText = &requireNamed<Text>(s, "Speed Text", "the \"Speed Text\" label");
+  if (autoFindSpeedText)
+    speedText = &requireNamed<Text>(s, "Speed Text", "the \"Speed Text\" label");
   if (autoFindGearText) gearText = &requireNamed<Text>(s, "Gear Text", "the \"Gear Text\" label");
-  if (autoFindRPMSlider) RPMSlider = &requireNamed<Slider>(s, "RPM Slider", "the \"RPM Slider\" slider");
+  if (autoFindRPMSlider)
+    RPMSlider = &requireNamed<Slider>(s, "RPM Slider", "the \"RPM Slider\" slider");
 }
 
 void CarController::startDriveModel() {
@@ -162,9 +165,12 @@ float CarController::CurrentSpeed() const {
 
 bool CarController::isDriven(int slot) const {
   switch (m_CarDriveType) {
-    case CarDriveType::FrontWheelDrive: return slot < 2;
-    case CarDriveType::RearWheelDrive: return slot >= 2;
-    case CarDriveType::FourWheelDrive: return true;
+    case CarDriveType::FrontWheelDrive:
+      return slot < 2;
+    case CarDriveType::RearWheelDrive:
+      return slot >= 2;
+    case CarDriveType::FourWheelDrive:
+      return true;
   }
   return true;
 }
@@ -207,9 +213,8 @@ void CarController::Move(float steering, float accel, float footbrake, float han
 
 void CarController::steerHelper() {
   for (int i = 0; i < 4; ++i) {
-    WheelHit hit{};
-    m_WheelColliders[i]->getGroundHit(hit);
-    if (hit.normal == Vec3::zero()) return;  // a wheel in the air: leave the car to physics
+    // A wheel in the air: leave the car to physics.
+    if (m_WheelColliders[i]->groundHit().normal == Vec3::zero()) return;
   }
   const float yaw = transform().eulerAngles().y;
   if (std::fabs(m_OldRotation - yaw) < 10.0f) {
@@ -262,8 +267,20 @@ void CarController::capSpeed() {
   const float metresPerSecond = velocity.length();
   const float unit = m_SpeedType == SpeedType::MPH ? kMphPerMps : kKphPerMps;
   speed = metresPerSecond * unit;
-  if (Text* label = speedText.get()) label->text = formatF0(speed);
-  if (speed > m_Topspeed) m_Rigidbody->setVelocity(velocity / metresPerSecond * (m_Topspeed / unit));
+  if (Text* label = speedText.get()) label->text = speedLabel();
+  if (speed > m_Topspeed)
+    m_Rigidbody->setVelocity(velocity / metresPerSecond * (m_Topspeed / unit));
+}
+
+const std::string& CarController::speedLabel() {
+  // The label shows whole units: the text is only made again when that number changes.
+  const double rounded = std::round(double(speed));
+  if (!speedLabelValid_ || !std::isfinite(rounded) || rounded != speedLabelValue_) {
+    speedLabel_ = formatF0(speed);
+    speedLabelValue_ = rounded;
+    speedLabelValid_ = std::isfinite(rounded);
+  }
+  return speedLabel_;
 }
 
 void CarController::calculateGearFactor() {
@@ -312,8 +329,7 @@ void CarController::addDownForce() {
 
 void CarController::checkForWheelSpin() {
   for (int i = 0; i < 4; ++i) {
-    WheelHit hit{};
-    m_WheelColliders[i]->getGroundHit(hit);
+    const WheelHit& hit = m_WheelColliders[i]->groundHit();
     WheelEffects& effects = *m_WheelEffects[i];
     if (std::fabs(hit.forwardSlip) >= m_SlipLimit || std::fabs(hit.sidewaysSlip) >= m_SlipLimit) {
       effects.EmitTyreSmoke();
@@ -331,9 +347,7 @@ void CarController::checkForWheelSpin() {
 void CarController::tractionControl() {
   for (int i = 0; i < 4; ++i) {
     if (!isDriven(i)) continue;
-    WheelHit hit{};
-    m_WheelColliders[i]->getGroundHit(hit);
-    adjustTorque(hit.forwardSlip);
+    adjustTorque(m_WheelColliders[i]->groundHit().forwardSlip);
   }
 }
 

@@ -51,11 +51,13 @@ class CarController : public Behaviour {
   CarController();
 
   // ---- Upgrades, nitro and dashboard (authored) ------------------------------------------
-  int32_t vehicleNumber = 0;  ///< the car's number in the player's list; player: read from the store
-  bool playerCar = false;     ///< driven by the player: upgrades, nitro and its controls
-  float nitroTopSpeed = 0.0f;    ///< added to m_Topspeed while nitro runs (car's speed unit, >= 0)
-  float nitroFullTorque = 0.0f;  ///< added to m_FullTorqueOverAllWheels while nitro runs (N·m, >= 0)
-  float nitroDuration = 0.0f;    ///< tank capacity (units; 1 unit = 1 s at spend rate 1, >= 0)
+  int32_t vehicleNumber =
+      0;                   ///< the car's number in the player's list; player: read from the store
+  bool playerCar = false;  ///< driven by the player: upgrades, nitro and its controls
+  float nitroTopSpeed = 0.0f;  ///< added to m_Topspeed while nitro runs (car's speed unit, >= 0)
+  float nitroFullTorque =
+      0.0f;                    ///< added to m_FullTorqueOverAllWheels while nitro runs (N·m, >= 0)
+  float nitroDuration = 0.0f;  ///< tank capacity (units; 1 unit = 1 s at spend rate 1, >= 0)
   float nitroSpendRate = 0.0f;   ///< tank units spent per second while nitro runs (>= 0)
   float nitroRefillRate = 0.0f;  ///< tank units regained per second while nitro is off (>= 0)
   Ref<GameObject> nitroFX;       ///< visual nitro effect, shown while nitro runs (may be unset)
@@ -63,11 +65,11 @@ class CarController : public Behaviour {
   EventTrigger::Entry nitroOFF;  ///< appended to the "Nitro Button" trigger: release stops nitro
   bool nitroOn = false;          ///< nitro is running
 
-  int32_t levelTopSpeed = 0;          ///< top-speed upgrade level (0..9)
-  int32_t levelAcceleration = 0;      ///< torque upgrade level (0..9)
-  int32_t levelBrakePower = 0;        ///< brake upgrade level (0..9)
-  int32_t levelTireTraction = 0;      ///< traction-control upgrade level (0..9)
-  int32_t levelSteerSensitivity = 0;  ///< steering upgrade level (0..9)
+  int32_t levelTopSpeed = 0;                 ///< top-speed upgrade level (0..9)
+  int32_t levelAcceleration = 0;             ///< torque upgrade level (0..9)
+  int32_t levelBrakePower = 0;               ///< brake upgrade level (0..9)
+  int32_t levelTireTraction = 0;             ///< traction-control upgrade level (0..9)
+  int32_t levelSteerSensitivity = 0;         ///< steering upgrade level (0..9)
   float levelBonusTopSpeed = 5.0f;           ///< top speed per level (car's speed unit)
   float levelBonusAcceleration = 75.0f;      ///< full torque per level (N·m)
   float levelBonusBrakePower = 100.0f;       ///< brake torque per level (N·m)
@@ -83,19 +85,20 @@ class CarController : public Behaviour {
   CarDriveType m_CarDriveType = CarDriveType::FourWheelDrive;  ///< driven wheels
   SpeedType m_SpeedType = SpeedType::MPH;  ///< unit of m_Topspeed, the cap and `speed`
   float m_Topspeed = 200.0f;               ///< top speed (car's speed unit, > 0)
-  float m_FullTorqueOverAllWheels = 0.0f;  ///< engine torque ceiling over the driven wheels (N·m, >= 0)
-  float m_ReverseTorque = 0.0f;            ///< motor torque per wheel at full reverse (N·m, >= 0)
-  float m_BrakeTorque = 0.0f;              ///< brake torque per wheel at full brake (N·m, >= 0)
-  float m_MaxHandbrakeTorque = 0.0f;       ///< rear brake torque at full handbrake; set at start (N·m)
-  float m_Downforce = 100.0f;              ///< downforce per unit of speed (N per m/s, >= 0)
-  float m_RevRangeBoundary = 1.0f;         ///< end of the lowest gear's rev range (0..1)
-  float m_SlipLimit = 0.0f;                ///< slip at which a wheel spins or skids (> 0)
-  Vec3 m_CentreOfMassOffset;               ///< centre of mass of the body, local (m)
-  float m_SteerSensitivity = 0.0f;         ///< how fast the steering range narrows with speed (>= 0)
-  float m_MaximumSteerAngle = 0.0f;        ///< full-lock steer angle at standstill (deg, 0..60)
-  float m_SteerAngleAtMaxSpeed = 0.0f;     ///< full-lock steer angle once narrowed (deg, 0..60)
-  float m_SteerHelper = 0.0f;              ///< 0 = pure physics, 1 = velocity follows heading (0..1)
-  float m_TractionControl = 0.0f;          ///< traction-control strength (0 = none, 0..1)
+  float m_FullTorqueOverAllWheels =
+      0.0f;                           ///< engine torque ceiling over the driven wheels (N·m, >= 0)
+  float m_ReverseTorque = 0.0f;       ///< motor torque per wheel at full reverse (N·m, >= 0)
+  float m_BrakeTorque = 0.0f;         ///< brake torque per wheel at full brake (N·m, >= 0)
+  float m_MaxHandbrakeTorque = 0.0f;  ///< rear brake torque at full handbrake; set at start (N·m)
+  float m_Downforce = 100.0f;         ///< downforce per unit of speed (N per m/s, >= 0)
+  float m_RevRangeBoundary = 1.0f;    ///< end of the lowest gear's rev range (0..1)
+  float m_SlipLimit = 0.0f;           ///< slip at which a wheel spins or skids (> 0)
+  Vec3 m_CentreOfMassOffset;          ///< centre of mass of the body, local (m)
+  float m_SteerSensitivity = 0.0f;    ///< how fast the steering range narrows with speed (>= 0)
+  float m_MaximumSteerAngle = 0.0f;   ///< full-lock steer angle at standstill (deg, 0..60)
+  float m_SteerAngleAtMaxSpeed = 0.0f;  ///< full-lock steer angle once narrowed (deg, 0..60)
+  float m_SteerHelper = 0.0f;           ///< 0 = pure physics, 1 = velocity follows heading (0..1)
+  float m_TractionControl = 0.0f;       ///< traction-control strength (0 = none, 0..1)
   std::array<Ref<WheelCollider>, 4> m_WheelColliders;  ///< FL, FR, RL, RR
   std::array<Ref<GameObject>, 4> m_WheelMeshes;        ///< visible wheels, same order
   std::array<Ref<WheelEffects>, 4> m_WheelEffects;     ///< tyre effects, same order
@@ -109,21 +112,19 @@ class CarController : public Behaviour {
     v("vehicleNumber", vehicleNumber)("playerCar", playerCar)("nitroTopSpeed", nitroTopSpeed)(
         "nitroFullTorque", nitroFullTorque)("nitroDuration", nitroDuration)(
         "nitroSpendRate", nitroSpendRate)("nitroRefillRate", nitroRefillRate)("nitroFX", nitroFX)(
-        "nitroON", nitroON)("nitroOFF", nitroOFF)("nitroOn", nitroOn)("levelTopSpeed",
-                                                                      levelTopSpeed)(
-        "levelAcceleration", levelAcceleration)("levelBrakePower", levelBrakePower)(
-        "levelTireTraction", levelTireTraction)("levelSteerSensitivity", levelSteerSensitivity)(
-        "levelBonusTopSpeed", levelBonusTopSpeed)("levelBonusAcceleration",
-                                                  levelBonusAcceleration)(
-        "levelBonusBrakePower", levelBonusBrakePower)("levelBonusTireTraction",
-                                                      levelBonusTireTraction)(
-        "levelBonusSteerSensitivity", levelBonusSteerSensitivity)("autoFindSpeedText",
-                                                                  autoFindSpeedText)(
-        "autoFindGearText", autoFindGearText)("autoFindRPMSlider", autoFindRPMSlider)(
-        "autoFindDistanceMetricText", autoFindDistanceMetricText);
+        "nitroON", nitroON)("nitroOFF", nitroOFF)("nitroOn", nitroOn)(
+        "levelTopSpeed", levelTopSpeed)("levelAcceleration", levelAcceleration)(
+        "levelBrakePower", levelBrakePower)("levelTireTraction", levelTireTraction)(
+        "levelSteerSensitivity", levelSteerSensitivity)("levelBonusTopSpeed", levelBonusTopSpeed)(
+        "levelBonusAcceleration", levelBonusAcceleration)("levelBonusBrakePower",
+                                                          levelBonusBrakePower)(
+        "levelBonusTireTraction", levelBonusTireTraction)("levelBonusSteerSensitivity",
+                                                          levelBonusSteerSensitivity)(
+        "autoFindSpeedText", autoFindSpeedText)("autoFindGearText", autoFindGearText)(
+        "autoFindRPMSlider", autoFindRPMSlider)("autoFindDistanceMetricText",
+                                                autoFindDistanceMetricText);
     v("m_CarDriveType", m_CarDriveType)("m_SpeedType", m_SpeedType)("m_Topspeed", m_Topspeed)(
-        "m_FullTorqueOverAllWheels", m_FullTorqueOverAllWheels)("m_ReverseTorque",
-                                                                m_ReverseTorque)(
+        "m_FullTorqueOverAllWheels", m_FullTorqueOverAllWheels)("m_ReverseTorque", m_ReverseTorque)(
         "m_BrakeTorque", m_BrakeTorque)("m_MaxHandbrakeTorque", m_MaxHandbrakeTorque)(
         "m_Downforce", m_Downforce)("m_RevRangeBoundary", m_RevRangeBoundary)(
         "m_SlipLimit", m_SlipLimit)("m_CentreOfMassOffset", m_CentreOfMassOffset)(
@@ -165,7 +166,9 @@ class CarController : public Behaviour {
   bool audioMuted() const { return isAudioMuted; }
 
   /// Unclamped interpolation: (1 - value) * from + value * to.
-  static float ULerp(float from, float to, float value) { return (1.0f - value) * from + value * to; }
+  static float ULerp(float from, float to, float value) {
+    return (1.0f - value) * from + value * to;
+  }
   /// Eases a 0..1 factor towards 1: 1 - (1 - factor)^2.
   static float CurveFactor(float factor) { return 1.0f - (1.0f - factor) * (1.0f - factor); }
 
@@ -175,6 +178,7 @@ class CarController : public Behaviour {
   void steerHelper();
   void applyDrive(float accel, float footbrake);
   void capSpeed();
+  const std::string& speedLabel();
   void calculateGearFactor();
   void calculateRevs();
   void gearChanging();
@@ -203,6 +207,9 @@ class CarController : public Behaviour {
   float revs_ = 0.0f;
   float accelInput_ = 0.0f;
   float brakeInput_ = 0.0f;
+  std::string speedLabel_;  // formatF0(speed) for the whole number speedLabelValue_
+  double speedLabelValue_ = 0.0;
+  bool speedLabelValid_ = false;
 };
 
 }  // namespace racer

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/ui/event_trigger.h"
+#include "platform/ui/number_format.h"
 
 // Counts heap allocations while `gCountAllocations` is set (the whole test program shares it).
 namespace {
@@ -25,8 +26,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace racer::test {
 namespace {
@@ -214,8 +219,8 @@ TEST_F(CarControllerTest, GearFollowsTheSpeedBandsOneGearPerMove) {
     float mph;
     int gear;
   };
-  const Case cases[] = {{10, 0}, {19, 0}, {21, 1}, {39, 1}, {41, 2}, {61, 3}, {79, 3}, {81, 4},
-                        {99, 4}, {59, 2}, {5, 0}};
+  const Case cases[] = {{10, 0}, {19, 0}, {21, 1}, {39, 1}, {41, 2}, {61, 3},
+                        {79, 3}, {81, 4}, {99, 4}, {59, 2}, {5, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mph);
     for (int k = 0; k < 6; ++k) {
@@ -321,10 +326,12 @@ TEST_F(CarControllerTest, TractionControlCutsTorqueOnWheelspinButNotOnLockedWhee
 
   // A second car rolling at 40 mph with its rear wheels locked: their slip is about -1,
   // which never cuts the torque.
-  Car rolling = makeCar([](CarController& c, Car&) {
-    c.m_FullTorqueOverAllWheels = 8000.0f;
-    c.m_TractionControl = 0.5f;
-  }, {10.0f, 0.0f, 0.0f});
+  Car rolling = makeCar(
+      [](CarController& c, Car&) {
+        c.m_FullTorqueOverAllWheels = 8000.0f;
+        c.m_TractionControl = 0.5f;
+      },
+      {10.0f, 0.0f, 0.0f});
   settle(0.5);
   setSpeed(rolling, 40.0f);
   rolling.controller->Move(0.0f, 0.0f, 0.0f, 1.0f);
@@ -403,9 +410,9 @@ TEST_F(CarControllerTest, PlayersCarAppliesStoredUpgradesBeforeTheStartingTorque
   buildDashboard();
   ProgressStore& store = engine.store();
   store.setInt(keys::kVehicleNumber, 2);
-  for (const std::string& key : {keys::carTopSpeedLevel(2), keys::carTorqueLevel(2),
-                                 keys::carBrakeLevel(2), keys::carTireTractionLevel(2),
-                                 keys::carSteerSensitivityLevel(2)})
+  for (const std::string& key :
+       {keys::carTopSpeedLevel(2), keys::carTorqueLevel(2), keys::carBrakeLevel(2),
+        keys::carTireTractionLevel(2), keys::carSteerSensitivityLevel(2)})
     store.setInt(key, 3);
   const auto tune = [](bool player) {
     return [player](CarController& c, Car&) {
@@ -517,8 +524,10 @@ TEST_F(NitroTest, NitroSoundPlaysUnlessAudioIsOff) {
   engine.assets().add("Audio Clip - Nitro", std::move(tmpl.value()));
   for (const char* setting : {"OFF", "ON", ""}) {
     SCOPED_TRACE(setting);
-    if (*setting) engine.store().setString(keys::kAudio, setting);
-    else engine.store().deleteAll();
+    if (*setting)
+      engine.store().setString(keys::kAudio, setting);
+    else
+      engine.store().deleteAll();
     Car car = player(5.0f);
     settle(0.02);
     car.controller->NitroOn();
@@ -618,13 +627,42 @@ TEST_F(DashboardTest, SpeedAndUnitLabels) {
   }
 }
 
+TEST_F(DashboardTest, SharedSpeedLabelShowsTheLastMovedCarsRoundedSpeed) {
+  // Every car writes the same label; each Move must leave its own speed there, also when
+  // its whole-number speed is the one it showed before another car wrote over it.
+  buildDashboard();
+  auto showSpeed = [](CarController& cc, Car&) {
+    cc.autoFindSpeedText = true;
+    cc.m_Topspeed = 300.0f;
+  };
+  Car a = makeCar(showSpeed, {0, 0, 0});
+  Car b = makeCar(showSpeed, {10, 0, 0});
+  settle(0.3);
+  const float mphA[] = {40.2f, 40.4f, 40.6f, 40.6f, 39.4f, 0.2f, 0.0f, 0.7f};
+  for (float mph : mphA) {
+    SCOPED_TRACE(mph);
+    setSpeed(a, mph);
+    a.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(label("Speed Text")->text, formatF0(a.controller->speed));
+    setSpeed(b, 12.0f);
+    b.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(label("Speed Text")->text, formatF0(b.controller->speed));
+    setSpeed(a, mph);
+    a.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(label("Speed Text")->text, formatF0(a.controller->speed));
+  }
+}
+
 TEST_F(DashboardTest, MissingNamedObjectStopsTheStartUpAtThatStep) {
   struct Case {
     const char* missing;
     bool player;
   };
-  const Case cases[] = {{"Nitro Slider", true}, {"MPH Text", false}, {"Speed Text", false},
-                        {"Gear Text", false}, {"RPM Slider", false}};
+  const Case cases[] = {{"Nitro Slider", true},
+                        {"MPH Text", false},
+                        {"Speed Text", false},
+                        {"Gear Text", false},
+                        {"RPM Slider", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
     buildDashboard();

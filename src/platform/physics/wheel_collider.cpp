@@ -266,6 +266,11 @@ bool WheelCollider::getGroundHit(WheelHit& hit) const {
   return true;
 }
 
+const WheelHit& WheelCollider::groundHit() const {
+  static const WheelHit kInTheAir{};
+  return grounded_ ? hit_ : kInTheAir;
+}
+
 void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
   const Transform& frame = transform();
   const Quat carRotation = frame.rotation();

@@ -105,6 +105,8 @@ class WheelCollider : public Component, public PhysicsStepListener {
   bool isGrounded() const { return grounded_; }
   /// The contact of the last physics step; false (and a zero normal) in the air.
   bool getGroundHit(WheelHit& hit) const;
+  /// The same contact without a copy: an empty WheelHit (zero normal) in the air.
+  const WheelHit& groundHit() const;
   /// Wheel centre at the current compression, and car rotation x steer yaw x spin about
   /// the axle: where to draw the wheel.
   void getWorldPose(Vec3& position, Quat& rotation) const;
