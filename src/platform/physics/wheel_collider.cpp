@@ -19,7 +19,6 @@ RACER_REFLECT_IMPL(WheelCollider)
 namespace {
 
 constexpr float kDefaultGravity = 9.81f;  // m/s^2, when the world's is unusable
-constexpr int kMaxGroupWheels = 16;       // wheels per body taken into the mass split
 constexpr int kLayoutRefreshSteps = 50;
 
 // Bumped whenever a wheel joins or leaves a world, so that every wheel redoes its
@@ -138,17 +137,79 @@ void WheelCollider::refreshSprungMass(RigidBody& body) {
 }
 
 // ---- Step -----------------------------------------------------------------------------------
+//
+// The tyre substeps of one wheel are a long chain of dependent arithmetic; the substeps of
+// the wheels of one car are independent and run much faster side by side. So the first
+// wheel of a car to get its step prepares the steps of the car's other wheels that have not
+// had theirs yet (their ray casts, loads and ground frames), runs all their tyres as one
+// batch, and applies its own forces. Each of the others applies its forces when its own
+// step comes, so forces still reach the bodies in listener order. Preparing early changes
+// nothing: between the listeners of one step only forces are added, and nothing a wheel
+// prepares reads them.
 
 void WheelCollider::prePhysicsStep(float dt) {
+  const PhysicsWorld& world = world_ ? *world_ : PhysicsWorld::get(scene());
+  const uint64_t step = world.stepCount();
+  if (aheadPending_ && ranStep_ == step && aheadWorld_ == &world && sameBits(aheadDt_, dt)) {
+    aheadPending_ = false;  // prepared by a sibling; a second call in the same step runs afresh
+    if (aheadGrounded_) applyTyre(stage_, aheadResult_);
+    return;
+  }
+  aheadPending_ = false;
+  ranStep_ = step;
+
+  if (!prepare(world, dt)) return;
+  WheelStepJob jobs[kMaxGroupWheels];
+  WheelCollider* owners[kMaxGroupWheels];
+  int count = 0;
+  jobs[count] = {&model_, &settings_, stage_.drive, stage_.contact, {}};
+  owners[count++] = this;
+
+  RigidBody* body = stage_.body;
+  refreshGroup(*body);
+  for (int i = 0; i < groupCount_; ++i) {
+    WheelCollider* w = group_[i].get();
+    if (!w || w == this || !w->registered_ || w->world_ != &world || w->ranStep_ == step) continue;
+    if (count == kMaxGroupWheels) break;
+    w->ranStep_ = step;
+    w->aheadPending_ = true;
+    w->aheadWorld_ = &world;
+    w->aheadDt_ = dt;
+    w->aheadGrounded_ = w->prepare(world, dt);
+    if (!w->aheadGrounded_) continue;
+    jobs[count] = {&w->model_, &w->settings_, w->stage_.drive, w->stage_.contact, {}};
+    owners[count++] = w;
+  }
+  if (count == 1) {
+    applyTyre(stage_, model_.stepGrounded(settings_, stage_.drive, stage_.contact, dt));
+    return;
+  }
+  WheelModel::stepGroundedBatch(jobs, count, dt);
+  for (int i = 1; i < count; ++i) owners[i]->aheadResult_ = jobs[i].result;
+  applyTyre(stage_, jobs[0].result);
+}
+
+void WheelCollider::refreshGroup(RigidBody& body) {
+  if (groupGeneration_ == gLayoutGeneration && groupBody_.get() == &body) return;
+  groupGeneration_ = gLayoutGeneration;
+  groupBody_ = &body;
+  groupCount_ = 0;
+  for (WheelCollider* w : body.gameObject().getComponentsInChildren<WheelCollider>()) {
+    if (groupCount_ == kMaxGroupWheels) break;
+    if (w->registered_) group_[groupCount_++] = w;
+  }
+}
+
+bool WheelCollider::prepare(const PhysicsWorld& world, float dt) {
   RigidBody* body = findBody();
   if (!body || !(dt > 0.0f)) {
     grounded_ = false;
     hit_ = WheelHit{};
-    return;
+    return false;
   }
   refreshSprungMass(*body);
 
-  const WheelModelSettings settings = modelSettings();
+  settings_ = modelSettings();
   const WheelDrive drive{motorTorque, brakeTorque};
   const Transform& frame = transform();
   const Quat rotation = frame.rotation();
@@ -159,7 +220,6 @@ void WheelCollider::prePhysicsStep(float dt) {
   const Vec3 top = worldCenter(frame) + up * travel;
 
   RaycastHit ray;
-  const PhysicsWorld& world = world_ ? *world_ : PhysicsWorld::get(scene());
   const float gravity = world.gravity().length();
   const float g = std::isfinite(gravity) ? gravity : kDefaultGravity;
   const float reach = travel + r;
@@ -177,8 +237,8 @@ void WheelCollider::prePhysicsStep(float dt) {
     grounded_ = false;
     compression_ = 0.0f;
     hit_ = WheelHit{};
-    model_.stepAirborne(settings, drive, dt);
-    return;
+    model_.stepAirborne(settings_, drive, dt);
+    return false;
   }
 
   // Contact.
@@ -210,30 +270,42 @@ void WheelCollider::prePhysicsStep(float dt) {
   if (forward == Vec3::zero()) forward = Vec3::cross(rotation * Vec3::right(), normal).normalized();
   const Vec3 sideways = Vec3::cross(normal, forward);
 
-  // Tyre.
-  WheelContact contact;
-  contact.load = load;
-  contact.longSpeed = Vec3::dot(patchVelocity, forward);
-  contact.latSpeed = Vec3::dot(patchVelocity, sideways);
-  contact.effectiveMass = sprungMass_ > 0.0f ? sprungMass_ : std::max(body->mass * 0.25f, 1.0f);
-  const WheelStepResult tyre = model_.stepGrounded(settings, drive, contact, dt);
+  // Tyre input.
+  StepStage& st = stage_;
+  st.body = body;
+  st.ground = ground;
+  st.collider = ray.collider;
+  st.point = ray.point;
+  st.up = up;
+  st.normal = normal;
+  st.forward = forward;
+  st.sideways = sideways;
+  st.drive = drive;
+  st.contact.load = load;
+  st.contact.longSpeed = Vec3::dot(patchVelocity, forward);
+  st.contact.latSpeed = Vec3::dot(patchVelocity, sideways);
+  st.contact.effectiveMass = sprungMass_ > 0.0f ? sprungMass_ : std::max(body->mass * 0.25f, 1.0f);
+  return true;
+}
 
-  // Forces.
-  const Vec3 force = up * load + forward * tyre.forwardForce + sideways * tyre.sidewaysForce;
+void WheelCollider::applyTyre(const StepStage& st, const WheelStepResult& tyre) {
+  const float load = st.contact.load;
+  const Vec3 force =
+      st.up * load + st.forward * tyre.forwardForce + st.sideways * tyre.sidewaysForce;
   const float lift = std::isfinite(forceAppPointDistance) ? forceAppPointDistance : 0.0f;
   if (finiteVec(force)) {
-    body->addForceAtPosition(force, ray.point + up * lift);
-    if (ground) ground->addForceAtPosition(-force, ray.point);
+    st.body->addForceAtPosition(force, st.point + st.up * lift);
+    if (st.ground) st.ground->addForceAtPosition(-force, st.point);
   }
 
   grounded_ = true;
-  lastCollider_ = ray.collider;
-  lastGround_ = ground;
-  hit_.collider = ray.collider;
-  hit_.point = ray.point;
-  hit_.normal = normal;
-  hit_.forwardDir = forward;
-  hit_.sidewaysDir = sideways;
+  lastCollider_ = st.collider;
+  lastGround_ = st.ground;
+  hit_.collider = st.collider;
+  hit_.point = st.point;
+  hit_.normal = st.normal;
+  hit_.forwardDir = st.forward;
+  hit_.sidewaysDir = st.sideways;
   hit_.force = load;
   hit_.forwardSlip = tyre.forwardSlip;
   hit_.sidewaysSlip = tyre.sidewaysSlip;

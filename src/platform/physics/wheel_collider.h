@@ -39,6 +39,7 @@
 //
 // The forces wake the body every step: a car standing on its wheels never sleeps, and
 // holds still through the tyres' static grip instead.
+#include <array>
 #include <cstdint>
 
 #include "platform/math/quat.h"
@@ -127,12 +128,32 @@ class WheelCollider : public Component, public PhysicsStepListener {
   void prePhysicsStep(float dt) override;
 
  private:
+  static constexpr int kMaxGroupWheels = 16;  // wheels of one body stepped together
+  static constexpr uint64_t kNoStep = ~uint64_t(0);
+
+  // A grounded step between its preparation and its forces.
+  struct StepStage {
+    RigidBody* body = nullptr;
+    RigidBody* ground = nullptr;  // the ground's body when it is another one
+    Collider* collider = nullptr;
+    Vec3 point, up, normal, forward, sideways;
+    WheelDrive drive;
+    WheelContact contact;
+  };
+
   void joinWorld();
   void leaveWorld();
   RigidBody* findBody();
   void refreshSprungMass(RigidBody& body);
   WheelModelSettings modelSettings() const;
   bool recallContact(const Vec3& top, const Vec3& up, float reach, RaycastHit& ray) const;
+  /// Ray cast, suspension and ground frame into stage_; true when grounded with a tyre step
+  /// to run (in the air the spin is stepped here).
+  bool prepare(const PhysicsWorld& world, float dt);
+  /// Forces and contact of a grounded step from its tyre result.
+  void applyTyre(const StepStage& stage, const WheelStepResult& tyre);
+  /// The active wheels on `body` (group_), redone when wheels join or leave.
+  void refreshGroup(RigidBody& body);
   /// `center` in world space (frame is this object's transform).
   Vec3 worldCenter(const Transform& frame) const;
   /// The steer yaw about the wheel's up.
@@ -154,6 +175,20 @@ class WheelCollider : public Component, public PhysicsStepListener {
   Vec3 layoutCenterOfMass_;
   int stepsSinceLayout_ = 0;
   PhysicsWorld* world_ = nullptr;  // the world listened to while registered_
+  WheelModelSettings settings_;    // modelSettings() of the current step
+  StepStage stage_;
+  uint64_t ranStep_ = kNoStep;  // the world step this wheel last ran or was prepared for
+  // Set when a sibling prepared (and, grounded, stepped) this wheel's step ahead of it.
+  bool aheadPending_ = false;
+  const PhysicsWorld* aheadWorld_ = nullptr;
+  float aheadDt_ = 0.0f;
+  bool aheadGrounded_ = false;
+  WheelStepResult aheadResult_;
+  // The active wheels of the body, as of groupGeneration_.
+  std::array<Ref<WheelCollider>, kMaxGroupWheels> group_;
+  int groupCount_ = 0;
+  uint64_t groupGeneration_ = 0;
+  Ref<RigidBody> groupBody_;
   // World centre, kept for the transform version and local centre it was worked out for.
   mutable bool centerCached_ = false;
   mutable uint32_t centerVersion_ = 0;

@@ -162,10 +162,12 @@ void WheelModel::combinedForce(const WheelModelSettings& s, float forwardSlip, f
   CombinedCurves(s).coefficients(forwardSlip, sidewaysSlip, forwardCoef, sidewaysCoef);
 }
 
-// One wheel's grounded step, cut into its set-up, its substeps and its wrap-up. The state
-// the substeps carry lives here rather than in the wheel, and what does not change over
-// the step (the curves' derived values, inertia, the stick denominators) is worked out
-// once in begin().
+// One wheel's grounded step, cut into its set-up, its substeps and its wrap-up. What does
+// not change over the step (the curves' derived values, inertia, the stick denominators)
+// is worked out once in begin(). A batch of wheels runs its substeps side by side: each
+// wheel's chain of substeps is one long run of dependent divisions and square roots, and
+// several of them interleaved keep the processor busy where one alone would wait. Every
+// wheel computes exactly what it would alone.
 struct WheelModel::GroundedLane {
   // Returns false (and touches nothing) for an unusable dt.
   bool begin(WheelModel& wheel, const WheelModelSettings& s, const WheelDrive& drive,
@@ -310,6 +312,26 @@ WheelStepResult WheelModel::stepGrounded(const WheelModelSettings& s, const Whee
   if (!lane.begin(*this, s, drive, c, dt)) return {};
   for (int k = 0; k < kSubsteps; ++k) lane.substep();
   return lane.finish();
+}
+
+void WheelModel::stepGroundedBatch(WheelStepJob* jobs, int count, float dt) {
+  GroundedLane lanes[kBatchLanes];
+  GroundedLane* live[kBatchLanes];
+  for (int first = 0; first < count; first += kBatchLanes) {
+    const int n = std::min(count - first, kBatchLanes);
+    int used = 0;
+    for (int i = 0; i < n; ++i) {
+      WheelStepJob& job = jobs[first + i];
+      job.result = {};
+      lanes[i] = GroundedLane{};
+      if (lanes[i].begin(*job.wheel, *job.settings, job.drive, job.contact, dt))
+        live[used++] = &lanes[i];
+    }
+    for (int k = 0; k < kSubsteps; ++k)
+      for (int i = 0; i < used; ++i) live[i]->substep();
+    for (int i = 0, j = 0; i < n && j < used; ++i)
+      if (live[j] == &lanes[i]) jobs[first + i].result = live[j++]->finish();
+  }
 }
 
 void WheelModel::stepAirborne(const WheelModelSettings& s, const WheelDrive& drive, float dt) {

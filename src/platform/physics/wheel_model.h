@@ -98,6 +98,17 @@ struct WheelStepResult {
   float sidewaysSlip = 0.0f;   ///< mean sideways slip (rad)
 };
 
+class WheelModel;
+
+/// One wheel's share of a batched grounded step (WheelModel::stepGroundedBatch).
+struct WheelStepJob {
+  WheelModel* wheel = nullptr;                   ///< the wheel to step (not null)
+  const WheelModelSettings* settings = nullptr;  ///< its settings (not null)
+  WheelDrive drive;
+  WheelContact contact;
+  WheelStepResult result;  ///< written by the step
+};
+
 class WheelModel {
  public:
   static constexpr int kSubsteps = 8;             ///< tyre/spin substeps per physics step
@@ -106,10 +117,15 @@ class WheelModel {
   static constexpr float kAnchorTime = 0.1f;      ///< s, time to pull back a sticking slide
   static constexpr float kMaxSpin = 2000.0f;      ///< rad/s, spin limit (about 19 000 rpm)
   static constexpr float kMaxTorque = 1.0e9f;     ///< N*m, inputs are clamped to this
+  static constexpr int kBatchLanes = 4;           ///< wheels a batched step runs side by side
 
   /// Advances one physics step of `dt` seconds with the tyre on the ground.
   WheelStepResult stepGrounded(const WheelModelSettings& settings, const WheelDrive& drive,
                                const WheelContact& contact, float dt);
+  /// stepGrounded for `count` different wheels, each with exactly the result and state it
+  /// would get alone; their substeps are interleaved, which is quicker than stepping them
+  /// one after another.
+  static void stepGroundedBatch(WheelStepJob* jobs, int count, float dt);
   /// Advances one step with the wheel in the air: motor, brake and damping only.
   void stepAirborne(const WheelModelSettings& settings, const WheelDrive& drive, float dt);
 

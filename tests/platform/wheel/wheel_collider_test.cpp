@@ -16,11 +16,15 @@
 namespace racer {
 namespace {
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 bool finite(const Quat& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
-Vec3 flat(const Vec3& v) { return {v.x, 0.0f, v.z}; }
+Vec3 flat(const Vec3& v) {
+  return {v.x, 0.0f, v.z};
+}
 
 struct WheelCarTest : ::testing::Test {
   Engine engine{[] {
@@ -314,6 +318,63 @@ TEST_F(WheelCarTest, ReadsItsSettingsFromSceneFiles) {
   EXPECT_FLOAT_EQ(w->sidewaysFriction.extremumSlip, 0.2f);  // untouched default
   simulate(0.1);  // no body above it: it just sits out the steps
   EXPECT_FALSE(w->isGrounded());
+}
+
+TEST_F(WheelCarTest, WheelsStepOnceEachWhateverTheirListenerOrder) {
+  // The first wheel of a car to get its physics step runs the tyres of the others too.
+  // Two cars side by side with a fifth wheel high on the roof that never reaches the
+  // ground. The first car steps its wheels in the order 0 1 2 3 roof; the second in the
+  // order roof 1 3 0 2, so its first wheel is in the air and wheel 1 runs the rest. Every
+  // wheel must turn by one step of its spin per physics step, and both cars must drive the
+  // same (up to rounding: the forces add up in another order).
+  buildFlatFloor(*scene, 400.0f);
+  auto addRoofWheel = [&] {
+    WheelCollider& roof = scene->createObject("Roof wheel", car).addComponent<WheelCollider>();
+    roof.center = {0.0f, 1.5f, 0.0f};
+    roof.radius = 0.1f;
+    roof.suspensionDistance = 0.0f;
+    return &roof;
+  };
+  addCar({-20.0f, ReferenceCar::kRideHeight + 0.05f, 0.0f});
+  GameObject* carA = car;
+  RigidBody* bodyA = body;
+  const std::array<WheelCollider*, 5> wheelsA = {wheels[0], wheels[1], wheels[2], wheels[3],
+                                                 addRoofWheel()};
+  addCar({20.0f, ReferenceCar::kRideHeight + 0.05f, 0.0f});
+  WheelCollider* roofB = addRoofWheel();
+  for (int i : {1, 3, 0, 2}) {
+    wheels[i]->gameObject().setActive(false);
+    wheels[i]->gameObject().setActive(true);
+  }
+  const std::array<WheelCollider*, 5> wheelsB = {wheels[0], wheels[1], wheels[2], wheels[3], roofB};
+  simulate(1.0);
+  const std::array<WheelCollider*, 5>* cars[] = {&wheelsA, &wheelsB};
+  for (int step = 0; step < 150; ++step) {
+    for (const auto* set : cars) {
+      for (WheelCollider* w : *set) w->motorTorque = step < 100 ? 80.0f : 0.0f;
+      (*set)[4]->motorTorque = step < 100 ? 2.0f : 0.0f;
+      (*set)[0]->steerAngle = (*set)[1]->steerAngle = 8.0f;
+    }
+    float before[2][5];
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < 5; ++i) before[c][i] = (*cars[c])[i]->model().spinAngle();
+    engine.step();
+    ASSERT_FALSE(wheelsA[4]->isGrounded() || wheelsB[4]->isGrounded());
+    if (step < 20) continue;
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < 5; ++i) {
+        const WheelCollider& w = *(*cars[c])[i];
+        const float turned = mathf::deltaAngle(before[c][i], w.model().spinAngle());
+        const float expected = w.rpm() * 6.0f * 0.02f;  // degrees in one step
+        ASSERT_NEAR(turned, expected, 0.5f + 0.15f * std::fabs(expected))
+            << "car " << c << " wheel " << i << " step " << step;
+      }
+  }
+  EXPECT_GT(bodyA->velocity().length(), 0.5f);  // it did drive
+  const Vec3 offset{40.0f, 0.0f, 0.0f};
+  EXPECT_LT(Vec3::distance(car->transform().position(), carA->transform().position() + offset),
+            0.05f);
+  EXPECT_LT(Vec3::distance(body->velocity(), bodyA->velocity()), 0.05f);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // (one wheel pushing a point mass) stands in for the rigid body.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -39,8 +42,8 @@ TEST(WheelFrictionCurve, PassesThroughItsPointsAndIsFlatBeyond) {
     EXPECT_NEAR(k.evaluate(k.asymptoteSlip), k.asymptoteValue * k.stiffness, 1e-6f);
     for (float beyond : {1.01f, 2.0f, 10.0f, 1e6f})
       EXPECT_NEAR(k.evaluate(k.asymptoteSlip * beyond), k.asymptoteValue * k.stiffness, 1e-6f);
-    EXPECT_NEAR(k.evaluate(std::numeric_limits<float>::infinity()),
-                k.asymptoteValue * k.stiffness, 1e-6f);
+    EXPECT_NEAR(k.evaluate(std::numeric_limits<float>::infinity()), k.asymptoteValue * k.stiffness,
+                1e-6f);
   }
 }
 
@@ -56,8 +59,9 @@ TEST(WheelFrictionCurve, IsOddContinuousAndRisesToThePeak) {
       const float v = k.evaluate(s);
       EXPECT_FLOAT_EQ(k.evaluate(-s), -v) << "slip " << s;
       // Slopes are at most 2 * extremumValue / extremumSlip: no jumps anywhere.
-      const float maxStep = 2.0f * k.extremumValue * k.stiffness / k.extremumSlip *
-                                (2.0f * span / float(n)) * 1.01f + 1e-6f;
+      const float maxStep =
+          2.0f * k.extremumValue * k.stiffness / k.extremumSlip * (2.0f * span / float(n)) * 1.01f +
+          1e-6f;
       EXPECT_LE(std::fabs(v - prev), maxStep) << "jump at slip " << s;
       if (s > 0.0f && s <= k.extremumSlip) {
         EXPECT_GE(v, prev) << "not rising at " << s;
@@ -81,11 +85,11 @@ TEST(WheelFrictionCurve, ToleratesDegenerateData) {
 struct QuarterCar {
   WheelModel wheel;
   WheelModelSettings settings;
-  float mass = 250.0f;     // kg pushed by the tyre
+  float mass = 250.0f;  // kg pushed by the tyre
   float load = 250.0f * kG;
-  float v = 0.0f;          // m/s along the wheel's forward
-  float lat = 0.0f;        // m/s sideways
-  float x = 0.0f;          // m travelled
+  float v = 0.0f;    // m/s along the wheel's forward
+  float lat = 0.0f;  // m/s sideways
+  float x = 0.0f;    // m travelled
   WheelStepResult last;
 
   QuarterCar() { settings.radius = 0.35f; }
@@ -125,8 +129,11 @@ TEST(WheelModel, BrakingShowsNegativeSlipAndStopsWithoutReversing) {
     const char* name;
     float brake;
   };
-  const Case cases[] = {{"gentle", 300.0f}, {"firm", 800.0f}, {"locking", 5000.0f},
-                        {"FLT_MAX", FLT_MAX}, {"infinite", std::numeric_limits<float>::infinity()}};
+  const Case cases[] = {{"gentle", 300.0f},
+                        {"firm", 800.0f},
+                        {"locking", 5000.0f},
+                        {"FLT_MAX", FLT_MAX},
+                        {"infinite", std::numeric_limits<float>::infinity()}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QuarterCar car;
@@ -194,7 +201,7 @@ TEST(WheelModel, SidewaysSlipOpposesTheSlide) {
     car.lat = slide;
     car.step({0.0f, 0.0f});
     EXPECT_EQ(car.last.sidewaysSlip > 0.0f, slide > 0.0f);
-    EXPECT_EQ(car.last.sidewaysForce < 0.0f, slide > 0.0f);
+    EXPECT_EQ(car.last.sidewaysForce<0.0f, slide> 0.0f);
     for (int i = 0; i < 100; ++i) car.step({0.0f, 0.0f});
     EXPECT_NEAR(car.lat, 0.0f, 0.01f);  // grip takes the slide out, without ringing
   }
@@ -272,13 +279,17 @@ TEST(WheelModel, SprungMassBalancesTheCarAboutItsCentreOfMass) {
     Vec3 com;
     bool balances;  // the split can put the supports' centre exactly on the com
   };
-  const std::vector<Vec3> car = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
+  const std::vector<Vec3> car = {
+      {-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
   const Case cases[] = {
       {"centred", car, {0, -0.3f, 0}, true},
       {"nose heavy", car, {0, 0, 0.4f}, true},
       {"off to one side", car, {0.3f, 0, -0.2f}, true},
       {"three wheels", {{0, 0, 1.2f}, {-0.7f, 0, -1.0f}, {0.7f, 0, -1.0f}}, {0, 0, 0}, true},
-      {"six wheels", {{-1, 0, 2}, {1, 0, 2}, {-1, 0, 0}, {1, 0, 0}, {-1, 0, -2}, {1, 0, -2}}, {0, 0, 0.5f}, true},
+      {"six wheels",
+       {{-1, 0, 2}, {1, 0, 2}, {-1, 0, 0}, {1, 0, 0}, {-1, 0, -2}, {1, 0, -2}},
+       {0, 0, 0.5f},
+       true},
       {"a bike", {{0, 0, 0.7f}, {0, 0, -0.7f}}, {0, 0, 0.2f}, true},
       {"all in one spot", {{1, 0, 1}, {1, 0, 1}, {1, 0, 1}}, {0, 0, 0}, false},
       {"com outside the wheels", car, {0, 0, 5.0f}, false},
@@ -326,6 +337,72 @@ TEST(WheelModel, SuspensionBalancesTheSprungWeightAtTheTarget) {
               ms * 0.5f / kDt, 1.0f);
   sp.spring = std::nanf("");
   EXPECT_TRUE(std::isfinite(WheelModel::suspensionForce(sp, travel, 0.1f, 0.5f, ms, kG, kDt)));
+}
+
+// ---- Batched steps -----------------------------------------------------------------------
+
+TEST(WheelModel, BatchedStepsMatchSingleStepsBitForBit) {
+  // Six different wheels (more than one batch of lanes): sliding, sticking at a standstill,
+  // locked by the brake, spinning up, a bad contact, and a degenerate curve.
+  struct Case {
+    const char* name;
+    WheelModelSettings settings;
+    float omega;
+    WheelDrive drive;
+    WheelContact contact;
+  };
+  WheelModelSettings soft;
+  soft.radius = 0.34f;
+  soft.mass = 18.0f;
+  soft.forward = {1.0f, 1.6f, 3.0f, 1.2f, 0.8f};
+  WheelModelSettings degenerate;
+  degenerate.sideways = {0.0f, 1.0f, 0.0f, 0.7f, 1.0f};
+  const Case cases[] = {
+      {"sliding in a bend", {}, 60.0f, {300.0f, 0.0f}, {3500.0f, 30.0f, 4.0f, 300.0f}},
+      {"sticking at a standstill", soft, 0.0f, {0.0f, 50.0f}, {2500.0f, 0.05f, -0.1f, 250.0f}},
+      {"locked by the brake", {}, 40.0f, {0.0f, FLT_MAX}, {3000.0f, 20.0f, 0.5f, 280.0f}},
+      {"spinning up", soft, 5.0f, {1200.0f, 0.0f}, {2000.0f, 2.0f, 0.0f, 260.0f}},
+      {"bad contact", {}, 10.0f, {NAN, NAN}, {NAN, INFINITY, NAN, -1.0f}},
+      {"degenerate curve", degenerate, -8.0f, {-200.0f, 0.0f}, {3000.0f, -3.0f, 1.0f, 300.0f}},
+  };
+  constexpr int n = int(std::size(cases));
+  WheelModel alone[n], batched[n];
+  for (int i = 0; i < n; ++i) {
+    alone[i].setAngularVelocity(cases[i].omega);
+    batched[i].setAngularVelocity(cases[i].omega);
+  }
+  auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  for (int step = 0; step < 20; ++step) {
+    WheelStepJob jobs[n];
+    for (int i = 0; i < n; ++i)
+      jobs[i] = {&batched[i], &cases[i].settings, cases[i].drive, cases[i].contact, {}};
+    WheelModel::stepGroundedBatch(jobs, n, kDt);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(cases[i].name);
+      const WheelStepResult r =
+          alone[i].stepGrounded(cases[i].settings, cases[i].drive, cases[i].contact, kDt);
+      ASSERT_EQ(bits(jobs[i].result.forwardForce), bits(r.forwardForce)) << "step " << step;
+      ASSERT_EQ(bits(jobs[i].result.sidewaysForce), bits(r.sidewaysForce)) << "step " << step;
+      ASSERT_EQ(bits(jobs[i].result.forwardSlip), bits(r.forwardSlip)) << "step " << step;
+      ASSERT_EQ(bits(jobs[i].result.sidewaysSlip), bits(r.sidewaysSlip)) << "step " << step;
+      ASSERT_EQ(bits(batched[i].angularVelocity()), bits(alone[i].angularVelocity()));
+      ASSERT_EQ(bits(batched[i].spinAngle()), bits(alone[i].spinAngle()));
+    }
+  }
+}
+
+TEST(WheelModel, BatchedStepWithABadStepLengthDoesNothing) {
+  WheelModel wheel;
+  wheel.setAngularVelocity(12.0f);
+  const WheelModelSettings settings;
+  for (float dt : {0.0f, -0.02f, NAN, INFINITY}) {
+    WheelStepJob job{&wheel, &settings, {500.0f, 0.0f}, {3000.0f, 5.0f, 1.0f, 300.0f}, {}};
+    job.result.forwardForce = 1.0f;  // overwritten with an empty result
+    WheelModel::stepGroundedBatch(&job, 1, dt);
+    EXPECT_EQ(job.result.forwardForce, 0.0f);
+    EXPECT_EQ(job.result.sidewaysSlip, 0.0f);
+    EXPECT_EQ(wheel.angularVelocity(), 12.0f);
+  }
 }
 
 }  // namespace
