@@ -37,6 +37,15 @@ bool sameBits(const Vec3& a, const Vec3& b) {
   return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
 }
 
+// The wheels on `body`'s object and below it, in a list kept between calls so that the
+// periodic look-ups allocate nothing once it has grown. Valid until the next call.
+const std::vector<WheelCollider*>& wheelsBelow(const RigidBody& body) {
+  static std::vector<WheelCollider*> list;
+  list.clear();
+  body.gameObject().appendComponentsInChildren(list);
+  return list;
+}
+
 }  // namespace
 
 // ---- Lifetime -------------------------------------------------------------------------------
@@ -119,7 +128,7 @@ void WheelCollider::refreshSprungMass(RigidBody& body) {
   const Transform& bodyFrame = body.transform();
   std::array<Vec3, kMaxGroupWheels> points;
   int count = 0, self = -1;
-  for (WheelCollider* w : body.gameObject().getComponentsInChildren<WheelCollider>()) {
+  for (WheelCollider* w : wheelsBelow(body)) {
     const bool sameBody =
         w == this || (w->registered_ && w->gameObject().getComponentInParent<RigidBody>() == &body);
     if (!sameBody) continue;
@@ -194,7 +203,7 @@ void WheelCollider::refreshGroup(RigidBody& body) {
   groupGeneration_ = gLayoutGeneration;
   groupBody_ = &body;
   groupCount_ = 0;
-  for (WheelCollider* w : body.gameObject().getComponentsInChildren<WheelCollider>()) {
+  for (WheelCollider* w : wheelsBelow(body)) {
     if (groupCount_ == kMaxGroupWheels) break;
     if (w->registered_) group_[groupCount_++] = w;
   }
