@@ -224,7 +224,8 @@ struct WheelModel::GroundedLane {
     const float slipVel = omega * r - vx;  // tread over ground, + = driving
     const float den = std::max(std::fabs(vx), kSlipSpeedFloor);
     const float forwardSlip = slipVel / den;
-    const float sidewaysSlip = std::atan2(vy, den);
+    // den > 0: the plain arc tangent of the ratio, without atan2's quadrant handling.
+    const float sidewaysSlip = std::atan(vy / den);
     sumSlipX += forwardSlip;
     sumSlipY += sidewaysSlip;
 
