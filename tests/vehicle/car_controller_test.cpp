@@ -397,6 +397,19 @@ TEST_F(CarControllerTest, MoveAllocatesNothing) {
   EXPECT_EQ(gAllocations, 0);
 }
 
+TEST_F(CarControllerTest, DrivenCarsPhysicsStepsAllocateNothing) {
+  // The wheels' physics steps, over more than one periodic look-up of the car's wheels.
+  Car car = makeCar();
+  settle(0.5);
+  setMotor(car, 300.0f);
+  for (WheelCollider* w : car.wheels) w->steerAngle = 5.0f;
+  gAllocations = 0;
+  gCountAllocations = true;
+  simulate(2.4);
+  gCountAllocations = false;
+  EXPECT_EQ(gAllocations, 0);
+}
+
 TEST_F(CarControllerTest, EmptyWheelSlotFailsTheMove) {
   Car car = makeCar();
   settle(0.3);

@@ -37,6 +37,10 @@
 //     force application point (forceAppPointDistance above the contact point along the
 //     wheel's up); the ground body, if it is dynamic, gets the opposite at the contact.
 //
+// The tyres of a car's wheels are stepped together, side by side, by whichever of its
+// wheels gets its step first; each wheel still applies its own forces in its own turn, so
+// the result is the same as stepping them one by one.
+//
 // The forces wake the body every step: a car standing on its wheels never sleeps, and
 // holds still through the tyres' static grip instead.
 #include <array>
