@@ -97,11 +97,11 @@ void Vek_SceneManager::onUpdate() {
   }
 
   RacerInfo& player = entry(racerInfo, 0, "racerInfo");
-  require(managerReference.playerPositionText.get(), "playerPositionText")
-      .text = std::to_string(player.position) + "/" + std::to_string(n);
-  require(managerReference.playerLapText.get(), "playerLapText")
-      .text = "Lap     " + std::to_string(player.lap) + " / " +
-               std::to_string(entry(data.raceLaps, r, "RaceData raceLaps"));
+  require(managerReference.playerPositionText.get(), "playerPositionText").text =
+      std::to_string(player.position) + "/" + std::to_string(n);
+  require(managerReference.playerLapText.get(), "playerLapText").text =
+      "Lap     " + std::to_string(player.lap) + " / " +
+      std::to_string(entry(data.raceLaps, r, "RaceData raceLaps"));
 
   countdownStep(Time::deltaTime());
   GenTimeSpanFromSeconds(gameTime);
@@ -110,7 +110,8 @@ void Vek_SceneManager::onUpdate() {
   if (canCalculatePosition) CalculateRacerPositions();
 }
 
-// ---- Set-up --------------------------------------------------------------------------------------
+// ---- Set-up
+// --------------------------------------------------------------------------------------
 
 void Vek_SceneManager::StartGame() {
   if (!scene().isPlaying()) return;
@@ -134,8 +135,10 @@ void Vek_SceneManager::GetPlayerData() {
   ProgressStore& store = engine().store();
   RaceData& data = require(raceData.get(), "raceData");
 
-  if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOn) AudioListener::setPause(false);
-  if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOff) AudioListener::setPause(true);
+  if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOn)
+    AudioListener::setPause(false);
+  if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOff)
+    AudioListener::setPause(true);
 
   entry(racerInfo, 0, "racerInfo");
   racerInfo[0].racerName = require(playableVehicles.get(), "playableVehicles").playerName;
@@ -161,8 +164,7 @@ GameObject& Vek_SceneManager::spawnCar(const ObjectTemplate& car, const GameObje
   // The car templates cannot know this scene's route: point the tracker at the circuit and
   // the computer driver at the tracker's target before the car's first frame.
   if (copy.getComponent<WaypointProgressTracker>() && copy.getComponent<CarAIControl>()) {
-    if (WaypointCircuit* circuit = getComponent<WaypointCircuit>())
-      wireSpawnedCar(copy, *circuit);
+    if (WaypointCircuit* circuit = getComponent<WaypointCircuit>()) wireSpawnedCar(copy, *circuit);
   }
   return copy;
 }
@@ -180,7 +182,8 @@ void Vek_SceneManager::SpawnVehicles(int vehicle) {
   {
     GameObject& spawn = require(entry(spawnPoints, 0, "spawnPoints").get(), "spawn point 0");
     spawn.setActive(false);
-    const AssetRef<ObjectTemplate>& tmpl = entry(cars.vehicles, vehicle, "PlayableVehicles vehicles");
+    const AssetRef<ObjectTemplate>& tmpl =
+        entry(cars.vehicles, vehicle, "PlayableVehicles vehicles");
     GameObject& car = spawnCar(require(tmpl.get(), "player car template"), spawn);
     RacerInfo& player = racerInfo[0];
     if (auto* input = car.getComponent<CarUserControl>()) input->setEnabled(false);
@@ -243,7 +246,8 @@ void Vek_SceneManager::PlayNextAudioTrack() {
   if (count == 0) return;
   switch (audio.musicSelection) {
     case MusicSelection::ListOrder:
-      audio.currentAudioTrack = audio.currentAudioTrack < count - 1 ? audio.currentAudioTrack + 1 : 0;
+      audio.currentAudioTrack =
+          audio.currentAudioTrack < count - 1 ? audio.currentAudioTrack + 1 : 0;
       break;
     case MusicSelection::Random:
       audio.currentAudioTrack = engine().random().range(0, count);
@@ -258,7 +262,8 @@ void Vek_SceneManager::PlayNextAudioTrack() {
 
 void Vek_SceneManager::musicStep() {
   if (!audioData || audioData->music.empty()) return;
-  if (!require(raceMusicAudioSource.get(), "raceMusicAudioSource").isPlaying()) PlayNextAudioTrack();
+  if (!require(raceMusicAudioSource.get(), "raceMusicAudioSource").isPlaying())
+    PlayNextAudioTrack();
 }
 
 void Vek_SceneManager::countdownStep(float dt) {
@@ -283,7 +288,8 @@ void Vek_SceneManager::countdownStep(float dt) {
   }
 }
 
-// ---- Progress and standings ------------------------------------------------------------------------
+// ---- Progress and standings
+// ------------------------------------------------------------------------
 
 void Vek_SceneManager::finishSweep() {
   const RaceData& data = require(raceData.get(), "raceData");
@@ -363,11 +369,17 @@ void Vek_SceneManager::CalculateRacerPositions() {
 }
 
 void Vek_SceneManager::layoutStandingsPanel(int count) {
-  if (count <= 8) return;
   auto row = [this](int j) -> RectTransform& {
     return require(entry(managerReference.positionObject, j, "positionObject").get(),
                    "standings row");
   };
+  if (count <= 8) {
+    // Rows for places nobody can take would show as empty boxes: only the race's are shown.
+    for (size_t j = size_t(std::max(count, 0)); j < managerReference.positionObject.size(); ++j)
+      if (RectTransform* r = managerReference.positionObject[j].get())
+        r->gameObject().setActive(false);
+    return;
+  }
   auto place = [&row](int j, float y) {
     RectTransform& r = row(j);
     r.anchoredPosition.y = y;
@@ -404,7 +416,8 @@ void Vek_SceneManager::GenTimeSpanFromSeconds(double seconds) {
   require(managerReference.timerText.get(), "timerText").text = timeString;
 }
 
-// ---- Checkpoint passage ----------------------------------------------------------------------------
+// ---- Checkpoint passage
+// ----------------------------------------------------------------------------
 
 void Vek_SceneManager::setMarkerVisible(GameObject* checkpoint, bool visible) {
   if (!checkpoint) return;
@@ -457,8 +470,8 @@ void Vek_SceneManager::playerResults() {
   require(player.waypointController.get(), "the player's tracker").setEnabled(true);
   require(playerController.get(), "playerController").setEnabled(false);
 
-  require(ui.finalStanding.get(), "finalStanding")
-      .text = "Final Standing: " + std::to_string(player.position);
+  require(ui.finalStanding.get(), "finalStanding").text =
+      "Final Standing: " + std::to_string(player.position);
   player.finishTime = gameTime;
   timeString = formatRaceTime(player.finishTime);
   require(ui.completeTime.get(), "completeTime").text = "Finish Time: " + timeString;
@@ -493,7 +506,8 @@ void Vek_SceneManager::playerResults() {
   setActive(ui.WaypointArrow, false);
 }
 
-// ---- Controls and navigation ------------------------------------------------------------------------
+// ---- Controls and navigation
+// ------------------------------------------------------------------------
 
 void Vek_SceneManager::PauseButton() {
   std::vector<AudioSource*> sources = scene().findComponents<AudioSource>();
@@ -512,9 +526,13 @@ void Vek_SceneManager::PauseButton() {
   }
 }
 
-void Vek_SceneManager::RestartButton() { engine().loadScene(engine().activeSceneName()); }
+void Vek_SceneManager::RestartButton() {
+  engine().loadScene(engine().activeSceneName());
+}
 
-void Vek_SceneManager::LoadGarageButton() { engine().loadScene("Garage"); }
+void Vek_SceneManager::LoadGarageButton() {
+  engine().loadScene("Garage");
+}
 
 void Vek_SceneManager::LoadNextLevelButton() {
   const RaceData& data = require(raceData.get(), "raceData");
@@ -526,10 +544,13 @@ void Vek_SceneManager::ResetLostPlayer(int playerNumber) {
   int i = info.nextWP - 1;
   if (i < 0) i = int(Waypoints.size()) - 1;
   GameObject& checkpoint = require(entry(Waypoints, i, "Waypoints").get(), "checkpoint");
-  require(info.racer.get(), "the racer's car").transform().setPosition(checkpoint.transform().position());
+  require(info.racer.get(), "the racer's car")
+      .transform()
+      .setPosition(checkpoint.transform().position());
 }
 
-// ---- Checkpoint tool -------------------------------------------------------------------------------
+// ---- Checkpoint tool
+// -------------------------------------------------------------------------------
 
 void Vek_SceneManager::CalculateWaypoints() {
   if (configureMode != Switch::On) return;

@@ -4,6 +4,7 @@
 // car objects (or spawned test cars) for the racers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,8 +97,10 @@ struct RaceWorld : ::testing::Test {
   }
 
   /// The manager object with `checkpointCount` checkpoints placed 100 m apart along +Z, its
-  /// labels, windows and one standings row per racer; created inactive, `configure` may set
+  /// labels, windows and one standings row per racer (or `standingsRows`); created inactive, `configure` may set
   /// fields before it comes alive.
+  int standingsRows = 0;  ///< standings rows makeManager makes; fewer than the racers: one per racer
+
   Vek_SceneManager& makeManager(int racers, int checkpointCount, int laps = 2) {
     makeRecords(racers, laps);
     managerObject = &makeObject("Race Scene Manager");
@@ -129,7 +132,7 @@ struct RaceWorld : ::testing::Test {
     ui.WaypointArrow = makeWindow("Waypoint Arrow");
     ui.pauseWindow->setActive(false);
     ui.raceCompleteWindow->setActive(false);
-    for (int i = 0; i < racers; ++i) {
+    for (int i = 0; i < std::max(racers, standingsRows); ++i) {
       GameObject& row = makeObject("Position " + std::to_string(i + 1));
       RectTransform& rect = row.addComponent<RectTransform>();
       rect.anchoredPosition = Vec2{10.0f, -20.0f - 35.0f * float(i)};

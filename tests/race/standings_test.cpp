@@ -24,7 +24,9 @@ struct Standings : RaceWorld {
     for (const RacerInfo& r : manager->racerInfo) out.push_back(r.position);
     return out;
   }
-  RectTransform& row(int place) { return *manager->managerReference.positionObject.at(size_t(place - 1)); }
+  RectTransform& row(int place) {
+    return *manager->managerReference.positionObject.at(size_t(place - 1));
+  }
   bool rowShown(int place) { return row(place).gameObject().activeSelf(); }
 };
 
@@ -37,6 +39,15 @@ TEST_F(Standings, SingleRacerIsFirstEveryFrameAndThePanelIsLeftAlone) {
   EXPECT_EQ(manager->managerReference.playerLapText->text, "Lap     1 / 2");
   EXPECT_EQ(manager->managerReference.positionText[0]->text, "1   Player");
   EXPECT_EQ(row(1).anchoredPosition, authored);
+}
+
+TEST_F(Standings, RowsForPlacesNobodyTakesAreHidden) {
+  standingsRows = 12;  // the shipped HUD's rows, four racers
+  setUpRace(4);
+  simulate(0.1);
+  ASSERT_EQ(manager->managerReference.positionObject.size(), 12u);
+  for (int place = 1; place <= 12; ++place)
+    EXPECT_EQ(rowShown(place), place <= 4) << "place " << place;
 }
 
 TEST_F(Standings, ExactTiesShareTheWorstPlaceOfTheirGroup) {
