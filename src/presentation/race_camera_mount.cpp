@@ -26,8 +26,9 @@ bool RaceCameraMount::mount() {
   camera->car = Ref<GameObject>(found);
   // Start right behind the car so the first frames do not swoop in from the grid view.
   const Transform& car = found->transform();
-  const float yaw = car.eulerAngles().y * mathf::kDeg2Rad;
-  transform().setPosition(car.position() - Vec3{std::sin(yaw), 0.0f, std::cos(yaw)} * camera->distance +
+  const float yaw = car.rotation().yawDegrees() * mathf::kDeg2Rad;
+  transform().setPosition(car.position() -
+                          Vec3{std::sin(yaw), 0.0f, std::cos(yaw)} * camera->distance +
                           Vec3{0.0f, camera->height, 0.0f});
   transform().lookAt(car.position());
   camera->setEnabled(true);

@@ -23,10 +23,13 @@ constexpr size_t kPlayerArrowSlot = 2;  // the interior entry reserved for "Play
 }
 
 void Vek_CarCamera::CycleCamera() {
-  cameraType = cameraType == CameraType::CarCamera ? CameraType::HelmetCamera : CameraType::CarCamera;
+  cameraType =
+      cameraType == CameraType::CarCamera ? CameraType::HelmetCamera : CameraType::CarCamera;
 }
 
-RigidBody* Vek_CarCamera::body() const { return carBody.get(); }
+RigidBody* Vek_CarCamera::body() const {
+  return carBody.get();
+}
 
 void Vek_CarCamera::onStart() {
   Scene& s = scene();
@@ -35,7 +38,8 @@ void Vek_CarCamera::onStart() {
     findCameraButton = true;
   }
   if (!interiorCameraComponents.empty()) {
-    if (interiorCameraComponents.size() <= kPlayerArrowSlot) interiorCameraComponents.resize(kPlayerArrowSlot + 1);
+    if (interiorCameraComponents.size() <= kPlayerArrowSlot)
+      interiorCameraComponents.resize(kPlayerArrowSlot + 1);
     interiorCameraComponents[kPlayerArrowSlot] = Ref<GameObject>(s.find("Player Arrow"));
   }
   if (findCameraButton) {
@@ -43,9 +47,10 @@ void Vek_CarCamera::onStart() {
       if (auto* trigger = button->getComponent<EventTrigger>()) {
         EventTrigger::Entry entry = switchCameraEvent;
         // With no authored callback the button still switches the view.
-        if (entry.callback.empty()) entry.nativeCallbacks.push_back([self = Ref<Vek_CarCamera>(this)] {
-          if (self) self->CycleCamera();
-        });
+        if (entry.callback.empty())
+          entry.nativeCallbacks.push_back([self = Ref<Vek_CarCamera>(this)] {
+            if (self) self->CycleCamera();
+          });
         trigger->triggers.push_back(std::move(entry));
       }
   }
@@ -59,7 +64,8 @@ void Vek_CarCamera::showChaseView() {
   if (carCamera) carCamera->gameObject().setActive(true);
   for (const Ref<GameObject>& o : interiorCameraComponents)
     if (o) o->setActive(false);
-  if (interiorCameraComponents.size() > kPlayerArrowSlot && interiorCameraComponents[kPlayerArrowSlot])
+  if (interiorCameraComponents.size() > kPlayerArrowSlot &&
+      interiorCameraComponents[kPlayerArrowSlot])
     interiorCameraComponents[kPlayerArrowSlot]->setActive(true);
 }
 
@@ -73,15 +79,19 @@ void Vek_CarCamera::showHelmetView() {
   if (helmetCamera) helmetCamera->gameObject().setActive(true);
   for (const Ref<GameObject>& o : interiorCameraComponents)
     if (o) o->setActive(true);
-  if (interiorCameraComponents.size() > kPlayerArrowSlot && interiorCameraComponents[kPlayerArrowSlot])
+  if (interiorCameraComponents.size() > kPlayerArrowSlot &&
+      interiorCameraComponents[kPlayerArrowSlot])
     interiorCameraComponents[kPlayerArrowSlot]->setActive(false);
 }
 
 void Vek_CarCamera::onUpdate() {
   if (!car) return;
-  if (cameraType == CameraType::CarCamera) showChaseView();
-  else showHelmetView();
-  if (Input* input = engine().findModule<Input>(); input && input->getKeyDown(cameraSwitchKey)) CycleCamera();
+  if (cameraType == CameraType::CarCamera)
+    showChaseView();
+  else
+    showHelmetView();
+  if (Input* input = engine().findModule<Input>(); input && input->getKeyDown(cameraSwitchKey))
+    CycleCamera();
 }
 
 float Vek_CarCamera::verticalInput() const {
@@ -96,8 +106,9 @@ void Vek_CarCamera::onFixedUpdate() {
   const Vec3 velocity = carBody->velocity();
   const float vz = carT.inverseTransformDirection(velocity).z;
   const bool reversing = vz < -0.5f && verticalInput() == -1.0f;
-  rotationVector.y = carT.eulerAngles().y + (reversing ? 180.0f : 0.0f);
-  if (carCamera) carCamera->fieldOfView = DefaultFOV + velocity.length() * zoomRatio * Time::deltaTime();
+  rotationVector.y = carT.rotation().yawDegrees() + (reversing ? 180.0f : 0.0f);
+  if (carCamera)
+    carCamera->fieldOfView = DefaultFOV + velocity.length() * zoomRatio * Time::deltaTime();
 }
 
 void Vek_CarCamera::onLateUpdate() {
@@ -107,7 +118,7 @@ void Vek_CarCamera::onLateUpdate() {
   Transform& rig = transform();
   const float wantedYaw = rotationVector.y;
   const float wantedHeight = carT.position().y + height;
-  float yaw = rig.eulerAngles().y;
+  float yaw = rig.rotation().yawDegrees();
   float h = rig.position().y;
   yaw = mathf::lerpAngle(yaw, wantedYaw, rotationDamping * dt);
   h = mathf::lerp(h, wantedHeight, heightDamping * dt);

@@ -216,7 +216,7 @@ void CarController::steerHelper() {
     // A wheel in the air: leave the car to physics.
     if (m_WheelColliders[i]->groundHit().normal == Vec3::zero()) return;
   }
-  const float yaw = transform().eulerAngles().y;
+  const float yaw = transform().rotation().yawDegrees();
   if (std::fabs(m_OldRotation - yaw) < 10.0f) {
     const float turn = (yaw - m_OldRotation) * m_SteerHelper;
     m_Rigidbody->setVelocity(Quat::angleAxis(turn, Vec3::up()) * m_Rigidbody->velocity());

@@ -56,36 +56,63 @@ Quat Quat::euler(float pitch, float yaw, float roll) {
           static_cast<float>(cy * cp * cr + sy * sp * sr)};
 }
 
-Vec3 Quat::eulerAngles() const {
-  // Work in double on the normalised quaternion: the angles come out of
-  // atan2 on rotation-matrix entries, R = Ry * Rx * Rz, where
-  //   R[1][2] = -sin(pitch), R[0][2] = sin(yaw)cos(pitch), R[2][2] = cos(yaw)cos(pitch),
-  //   R[1][0] = cos(pitch)sin(roll), R[1][1] = cos(pitch)cos(roll).
-  double qx = x, qy = y, qz = z, qw = w;
+namespace {
+
+// The rotation-matrix entries eulerAngles() reads, worked out in double on the normalised
+// quaternion; R = Ry * Rx * Rz, where
+//   R[1][2] = -sin(pitch), R[0][2] = sin(yaw)cos(pitch), R[2][2] = cos(yaw)cos(pitch),
+//   R[1][0] = cos(pitch)sin(roll), R[1][1] = cos(pitch)cos(roll).
+struct EulerBasis {
+  double qx, qy, qz, qw;
+  double m02, m22, m10, m11, cosPitch;
+};
+
+// False for a zero quaternion.
+bool eulerBasis(const Quat& q, EulerBasis& b) {
+  double qx = q.x, qy = q.y, qz = q.z, qw = q.w;
   const double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
-  if (n == 0.0) return Vec3::zero();
+  if (n == 0.0) return false;
   qx /= n, qy /= n, qz /= n, qw /= n;
-  const double m12 = 2.0 * (qy * qz - qx * qw);
-  const double m02 = 2.0 * (qx * qz + qy * qw);
-  const double m22 = 1.0 - 2.0 * (qx * qx + qy * qy);
-  const double m10 = 2.0 * (qx * qy + qz * qw);
-  const double m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
-  const double cosPitch = std::sqrt(m10 * m10 + m11 * m11);
-  const double pitch = std::atan2(-m12, cosPitch);
-  double yaw, roll;
-  if (cosPitch > 1e-6) {
-    yaw = std::atan2(m02, m22);
-    roll = std::atan2(m10, m11);
-  } else {
-    // Looking straight up or down: yaw and roll turn about the same axis.
-    // Put it all in yaw: with roll = 0, R[0][0] = cos(yaw), R[2][0] = -sin(yaw).
-    const double m00 = 1.0 - 2.0 * (qy * qy + qz * qz);
-    const double m20 = 2.0 * (qx * qz - qy * qw);
-    yaw = std::atan2(-m20, m00);
-    roll = 0.0;
-  }
+  b.qx = qx, b.qy = qy, b.qz = qz, b.qw = qw;
+  b.m02 = 2.0 * (qx * qz + qy * qw);
+  b.m22 = 1.0 - 2.0 * (qx * qx + qy * qy);
+  b.m10 = 2.0 * (qx * qy + qz * qw);
+  b.m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
+  b.cosPitch = std::sqrt(b.m10 * b.m10 + b.m11 * b.m11);
+  return true;
+}
+
+// Near straight up or down yaw and roll turn about the same axis.
+bool gimbalLocked(const EulerBasis& b) {
+  return !(b.cosPitch > 1e-6);
+}
+
+// Yaw in radians; at gimbal lock the whole turn about the vertical (roll = 0), from
+// R[0][0] = cos(yaw), R[2][0] = -sin(yaw).
+double yawRadians(const EulerBasis& b) {
+  if (!gimbalLocked(b)) return std::atan2(b.m02, b.m22);
+  const double m00 = 1.0 - 2.0 * (b.qy * b.qy + b.qz * b.qz);
+  const double m20 = 2.0 * (b.qx * b.qz - b.qy * b.qw);
+  return std::atan2(-m20, m00);
+}
+
+}  // namespace
+
+Vec3 Quat::eulerAngles() const {
+  EulerBasis b;
+  if (!eulerBasis(*this, b)) return Vec3::zero();
+  const double m12 = 2.0 * (b.qy * b.qz - b.qx * b.qw);
+  const double pitch = std::atan2(-m12, b.cosPitch);
+  const double yaw = yawRadians(b);
+  const double roll = gimbalLocked(b) ? 0.0 : std::atan2(b.m10, b.m11);
   return {wrapDegrees(pitch * kRadToDegD), wrapDegrees(yaw * kRadToDegD),
           wrapDegrees(roll * kRadToDegD)};
+}
+
+float Quat::yawDegrees() const {
+  EulerBasis b;
+  if (!eulerBasis(*this, b)) return 0.0f;
+  return wrapDegrees(yawRadians(b) * kRadToDegD);
 }
 
 Quat Quat::angleAxis(float degrees, const Vec3& axis) {

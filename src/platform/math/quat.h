@@ -26,6 +26,8 @@ struct Quat {
   /// this rotation. At straight up/down (gimbal lock) roll is reported as 0
   /// and the whole turn about the vertical goes into yaw.
   Vec3 eulerAngles() const;
+  /// eulerAngles().y alone, the same value bit for bit, without working out pitch and roll.
+  float yawDegrees() const;
 
   /// Rotation of `degrees` about axis (any length; a zero axis gives identity).
   static Quat angleAxis(float degrees, const Vec3& axis);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "math_test_util.h"
@@ -132,6 +135,31 @@ TEST(QuatTest, EulerAnglesAtGimbalLockPutsTurnIntoYaw) {
     EXPECT_TRUE(sameAngle(e.y, c.out.y, 0.05f)) << e;
     EXPECT_TRUE(sameAngle(e.z, c.out.z, 0.05f)) << e;
     EXPECT_TRUE(sameRotation(Quat::euler(e), q, 0.05f));
+  }
+}
+
+TEST(QuatTest, YawDegreesIsEulerYawBitForBit) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<Quat> cases = {
+      Quat::identity(),
+      {0, 0, 0, 0},          // zero: both report 0
+      {0, 0, 0, -1},         // identity's negative
+      {0, 2, 0, 2},          // not normalised
+      {-0.0f, 0, -0.0f, 1},  // signed zeros
+      Quat::euler(90, 30, 20),
+      Quat::euler(-90, 30, 20),
+      Quat::euler(89.9999f, 10, 5),  // just off gimbal lock
+      Quat::euler(0, 180, 0),
+      Quat::euler(0, -0.0001f, 0),  // wraps to just under 360
+      {nan, 0, 0, 1},
+  };
+  for (int p = -90; p <= 90; p += 15)
+    for (int y = -360; y <= 360; y += 37)
+      for (int r = -180; r <= 180; r += 60)
+        cases.push_back(Quat::euler(float(p), float(y), float(r)));
+  for (const Quat& q : cases) {
+    SCOPED_TRACE(testing::Message() << q.x << " " << q.y << " " << q.z << " " << q.w);
+    EXPECT_EQ(std::bit_cast<uint32_t>(q.yawDegrees()), std::bit_cast<uint32_t>(q.eulerAngles().y));
   }
 }
 
