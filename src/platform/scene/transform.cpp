@@ -7,9 +7,19 @@ namespace racer {
 
 void Transform::touch() {
   ++version_;
-  cached_ = 0;
+  const bool visitChildren = !(flags_ & kSubtreeUnread);
+  flags_ = kSubtreeUnread;  // nothing cached, not read since this change
+  if (!visitChildren) return;
   for (auto& c : children_)
     if (GameObject* g = c.get()) g->transform_.touch();
+}
+
+// The ancestors learn that something below them was read; those that already knew, and
+// everything above them, need not be told again.
+void Transform::markRead() const {
+  flags_ |= kRead;
+  for (Transform* a = parent(); a && (a->flags_ & kSubtreeUnread); a = a->parent())
+    a->flags_ &= uint8_t(~kSubtreeUnread);
 }
 
 Transform* Transform::child(size_t i) const {
@@ -19,15 +29,17 @@ Transform* Transform::child(size_t i) const {
 }
 
 void Transform::cachePosition() const {
+  if (!(flags_ & kRead)) markRead();
   const Transform* p = parent();
   worldPosition_ = p ? p->transformPoint(localPosition_) : localPosition_;
-  cached_ |= kPositionCached;
+  flags_ |= kPositionCached;
 }
 
 void Transform::cacheRotation() const {
+  if (!(flags_ & kRead)) markRead();
   const Transform* p = parent();
   worldRotation_ = p ? (p->rotation() * localRotation_).normalized() : localRotation_;
-  cached_ |= kRotationCached;
+  flags_ |= kRotationCached;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
@@ -47,7 +59,9 @@ Transform* Transform::parent() const {
   GameObject* g = parent_.get();
   return g ? &g->transform() : nullptr;
 }
-GameObject* Transform::parentObject() const { return parent_.get(); }
+GameObject* Transform::parentObject() const {
+  return parent_.get();
+}
 
 Vec3 Transform::lossyScale() const {
   const Transform* p = parent();
@@ -193,7 +207,8 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
       localRotation_ = (Quat::inverse(newParent->rotation()) * worldRot).normalized();
       Vec3 ps = newParent->lossyScale();
       auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-      localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+      localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                     safeDiv(worldScale.z, ps.z)};
     } else {
       localPosition_ = worldPos;
       localRotation_ = worldRot;

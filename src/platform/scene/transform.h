@@ -2,7 +2,10 @@
 // Transform: local pose (position, rotation, scale) relative to a parent
 // object, with world-space queries computed through the parent chain.
 // Every change bumps version(), which lets the physics world notice that code
-// moved an object and teleport its body.
+// moved an object and teleport its body. A change also moves everything below, but
+// the walk down stops at branches nobody has looked at (version or world pose) since
+// they last moved: their versions already differ from anything seen and they hold no
+// world pose, so the car body written back every step does not revisit its wheel meshes.
 #include <cstdint>
 #include <vector>
 
@@ -38,11 +41,11 @@ class Transform {
   // World pose. position() and rotation() are kept from the last time they were worked out
   // until this object or an ancestor moves.
   Vec3 position() const {
-    if (!(cached_ & kPositionCached)) cachePosition();
+    if (!(flags_ & kPositionCached)) cachePosition();
     return worldPosition_;
   }
   Quat rotation() const {
-    if (!(cached_ & kRotationCached)) cacheRotation();
+    if (!(flags_ & kRotationCached)) cacheRotation();
     return worldRotation_;
   }
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -90,16 +93,28 @@ class Transform {
   /// Position of this transform among its parent's children (or among the scene roots).
   size_t siblingIndex() const;
 
-  uint32_t version() const { return version_; }
+  /// Changes whenever this object or an ancestor moves (or the parent changes).
+  uint32_t version() const {
+    if (!(flags_ & kRead)) markRead();
+    return version_;
+  }
 
  private:
   friend class GameObject;
   friend class Scene;
   void touch();
+  void markRead() const;
   void cachePosition() const;
   void cacheRotation() const;
 
-  enum : uint8_t { kPositionCached = 1, kRotationCached = 2 };
+  enum : uint8_t {
+    kPositionCached = 1,  // worldPosition_ is up to date
+    kRotationCached = 2,  // worldRotation_ is up to date
+    kRead = 4,            // version or world pose read since this object last changed
+    // No object below has been read since it last changed, so a change here need not
+    // visit them. Once set on an object it holds for everything below it too.
+    kSubtreeUnread = 8,
+  };
 
   GameObject* owner_;
   Vec3 localPosition_;
@@ -108,7 +123,7 @@ class Transform {
   Ref<GameObject> parent_;
   std::vector<Ref<GameObject>> children_;
   uint32_t version_ = 1;
-  mutable uint8_t cached_ = 0;  // which of the world pose values below are up to date
+  mutable uint8_t flags_ = kSubtreeUnread;  // the k... bits above
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
 };

@@ -35,17 +35,27 @@ TEST_F(HierarchyCache, ActiveInHierarchyFollowsEveryFlagAndParentChange) {
   };
   const Step steps[] = {
       {"all active", [](HierarchyCache&) {}, true, true, true},
-      {"root off hides everything below", [](HierarchyCache& f) { f.root.setActive(false); }, false, false, false},
-      {"mid off under an inactive root", [](HierarchyCache& f) { f.mid.setActive(false); }, false, false, false},
-      {"root on: mid is still off itself", [](HierarchyCache& f) { f.root.setActive(true); }, true, false, false},
-      {"leaf moved out from under mid", [](HierarchyCache& f) { f.leaf.transform().setParent(&f.root.transform()); }, true, false, true},
-      {"leaf moved back under mid", [](HierarchyCache& f) { f.leaf.transform().setParent(&f.mid.transform()); }, true, false, false},
-      {"mid moved to the top level keeps its own flag", [](HierarchyCache& f) { f.mid.transform().setParent(nullptr); }, true, false, false},
+      {"root off hides everything below", [](HierarchyCache& f) { f.root.setActive(false); }, false,
+       false, false},
+      {"mid off under an inactive root", [](HierarchyCache& f) { f.mid.setActive(false); }, false,
+       false, false},
+      {"root on: mid is still off itself", [](HierarchyCache& f) { f.root.setActive(true); }, true,
+       false, false},
+      {"leaf moved out from under mid",
+       [](HierarchyCache& f) { f.leaf.transform().setParent(&f.root.transform()); }, true, false,
+       true},
+      {"leaf moved back under mid",
+       [](HierarchyCache& f) { f.leaf.transform().setParent(&f.mid.transform()); }, true, false,
+       false},
+      {"mid moved to the top level keeps its own flag",
+       [](HierarchyCache& f) { f.mid.transform().setParent(nullptr); }, true, false, false},
       {"mid on again", [](HierarchyCache& f) { f.mid.setActive(true); }, true, true, true},
-      {"other off, mid moved under it", [](HierarchyCache& f) {
+      {"other off, mid moved under it",
+       [](HierarchyCache& f) {
          f.other.setActive(false);
          f.mid.transform().setParent(&f.other.transform());
-       }, true, false, false},
+       },
+       true, false, false},
       {"other on", [](HierarchyCache& f) { f.other.setActive(true); }, true, true, true},
   };
   for (const Step& s : steps) {
@@ -61,10 +71,11 @@ TEST_F(HierarchyCache, NewAndReadObjectsStartWithTheirParentsActivity) {
   EXPECT_FALSE(scene.createObject("late child", &leaf).activeInHierarchy());
   // Read from a description: an inactive object's children are inactive in the hierarchy,
   // and they come alive (onEnable) only once it is activated.
-  auto read = scene.readObject({{"name", "box"},
-                                {"active", false},
-                                {"children", {{{"name", "lid"}, {"components", {{{"type", "Probe"}}}}}}}},
-                               "test");
+  auto read =
+      scene.readObject({{"name", "box"},
+                        {"active", false},
+                        {"children", {{{"name", "lid"}, {"components", {{{"type", "Probe"}}}}}}}},
+                       "test");
   ASSERT_TRUE(read) << read.message();
   GameObject& box = *read.value();
   GameObject& lid = box.transform().child(0)->gameObject();
@@ -104,6 +115,89 @@ TEST_F(HierarchyCache, WorldPoseFollowsAncestorsAndReparenting) {
   EXPECT_NEAR(leaf.transform().position().z, -8.0f, 1e-5f);
   leaf.transform().setParent(nullptr, true);
   EXPECT_NEAR(leaf.transform().position().z, -8.0f, 1e-5f) << "the world pose was kept";
+}
+
+// The world pose worked out through the whole chain, without any kept values.
+Vec3 chainPosition(const Transform& t) {
+  return t.transformPoint(Vec3::zero());
+}
+Quat chainRotation(const Transform& t) {
+  const Transform* p = t.parent();
+  return p ? (chainRotation(*p) * t.localRotation()).normalized() : t.localRotation();
+}
+
+TEST_F(HierarchyCache, MovesReachObjectsReadBelowObjectsNobodyRead) {
+  // mid is never read: a change above it must still reach leaf, which was.
+  leaf.transform().setLocalPosition({0, 0, 1});
+  const uint32_t version = leaf.transform().version();
+  const Vec3 position = leaf.transform().position();
+  const Quat rotation = leaf.transform().rotation();
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    root.transform().setPositionAndRotation({float(i), 0, 0}, Quat::euler(0, 30.0f * i, 0));
+    root.transform().setLocalPosition({float(i), 2, 0});  // a second change with no read between
+    EXPECT_NE(leaf.transform().version(), version);
+    EXPECT_NE(leaf.transform().position(), position);
+    EXPECT_NE(leaf.transform().rotation(), rotation);
+    EXPECT_EQ(leaf.transform().position(), chainPosition(leaf.transform()));
+    EXPECT_EQ(leaf.transform().rotation(), chainRotation(leaf.transform()));
+  }
+}
+
+TEST_F(HierarchyCache, KeptPosesAndVersionsFollowAnyMixOfChangesAndReads) {
+  // A fixed pseudo-random run of moves, turns, re-parenting and reads over a small tree.
+  // Every world pose read equals the one worked out through the chain, bit for bit, and
+  // a version read differs from the one read before whenever the pose or parent changed.
+  GameObject& twig = scene.createObject("twig", &leaf);
+  GameObject& branch = scene.createObject("branch", &root);
+  GameObject* const nodes[] = {&root, &mid, &leaf, &other, &twig, &branch};
+  constexpr int kNodes = 6;
+  struct Seen {
+    bool valid = false;
+    uint32_t version = 0;
+    Vec3 position;
+    Quat rotation;
+    const Transform* parent = nullptr;
+  } seen[kNodes];
+  uint32_t state = 12345u;
+  auto next = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const int i = int(next(kNodes));
+    Transform& t = nodes[i]->transform();
+    SCOPED_TRACE(testing::Message() << "step " << step << " on " << nodes[i]->name());
+    switch (next(6)) {
+      case 0:
+        t.setLocalPosition({float(next(9)) - 4.0f, float(next(5)), float(next(7)) - 3.0f});
+        break;
+      case 1:
+        t.setLocalRotation(Quat::euler(float(next(90)), float(next(360)), 0));
+        break;
+      case 2: {
+        Transform* to = next(4) == 0 ? nullptr : &nodes[next(kNodes)]->transform();
+        t.setParent(to, next(2) == 0);  // refused when it would make a cycle
+        break;
+      }
+      case 3:
+        EXPECT_EQ(t.position(), chainPosition(t));
+        break;
+      case 4:
+        EXPECT_EQ(t.rotation(), chainRotation(t));
+        break;
+      default: {
+        Seen& s = seen[i];
+        const uint32_t v = t.version();
+        const Vec3 p = chainPosition(t);
+        const Quat q = chainRotation(t);
+        if (s.valid && (p != s.position || q != s.rotation || t.parent() != s.parent))
+          EXPECT_NE(v, s.version);
+        s = {true, v, p, q, t.parent()};
+        break;
+      }
+    }
+  }
 }
 
 TEST_F(HierarchyCache, LookupsByTypeFindSubclassesAndSkipDestroyedComponents) {
