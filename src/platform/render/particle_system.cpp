@@ -12,7 +12,9 @@ namespace racer {
 
 RACER_REFLECT_IMPL(ParticleSystem)
 
-void ParticleSystem::play() { playing_ = true; }
+void ParticleSystem::play() {
+  playing_ = true;
+}
 
 void ParticleSystem::stop() {
   playing_ = false;
@@ -64,11 +66,17 @@ void ParticleSystem::emit(int count) {
 
 void ParticleSystem::simulate(float dt) {
   if (dt <= 0.0f) return;
-  for (size_t i = 0; i < count_; ++i) {
-    Particle& p = ring_[(head_ + i) % ring_.size()];
-    p.age += dt;
-    p.position += p.velocity * dt;
-  }
+  // The live particles are at most two runs of the ring: from head_ to the end, then
+  // from the start.
+  auto advance = [dt](Particle* p, size_t n) {
+    for (Particle* end = p + n; p != end; ++p) {
+      p->age += dt;
+      p->position += p->velocity * dt;
+    }
+  };
+  const size_t firstRun = std::min(count_, ring_.size() - head_);
+  advance(ring_.data() + head_, firstRun);
+  advance(ring_.data(), count_ - firstRun);
   // Particles leave in emission order; one that outlives an older one waits for it.
   while (count_ > 0 && ring_[head_].age >= ring_[head_].lifetime) {
     head_ = (head_ + 1) % ring_.size();
@@ -82,7 +90,9 @@ void ParticleSystem::simulate(float dt) {
   }
 }
 
-void ParticleSystem::onCreate() { scene().system<ParticleSimulation>().add(*this); }
+void ParticleSystem::onCreate() {
+  scene().system<ParticleSimulation>().add(*this);
+}
 
 void ParticleSystem::onActivated() {
   clear();
