@@ -58,14 +58,15 @@ Vec3 WaypointCircuit::GetRoutePosition(float dist) {
     while (point < n && distances[size_t(point)] < dist) ++point;
   }
 
-  p1n = (point - 1 + n) % n;
+  // point is in [0, n]: the neighbours wrap with a comparison instead of a remainder.
+  p1n = point == 0 ? n - 1 : point - 1;
   p2n = point;
   i = mathf::inverseLerp(distances[size_t(p1n)], distances[size_t(p2n)], dist);
 
   if (smoothRoute) {
-    p0n = (point - 2 + n) % n;
-    p3n = (point + 1) % n;
-    p2n = p2n % n;
+    p0n = point >= 2 ? point - 2 : point + n - 2;
+    p3n = point + 1 >= n ? point + 1 - n : point + 1;
+    p2n = point == n ? 0 : point;
     P0 = points[size_t(p0n)];
     P1 = points[size_t(p1n)];
     P2 = points[size_t(p2n)];

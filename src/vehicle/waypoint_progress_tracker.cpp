@@ -38,11 +38,12 @@ void WaypointProgressTracker::trackSmoothly(const Vec3& carPosition) {
   if (dt > 0) speed = mathf::lerp(speed, (lastPosition - carPosition).length() / dt, dt);
 
   Transform& t = target->transform();
-  t.setPosition(circuit->GetRoutePoint(progressDistance + lookAheadForTargetOffset +
-                                       lookAheadForTargetFactor * speed)
-                    .position);
-  t.setRotation(Quat::lookRotation(circuit->GetRoutePoint(progressDistance + lookAheadForSpeedOffset +
-                                                          lookAheadForSpeedFactor * speed)
+  // Only the position of the target point is used: no heading sample for it.
+  t.setPosition(circuit->GetRoutePosition(progressDistance + lookAheadForTargetOffset +
+                                          lookAheadForTargetFactor * speed));
+  t.setRotation(Quat::lookRotation(circuit
+                                       ->GetRoutePoint(progressDistance + lookAheadForSpeedOffset +
+                                                       lookAheadForSpeedFactor * speed)
                                        .direction));
 
   progressPoint_ = circuit->GetRoutePoint(progressDistance);
