@@ -1,5 +1,7 @@
 #include "race/vek_ai_helper.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/core/log.h"
@@ -70,6 +72,12 @@ void Vek_AIHelper::feel(const Vec3& origin, const Vec3& direction, float length,
   }
 }
 
+const Quat::HalfTurn& Vek_AIHelper::turnFor(Quat::HalfTurn& kept, float degrees) {
+  if (std::bit_cast<uint32_t>(kept.degrees) != std::bit_cast<uint32_t>(degrees))
+    kept = Quat::HalfTurn::of(degrees);
+  return kept;
+}
+
 void Vek_AIHelper::step(float dt) {
   // Recovery: no checkpoint progress for too long, or stuck for too long.
   timer += dt;
@@ -89,10 +97,14 @@ void Vek_AIHelper::step(float dt) {
   const Vec3 up = t.up();
   const float diagonal = 1.5f * sideHitLength;
   feel(origin, f, forwardHitLength, forwardHit, forwardOtherHit);
-  feel(origin, Quat::angleAxis(leftAngleDegree, up) * f, diagonal, leftHit, leftOtherHit);
-  feel(origin, Quat::angleAxis(rightAngleDegree, up) * f, diagonal, rightHit, rightOtherHit);
-  feel(origin, Quat::angleAxis(90.0f, up) * f, sideHitLength, rightSide, rightOtherSide);
-  feel(origin, Quat::angleAxis(-90.0f, up) * f, sideHitLength, leftSide, leftOtherSide);
+  static const Quat::HalfTurn kRight = Quat::HalfTurn::of(90.0f),
+                              kLeft = Quat::HalfTurn::of(-90.0f);
+  const Quat::HalfTurn& leftDiagonal = turnFor(leftTurn_, leftAngleDegree);
+  const Quat::HalfTurn& rightDiagonal = turnFor(rightTurn_, rightAngleDegree);
+  feel(origin, Quat::angleAxis(leftDiagonal, up) * f, diagonal, leftHit, leftOtherHit);
+  feel(origin, Quat::angleAxis(rightDiagonal, up) * f, diagonal, rightHit, rightOtherHit);
+  feel(origin, Quat::angleAxis(kRight, up) * f, sideHitLength, rightSide, rightOtherSide);
+  feel(origin, Quat::angleAxis(kLeft, up) * f, sideHitLength, leftSide, leftOtherSide);
 
   // Caution and avoidance; turns wait for the race clock and the lap's first checkpoint.
   Vek_SceneManager& manager = *sceneManager;

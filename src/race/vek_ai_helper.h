@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/math/quat.h"
 #include "platform/math/vec3.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
@@ -85,7 +86,11 @@ class Vek_AIHelper : public Behaviour {
   void feel(const Vec3& origin, const Vec3& direction, float length, bool& avoid, bool& other);
   void turn(float degrees);
 
+  /// The half-angle sine and cosine of a diagonal's turn, worked out again when the angle changes.
+  static const Quat::HalfTurn& turnFor(Quat::HalfTurn& kept, float degrees);
+
   Ref<RigidBody> body_;  // the car's own body, which the feelers look past
+  Quat::HalfTurn leftTurn_, rightTurn_;
 };
 
 }  // namespace racer

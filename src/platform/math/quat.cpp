@@ -123,6 +123,11 @@ Quat Quat::angleAxis(float degrees, const Vec3& axis) {
   return {axis.x * s, axis.y * s, axis.z * s, static_cast<float>(std::cos(half))};
 }
 
+Quat::HalfTurn Quat::HalfTurn::of(float degrees) {
+  const double half = degrees * kDegToRadD * 0.5;
+  return {degrees, static_cast<float>(std::sin(half)), static_cast<float>(std::cos(half))};
+}
+
 void Quat::toAngleAxis(float& degrees, Vec3& axis) const {
   const Quat q = normalized();
   const float v = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);

@@ -31,6 +31,19 @@ struct Quat {
 
   /// Rotation of `degrees` about axis (any length; a zero axis gives identity).
   static Quat angleAxis(float degrees, const Vec3& axis);
+  /// The sine and cosine of half a turn of `degrees`, for turning by the same angle about
+  /// axes that change: angleAxis(HalfTurn::of(d), axis) is angleAxis(d, axis) bit for bit.
+  struct HalfTurn {
+    float degrees = 0.0f;  ///< the turn these are for (deg)
+    float sin = 0.0f, cos = 1.0f;
+    static HalfTurn of(float degrees);
+  };
+  static Quat angleAxis(const HalfTurn& turn, const Vec3& axis) {
+    const float len = axis.length();
+    if (len == 0.0f) return identity();
+    const float s = turn.sin / len;
+    return {axis.x * s, axis.y * s, axis.z * s, turn.cos};
+  }
   /// Angle in [0, 360] and unit axis of this rotation; identity gives 0 about +X.
   void toAngleAxis(float& degrees, Vec3& axis) const;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -160,6 +161,24 @@ TEST(QuatTest, YawDegreesIsEulerYawBitForBit) {
   for (const Quat& q : cases) {
     SCOPED_TRACE(testing::Message() << q.x << " " << q.y << " " << q.z << " " << q.w);
     EXPECT_EQ(std::bit_cast<uint32_t>(q.yawDegrees()), std::bit_cast<uint32_t>(q.eulerAngles().y));
+  }
+}
+
+TEST(QuatTest, AngleAxisFromAHalfTurnIsTheSameBitForBit) {
+  const float angles[] = {0.0f,   -0.0f,  25.0f,  -25.0f,   90.0f,
+                          -90.0f, 180.0f, 359.5f, -720.25f, 1e-6f};
+  const Vec3 axes[] = {Vec3::up(), {0, 3, 0}, {0.1f, 0.98f, -0.2f}, {-2, 0.5f, 7}, Vec3::zero()};
+  auto bits = [](const Quat& q) {
+    return std::array<uint32_t, 4>{std::bit_cast<uint32_t>(q.x), std::bit_cast<uint32_t>(q.y),
+                                   std::bit_cast<uint32_t>(q.z), std::bit_cast<uint32_t>(q.w)};
+  };
+  for (float a : angles) {
+    const Quat::HalfTurn turn = Quat::HalfTurn::of(a);
+    EXPECT_EQ(std::bit_cast<uint32_t>(turn.degrees), std::bit_cast<uint32_t>(a));
+    for (const Vec3& axis : axes) {
+      SCOPED_TRACE(testing::Message() << a << " deg about " << axis);
+      EXPECT_EQ(bits(Quat::angleAxis(turn, axis)), bits(Quat::angleAxis(a, axis)));
+    }
   }
 }
 
