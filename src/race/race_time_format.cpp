@@ -18,9 +18,18 @@ std::string formatRaceTime(double seconds) {
     secs = wholeSeconds % 60;
     minutes = (wholeSeconds / 60) % 60;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld.%03lld", minutes, secs, ms);
-  return text;
+  if (minutes < 0 || secs < 0 || ms < 0 || ms > 999) {
+    // Only a time too large for a whole number of seconds gets here.
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld.%03lld", minutes, secs, ms);
+    return text;
+  }
+  // The clock is formatted every frame: the digits are written directly.
+  const auto digit = [](long long v) { return char('0' + v); };
+  const char text[] = {digit(minutes / 10), digit(minutes % 10), ':',
+                       digit(secs / 10),    digit(secs % 10),    '.',
+                       digit(ms / 100),     digit(ms / 10 % 10), digit(ms % 10)};
+  return std::string(text, sizeof text);
 }
 
 }  // namespace racer
