@@ -54,11 +54,19 @@ void Minimap::onStart() {
 }
 
 void Minimap::rescan() {
-  racers_.clear();
+  scratch_.clear();
   for (CarController* car : scene().findComponents<CarController>())
-    racers_.push_back({car, car->gameObject().tag() == playerTag});
-  std::stable_partition(racers_.begin(), racers_.end(), [](const Racer& r) { return !r.player; });
-  framesToRescan_ = std::max(rescanFrames, 1);
+    scratch_.push_back({car, car->gameObject().tag() == playerTag});
+  std::stable_partition(scratch_.begin(), scratch_.end(), [](const Racer& r) { return !r.player; });
+  const bool same = std::equal(
+      scratch_.begin(), scratch_.end(), racers_.begin(), racers_.end(),
+      [](const Racer& a, const Racer& b) { return a.car == b.car && a.player == b.player; });
+  racers_.swap(scratch_);
+  // The field rarely changes during a race: look less often while it stays the same.
+  const int first = std::max(rescanFrames, 1);
+  rescanWait_ =
+      same ? std::min(std::max(rescanWait_, first) * 2, std::max(rescanFramesMax, first)) : first;
+  framesToRescan_ = rescanWait_;
 }
 
 void Minimap::onLateUpdate() {

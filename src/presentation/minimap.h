@@ -26,7 +26,9 @@ class Minimap : public Behaviour {
   float playerDotRadius = 9.0f;    ///< canvas px (> 0)
   float opponentDotRadius = 6.0f;  ///< canvas px (> 0)
   float margin = 0.06f;            ///< space kept around the outline (fraction, 0..0.4)
-  int rescanFrames = 25;           ///< frames between looks for new cars (>= 1)
+  int rescanFrames = 25;  ///< frames between looks for new cars after the field changed (>= 1)
+  int rescanFramesMax =
+      400;  ///< the wait doubles up to this while the field stays the same (>= rescanFrames)
 
   void onStart() override;
   void onLateUpdate() override;
@@ -39,7 +41,7 @@ class Minimap : public Behaviour {
     v("playerTag", playerTag)("trackColor", trackColor)("trackWidth", trackWidth)(
         "playerColor", playerColor)("opponentColor", opponentColor)(
         "playerDotRadius", playerDotRadius)("opponentDotRadius", opponentDotRadius)(
-        "margin", margin)("rescanFrames", rescanFrames);
+        "margin", margin)("rescanFrames", rescanFrames)("rescanFramesMax", rescanFramesMax);
   }
   RACER_REFLECT()
 
@@ -50,8 +52,10 @@ class Minimap : public Behaviour {
   };
   void rescan();
 
-  std::vector<Racer> racers_;  // opponents first, the player's last (drawn on top)
+  std::vector<Racer> racers_;   // opponents first, the player's last (drawn on top)
+  std::vector<Racer> scratch_;  // the next look's list (kept: no allocation per look)
   int framesToRescan_ = 0;
+  int rescanWait_ = 0;  // frames until the next look, doubling while nothing changes
   Rect world_{-100.0f, -100.0f, 200.0f, 200.0f};  // square world area shown (x, z)
 };
 

@@ -1,5 +1,6 @@
 // The minimap's racer dots: one per car, the player's last and bigger, cars that join
-// later appear within the rescan interval and cars that go away vanish at once.
+// later appear within the rescan interval (longer while the field stays the same) and cars
+// that go away vanish at once.
 #include <gtest/gtest.h>
 
 #include "game/game_registry.h"
@@ -29,6 +30,7 @@ struct MinimapTest : ::testing::Test {
     graphic = &map.addComponent<UiVectorGraphic>();
     Minimap& minimap = map.addComponent<Minimap>();
     minimap.rescanFrames = 10;
+    minimap.rescanFramesMax = 40;
   }
 
   GameObject& car(const char* name, const char* tag, float x) {
@@ -69,6 +71,13 @@ TEST_F(MinimapTest, DotsFollowTheCarsInTheScene) {
   scene->find("Opponent 2")->transform().setPosition({40.0f, 0.0f, 0.0f});
   step();
   EXPECT_GT(graphic->dots.front().at.x, before);
+
+  // After a long quiet spell the looks are rarer, but a newcomer still shows within the
+  // longest wait.
+  step(300);
+  car("Opponent 3", "Untagged", 5.0f);
+  step(40);
+  EXPECT_EQ(graphic->dots.size(), 3u);
 }
 
 }  // namespace
