@@ -1,6 +1,8 @@
 // What one ray cast costs on a real track (Oval Speedway, colliders only) with twelve
 // car-sized bodies on the road and the checkpoint gates, through the world's static
-// triangle index and through Bullet's own ray test.
+// triangle index and through Bullet's own ray test; and the static triangle index on its
+// own (Oval Speedway and the largest track, Grand Tour), through its grid and through its
+// hierarchy alone.
 //
 //   bench_rays [--benchmark_filter=...]
 //
@@ -18,6 +20,7 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/static_ray_index.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "track/track_surface.h"
@@ -29,6 +32,18 @@ struct Ray {
   Vec3 from, dir;
   float reach;
 };
+
+/// Wheel and feeler rays over random places on the road of `g`.
+void makeRays(const TrackGeometry& g, std::vector<Ray>& wheelRays, std::vector<Ray>& feelerRays) {
+  Random random(3);
+  for (int i = 0; i < 4096; ++i) {
+    const TrackSection s = g.sampleAt(random.range(0.0f, g.length));
+    const Vec3 onRoad = s.centre + s.right * (random.range(-0.45f, 0.45f) * s.width);
+    wheelRays.push_back({onRoad + Vec3{0, 0.4f, 0}, Vec3::down(), 0.7f});
+    const Vec3 heading = Quat::angleAxis(random.range(0.0f, 360.0f), Vec3::up()) * Vec3::forward();
+    feelerRays.push_back({onRoad + Vec3{0, 1, 0}, heading, random.range(3.0f, 18.0f)});
+  }
+}
 
 struct TrackWorld {
   Engine engine{[] {
@@ -69,14 +84,7 @@ struct TrackWorld {
       box.isTrigger = true;
     }
     engine.step();
-    Random random(3);
-    for (int i = 0; i < 4096; ++i) {
-      const TrackSection s = g.sampleAt(random.range(0.0f, g.length));
-      const Vec3 onRoad = s.centre + s.right * (random.range(-0.45f, 0.45f) * s.width);
-      wheelRays.push_back({onRoad + Vec3{0, 0.4f, 0}, Vec3::down(), 0.7f});
-      const Vec3 heading = Quat::angleAxis(random.range(0.0f, 360.0f), Vec3::up()) * Vec3::forward();
-      feelerRays.push_back({onRoad + Vec3{0, 1, 0}, heading, random.range(3.0f, 18.0f)});
-    }
+    makeRays(g, wheelRays, feelerRays);
   }
 
   void useIndex(bool on) {
@@ -110,14 +118,85 @@ void castRays(benchmark::State& state, bool index, bool feelers) {
   state.counters["hit_share"] = double(hits) / double(state.iterations());
 }
 
-void BM_WheelRay_Bullet(benchmark::State& s) { castRays(s, false, false); }
-void BM_WheelRay_Index(benchmark::State& s) { castRays(s, true, false); }
-void BM_FeelerRay_Bullet(benchmark::State& s) { castRays(s, false, true); }
-void BM_FeelerRay_Index(benchmark::State& s) { castRays(s, true, true); }
+/// A track's collision meshes (as TrackSurface hands them to its colliders) in a
+/// StaticRayIndex of their own, and rays over its road.
+struct TrackIndex {
+  StaticRayIndex index;
+  std::vector<Ray> wheelRays, feelerRays;
+
+  explicit TrackIndex(const char* track) {
+    const TrackAsset* asset = world().engine.assets().get<TrackAsset>(track);
+    const TrackGeometry& g = asset->geometry;
+    uint32_t owner = 0;
+    for (const MeshData* part : {&g.road, &g.barriers, &g.embankments, &g.ground})
+      index.addTriangles(part->positions.data(), part->positions.size(), part->indices.data(),
+                         part->indices.size(), owner++);
+    index.build();
+    makeRays(g, wheelRays, feelerRays);
+  }
+};
+
+TrackIndex& trackIndex(int which) {
+  static TrackIndex oval("Oval Speedway"), grandTour("Grand Tour");
+  return which == 0 ? oval : grandTour;
+}
+
+void castIndexRays(benchmark::State& state, bool grid, bool feelers) {
+  const TrackIndex& t = trackIndex(int(state.range(0)));
+  const std::vector<Ray>& rays = feelers ? t.feelerRays : t.wheelRays;
+  size_t i = 0;
+  int hits = 0;
+  for (auto _ : state) {
+    const Ray& r = rays[i];
+    i = (i + 1) & (rays.size() - 1);
+    StaticRayIndex::Hit hit;
+    const Vec3 to = r.from + r.dir * r.reach;
+    hits +=
+        (grid ? t.index.raycast(r.from, to, 1.0f, hit) : t.index.raycastTree(r.from, to, 1.0f, hit))
+            ? 1
+            : 0;
+    benchmark::DoNotOptimize(hit);
+  }
+  const StaticRayIndex::GridInfo info = t.index.gridInfo();
+  state.counters["hit_share"] = double(hits) / double(state.iterations());
+  state.counters["grid_kb"] = double(info.bytes) / 1024.0;
+  state.counters["cell_m"] = info.cellSize;
+  state.SetLabel(state.range(0) == 0 ? "Oval Speedway" : "Grand Tour");
+}
+
+void BM_WheelRay_Bullet(benchmark::State& s) {
+  castRays(s, false, false);
+}
+void BM_WheelRay_Index(benchmark::State& s) {
+  castRays(s, true, false);
+}
+void BM_FeelerRay_Bullet(benchmark::State& s) {
+  castRays(s, false, true);
+}
+void BM_FeelerRay_Index(benchmark::State& s) {
+  castRays(s, true, true);
+}
 BENCHMARK(BM_WheelRay_Bullet);
 BENCHMARK(BM_WheelRay_Index);
 BENCHMARK(BM_FeelerRay_Bullet);
 BENCHMARK(BM_FeelerRay_Index);
+
+void BM_IndexWheel_Tree(benchmark::State& s) {
+  castIndexRays(s, false, false);
+}
+void BM_IndexWheel_Grid(benchmark::State& s) {
+  castIndexRays(s, true, false);
+}
+void BM_IndexFeeler_Tree(benchmark::State& s) {
+  castIndexRays(s, false, true);
+}
+void BM_IndexFeeler_Grid(benchmark::State& s) {
+  castIndexRays(s, true, true);
+}
+BENCHMARK(BM_IndexWheel_Tree)->Arg(0)->Arg(1);
+BENCHMARK(BM_IndexWheel_Grid)->Arg(0)->Arg(1);
+BENCHMARK(BM_IndexFeeler_Tree)->Arg(0)->Arg(1);
+BENCHMARK(BM_IndexFeeler_Grid)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace racer

@@ -7,13 +7,23 @@
 // owner it came from, builds it once, and asks it first on every ray cast; only
 // the few other objects (cars, triggers, boxes) still go to Bullet.
 //
+// Beside the hierarchy sits a uniform grid over the ground plane (x and z): each
+// cell lists the triangles whose boxes reach into it, with those boxes packed four
+// at a time. Short rays (the wheels' casts down, the opponents' feelers) walk the
+// few cells under them in order of distance and stop once the closest hit lies
+// before the next cell; rays that cross many cells, or a cell crowded with
+// triangles, go down the hierarchy instead. Both ways give the same hit.
+//
 // The triangle test is the one Bullet uses for its triangle meshes, so both
 // paths report the same surfaces:
 //   * double-sided: a triangle is hit from either side;
 //   * a segment that starts or ends exactly on a triangle's plane does not hit it;
 //   * points a hair outside an edge still count (1e-4 of the triangle's height);
 //   * the reported normal is the face normal turned towards the ray's start;
-//   * only hits strictly nearer than the current closest one are taken.
+//   * only hits strictly nearer than the current closest one are taken, so of two
+//     crossings at exactly the same fraction (a ray through an edge that two coplanar
+//     triangles share) the one the hierarchy meets first wins; the grid hands such rays
+//     to the hierarchy, so both ways pick the same triangle.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,10 +53,23 @@ class StaticRayIndex {
   /// The nearest triangle crossed by the segment from -> to strictly before
   /// `maxFraction` (<= 1). False when none.
   bool raycast(const Vec3& from, const Vec3& to, float maxFraction, Hit& hit) const;
+  /// The same through the hierarchy alone (what raycast falls back to; for comparisons).
+  bool raycastTree(const Vec3& from, const Vec3& to, float maxFraction, Hit& hit) const;
 
   size_t triangleCount() const { return tris_.size(); }
   size_t nodeCount() const { return nodes_.size(); }
   bool built() const { return built_; }
+
+  /// What the grid looks like after build(); all zero when there is none.
+  struct GridInfo {
+    int cellsX = 0, cellsZ = 0;  ///< cells along x and z
+    float cellSize = 0.0f;       ///< edge of a square cell (m)
+    size_t entries = 0;          ///< triangle references over all cells (padding lanes too)
+    size_t wideTriangles = 0;    ///< triangles too wide for cells, tested by every grid ray
+    size_t crowdedCells = 0;     ///< cells whose rays go down the hierarchy instead
+    size_t bytes = 0;            ///< memory the grid holds
+  };
+  GridInfo gridInfo() const;
 
  private:
   struct Node {
@@ -72,11 +95,49 @@ class StaticRayIndex {
     Ref child[2];
   };
 
+  /// Triangle references of one grid cell (or of the wide list), four to a block: per
+  /// axis the low sides of the four padded triangle boxes, then the high sides. Unused
+  /// lanes have empty boxes.
+  struct alignas(16) Block {
+    float lo[3][4];
+    float hi[3][4];
+    uint32_t tri[4];  ///< positions in tris_
+  };
+  struct Cell {
+    uint32_t first;   ///< first block in blocks_
+    uint32_t blocks;  ///< blocks of the cell; kCrowded: rays here use the hierarchy
+    float yLo, yHi;   ///< height range of the cell's triangle boxes
+  };
+  /// The closest crossing so far.
+  struct Closest {
+    float best;  ///< its fraction (starts at maxFraction)
+    const Tri* found = nullptr;
+    bool flip = false;  ///< the segment starts on the side the normal points away from
+    float tie = -1.0f;  ///< grid: the last fraction another triangle was crossed at too
+  };
+  struct Segment;
+
   void subdivide(uint32_t node, int depth);
   void setBounds(Node& node) const;
   Ref flatten(uint32_t node);
-  void leafHits(const Ref& leaf, const float* from, const float* to, const float* d, float& best,
-                const Tri*& found, bool& flip) const;
+  void buildGrid();
+  template <bool kNoteTies>
+  void triangleHit(const Tri& tri, const Segment& seg, Closest& c) const;
+  void leafHits(uint32_t first, uint32_t count, const Segment& seg, Closest& c) const;
+  /// The triangle test on `count` (1..4) triangles (positions in tris_) at once.
+  void batchHits(const uint32_t* cand, int count, const Segment& seg, Closest& c) const;
+  /// Triangles waiting for batchHits.
+  struct Pending {
+    uint32_t cand[4];
+    int count = 0;
+  };
+  /// Queues the triangles of `blocks` whose boxes overlap lo..hi, testing every four.
+  void blockHits(const Block* blocks, uint32_t count, const float* lo, const float* hi,
+                 const Segment& seg, Closest& c, Pending& p) const;
+  void treeHits(const Segment& seg, Closest& c) const;  ///< seg.slabs() first
+  /// False when the grid cannot answer this segment (the hierarchy must).
+  bool gridHits(Segment& seg, Closest& c) const;
+  bool report(const Closest& c, Hit& hit) const;
 
   std::vector<Tri> tris_;
   std::vector<Node> nodes_;  ///< the hierarchy as built (root first)
@@ -85,6 +146,15 @@ class StaticRayIndex {
   float rootLo_[3] = {0, 0, 0}, rootHi_[3] = {0, 0, 0};
   std::vector<float> centroids_;  ///< build scratch, 3 per triangle
   bool built_ = true;
+
+  // The grid (no cells: none).
+  std::vector<Cell> cells_;    ///< row by row along x, z rows
+  std::vector<Block> blocks_;  ///< every cell's blocks, then the wide triangles'
+  uint32_t wideFirst_ = 0, wideBlocks_ = 0;
+  int cellsX_ = 0, cellsZ_ = 0;
+  float gridLo_[2] = {0, 0}, gridHi_[2] = {0, 0};  ///< x and z extent of the cells
+  float cellSize_ = 1.0f, invCell_ = 1.0f;
+  size_t wideCount_ = 0, crowdedCount_ = 0;
 };
 
 }  // namespace racer

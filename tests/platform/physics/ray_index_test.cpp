@@ -1,9 +1,13 @@
 // Ray casts through the world's static triangle index give the same hits as
 // Bullet's own ray test: on a small fixture with the awkward cases, and on a
 // whole track with random rays. The index also follows static meshes that move
-// or leave.
+// or leave. Its grid gives exactly the hits of its hierarchy (same fraction,
+// normal and triangle), on every shipped track and on a mesh made of the
+// awkward parts: shared edges and corners, walls, a crowded stack, a wide floor.
 #include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "game/game_registry.h"
 #include "physics_fixture.h"
@@ -11,6 +15,7 @@
 #include "platform/math/random.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_step_listener.h"
+#include "platform/physics/static_ray_index.h"
 #include "platform/scene/game_object.h"
 #include "track/track_surface.h"
 
@@ -304,6 +309,276 @@ TEST(RayIndexTrack, RandomRaysOverATrackAgreeWithBullet) {
   }
   EXPECT_GT(hits, compared / 3) << "many rays should find the track";
   EXPECT_LT(roundingOff, compared / 500) << "Bullet's rounding should show only now and then";
+}
+
+/// The grid's answer and the hierarchy's are the same to the bit.
+::testing::AssertionResult sameIndexHit(const StaticRayIndex& index, const Vec3& from,
+                                        const Vec3& to, float maxFraction = 1.0f) {
+  StaticRayIndex::Hit grid, tree;
+  const bool g = index.raycast(from, to, maxFraction, grid);
+  const bool t = index.raycastTree(from, to, maxFraction, tree);
+  auto where = [&] {
+    return " for (" + std::to_string(from.x) + ", " + std::to_string(from.y) + ", " +
+           std::to_string(from.z) + ") -> (" + std::to_string(to.x) + ", " + std::to_string(to.y) +
+           ", " + std::to_string(to.z) + ")";
+  };
+  if (g != t)
+    return ::testing::AssertionFailure()
+           << "the grid " << (g ? "hits" : "misses") << ", the tree " << (t ? "hits" : "misses")
+           << (g ? " (grid at " + std::to_string(grid.fraction) + ")"
+                 : " (tree at " + std::to_string(tree.fraction) + ")")
+           << where();
+  if (!g) return ::testing::AssertionSuccess();
+  if (grid.fraction != tree.fraction || grid.owner != tree.owner ||
+      grid.triangle != tree.triangle || grid.normal.x != tree.normal.x ||
+      grid.normal.y != tree.normal.y || grid.normal.z != tree.normal.z)
+    return ::testing::AssertionFailure()
+           << "grid: owner " << grid.owner << " triangle " << grid.triangle << " at "
+           << grid.fraction << ", tree: owner " << tree.owner << " triangle " << tree.triangle
+           << " at " << tree.fraction << where();
+  return ::testing::AssertionSuccess();
+}
+
+struct Mesh {
+  std::vector<Vec3> vertices;
+  std::vector<uint32_t> indices;
+  void quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
+    const auto at = uint32_t(vertices.size());
+    vertices.insert(vertices.end(), {a, b, c, d});
+    indices.insert(indices.end(), {at, at + 1, at + 2, at, at + 2, at + 3});
+  }
+  void add(StaticRayIndex& index, uint32_t owner) const {
+    index.addTriangles(vertices.data(), vertices.size(), indices.data(), indices.size(), owner);
+  }
+};
+
+/// Rays of every kind over a mesh: `around` picks a place near the mesh's surface (and its
+/// triangles for rays through points just inside and just outside their edges).
+void compareRandomRays(const StaticRayIndex& index, const std::vector<Mesh>& meshes,
+                       const std::function<Vec3(Random&)>& around, int count, uint64_t seed) {
+  Random random(seed);
+  int hits = 0;
+  for (int i = 0; i < count; ++i) {
+    Vec3 from, to;
+    float maxFraction = 1.0f;
+    const Vec3 at = around(random);
+    switch (i % 7) {
+      case 0:  // a wheel, tilted a little
+        from = at + Vec3{0, random.range(0.2f, 0.8f), 0};
+        to = from + Vec3{random.range(-0.15f, 0.15f), -1, random.range(-0.15f, 0.15f)} *
+                        random.range(0.3f, 1.2f);
+        break;
+      case 1: {  // a feeler, level
+        from = at + Vec3{0, 1, 0};
+        const float a = random.range(0.0f, 6.2832f);
+        to = from + Vec3{std::cos(a), 0, std::sin(a)} * random.range(3.0f, 18.0f);
+        break;
+      }
+      case 2: {  // along an axis (a row or column of cells), some exactly level
+        from = at + Vec3{0, random.range(0.0f, 2.0f), 0};
+        const float len = random.range(-40.0f, 40.0f);
+        const float dy = (i % 2) ? 0.0f : random.range(-0.5f, 0.5f);
+        to = from + ((i / 7) % 2 ? Vec3{len, dy, 0} : Vec3{0, dy, len});
+        break;
+      }
+      case 3:  // straight down from high up
+        from = at + Vec3{0, random.range(0.5f, 30.0f), 0};
+        to = from + Vec3{0, -random.range(1.0f, 40.0f), 0};
+        break;
+      case 4:  // anything, from anywhere around, part of the way
+        from = at + Vec3{random.range(-30.0f, 30.0f), random.range(-3.0f, 20.0f),
+                         random.range(-30.0f, 30.0f)};
+        to = from +
+             Vec3{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)} *
+                 random.range(1.0f, 150.0f);
+        maxFraction = random.range(0.1f, 1.0f);
+        break;
+      default: {  // through a point of a triangle's edge, pushed in or out by up to twice
+                  // the edge tolerance, from either side
+        const Mesh& m = meshes[random.nextU32() % meshes.size()];
+        const size_t tri = random.nextU32() % (m.indices.size() / 3);
+        const Vec3 p0 = m.vertices[m.indices[tri * 3]], p1 = m.vertices[m.indices[tri * 3 + 1]],
+                   p2 = m.vertices[m.indices[tri * 3 + 2]];
+        const Vec3 n = Vec3::cross(p1 - p0, p2 - p0);
+        if (!(n.length() > 1e-6f)) continue;
+        const Vec3 edge = p1 - p0;
+        const Vec3 out = Vec3::cross(edge, n).normalized();  // in the plane, off the edge
+        const float height = n.length() / edge.length();
+        const Vec3 target = p0 + edge * random.range(-0.01f, 1.01f) +
+                            out * (height * 1e-4f * random.range(-2.0f, 2.0f)) *
+                                (Vec3::dot(out, p2 - p0) > 0 ? -1.0f : 1.0f);
+        const Vec3 dir =
+            (n.normalized() +
+             Vec3{random.range(-0.7f, 0.7f), random.range(-0.7f, 0.7f), random.range(-0.7f, 0.7f)})
+                .normalized() *
+            ((i % 2) ? 1.0f : -1.0f);
+        const float before = random.range(0.05f, 3.0f);
+        from = target - dir * before;
+        to = target + dir * random.range(0.05f, 3.0f);
+        break;
+      }
+    }
+    StaticRayIndex::Hit h;
+    hits += index.raycastTree(from, to, maxFraction, h) ? 1 : 0;
+    ASSERT_TRUE(sameIndexHit(index, from, to, maxFraction)) << "ray " << i;
+  }
+  EXPECT_GT(hits, count / 4) << "many rays should hit something";
+}
+
+// The grid is built on every shipped track, and its rays hit what the hierarchy's hit.
+TEST(RayIndexGrid, GridAndTreeAgreeOnEveryTrack) {
+  registerGameTypes();
+  Engine::Config config;
+  config.inMemoryStore = true;
+  Engine engine(config);
+  for (const char* name : {"Oval Speedway", "Harbour Circuit", "Hill Loop", "Grand Tour"}) {
+    SCOPED_TRACE(name);
+    const TrackAsset* track = engine.assets().get<TrackAsset>(name);
+    ASSERT_NE(track, nullptr);
+    const TrackGeometry& g = track->geometry;
+    StaticRayIndex index;
+    std::vector<Mesh> meshes;
+    uint32_t owner = 0;
+    for (const MeshData* part : {&g.road, &g.barriers, &g.embankments, &g.ground}) {
+      if (part->indices.empty()) continue;
+      meshes.push_back(Mesh{part->positions, part->indices});
+      meshes.back().add(index, owner++);
+    }
+    index.build();
+    const StaticRayIndex::GridInfo info = index.gridInfo();
+    EXPECT_GT(info.cellsX * info.cellsZ, 100) << "a track gets a grid";
+    EXPECT_GT(info.entries, index.triangleCount());
+    EXPECT_EQ(info.crowdedCells, 0u) << "a track's cells are never crowded";
+    EXPECT_LT(info.bytes, size_t(16) << 20);
+    compareRandomRays(
+        index, meshes,
+        [&](Random& r) {
+          const TrackSection s = g.sampleAt(r.range(0.0f, g.length));
+          return s.centre + s.right * (r.range(-0.8f, 0.8f) * s.width);
+        },
+        7000, 11);
+  }
+}
+
+// A mesh of awkward parts: a floor of unit quads (every corner shared by up to six
+// triangles, every cell edge on a triangle edge), walls standing on cell edges, a ramp, a
+// stack of floors too crowded for the grid and one triangle too wide for it.
+TEST(RayIndexGrid, GridAndTreeAgreeOnSharedEdgesWallsAndCrowds) {
+  Mesh floor, walls, stack, wide;
+  for (int x = 0; x < 24; ++x)
+    for (int z = 0; z < 24; ++z) {
+      const float fx = float(x), fz = float(z);
+      floor.quad({fx, 0, fz}, {fx, 0, fz + 1}, {fx + 1, 0, fz + 1}, {fx + 1, 0, fz});
+    }
+  for (int z = 0; z < 24; ++z) {
+    const float fz = float(z);
+    walls.quad({4, 0, fz}, {4, 2, fz}, {4, 2, fz + 1}, {4, 0, fz + 1});
+    walls.quad({8, 0, fz}, {8, 2, fz}, {8, 2, fz + 1}, {8, 0, fz + 1});
+    walls.quad({fz, 0, 12}, {fz, 3, 12}, {fz + 1, 3, 12}, {fz + 1, 0, 12});
+  }
+  walls.quad({12, 0, 2}, {12, 0, 6}, {20, 4, 6}, {20, 4, 2});  // a ramp
+  for (int k = 1; k <= 160; ++k) {
+    const float y = 0.125f * float(k);
+    stack.quad({16, y, 16}, {16, y, 17}, {17, y, 17}, {17, y, 16});
+  }
+  wide.vertices = {{-500, -1, -500}, {-500, -1, 800}, {800, -1, -500}};
+  wide.indices = {0, 1, 2};
+
+  StaticRayIndex index;
+  floor.add(index, 0);
+  walls.add(index, 1);
+  stack.add(index, 2);
+  wide.add(index, 3);
+  index.build();
+  const StaticRayIndex::GridInfo info = index.gridInfo();
+  EXPECT_GE(info.crowdedCells, 1u) << "the stack's cell is left to the tree";
+  EXPECT_EQ(info.wideTriangles, 1u) << "the wide triangle has a list of its own";
+
+  // Straight down onto every corner and edge midpoint of the floor: shared by several
+  // coplanar triangles, all crossed at the same fraction.
+  for (int x = 0; x <= 24; ++x)
+    for (int z = 0; z <= 24; ++z)
+      for (const Vec3& at : {Vec3{float(x), 0, float(z)}, Vec3{x + 0.5f, 0, float(z)},
+                             Vec3{float(x), 0, z + 0.5f}, Vec3{x + 0.5f, 0, z + 0.5f}}) {
+        ASSERT_TRUE(sameIndexHit(index, at + Vec3{0, 0.5f, 0}, at - Vec3{0, 0.25f, 0}));
+        ASSERT_TRUE(sameIndexHit(index, at + Vec3{0.3f, 1.0f, 0.2f}, at - Vec3{0.3f, 1.0f, 0.2f}));
+      }
+  // Level along the walls' planes and across them at their edges.
+  for (int k = 0; k <= 48; ++k) {
+    const float f = 0.5f * float(k);
+    ASSERT_TRUE(sameIndexHit(index, {4, 1, -1}, {4, 1, 30}));
+    ASSERT_TRUE(sameIndexHit(index, {-1, f * 0.125f, f}, {30, f * 0.125f, f}));
+    ASSERT_TRUE(sameIndexHit(index, {f, 1.5f, -2}, {f, 1.5f, 25}));
+    ASSERT_TRUE(sameIndexHit(index, {f, 2.0f, 10}, {f, 2.0f, 14}));
+  }
+  // Through the stack, from above and from the side.
+  ASSERT_TRUE(sameIndexHit(index, {16.5f, 25, 16.5f}, {16.5f, -5, 16.5f}));
+  ASSERT_TRUE(sameIndexHit(index, {16.5f, 10.01f, 14}, {16.5f, 10.01f, 19}));
+  ASSERT_TRUE(sameIndexHit(index, {10, 10.05f, 10}, {20, 9.0f, 20}));
+
+  const std::vector<Mesh> meshes = {floor, walls, stack, wide};
+  compareRandomRays(
+      index, meshes,
+      [](Random& r) {
+        // Often exactly on a cell corner or edge.
+        const float x = r.range(-2.0f, 26.0f), z = r.range(-2.0f, 26.0f);
+        switch (r.nextU32() % 3) {
+          case 0:
+            return Vec3{std::round(x), 0, std::round(z)};
+          case 1:
+            return Vec3{std::round(x), 0, z};
+          default:
+            return Vec3{x, 0, z};
+        }
+      },
+      20000, 5);
+
+  // A hit at the expected place, to be sure the comparisons compare something.
+  StaticRayIndex::Hit hit;
+  ASSERT_TRUE(index.raycast({2.25f, 5, 3.75f}, {2.25f, -5, 3.75f}, 1.0f, hit));
+  EXPECT_EQ(hit.owner, 0u);
+  EXPECT_FLOAT_EQ(hit.fraction, 0.5f);
+  EXPECT_FLOAT_EQ(hit.normal.y, 1.0f);
+  ASSERT_TRUE(index.raycast({2.25f, 5, 40}, {2.25f, -5, 40}, 1.0f, hit));
+  EXPECT_EQ(hit.owner, 3u) << "beside the floor the wide triangle is there";
+  EXPECT_FLOAT_EQ(hit.fraction, 0.6f);
+}
+
+// No triangles, no spread on the ground plane, rays that are not numbers.
+TEST(RayIndexGrid, EdgeCases) {
+  StaticRayIndex index;
+  index.build();
+  StaticRayIndex::Hit hit;
+  EXPECT_FALSE(index.raycast({0, 1, 0}, {0, -1, 0}, 1.0f, hit));
+  EXPECT_EQ(index.gridInfo().bytes, 0u);
+
+  // A pole of triangles all over one spot: one cell, crowded.
+  Mesh pole;
+  for (int k = 0; k < 300; ++k) {
+    const float a = 0.021f * float(k), y = 0.05f * float(k);
+    pole.quad({0, y, 0}, {std::cos(a) * 0.1f, y, std::sin(a) * 0.1f},
+              {std::cos(a) * 0.1f, y + 1, std::sin(a) * 0.1f}, {0, y + 1, 0});
+  }
+  pole.add(index, 0);
+  index.build();
+  EXPECT_EQ(index.gridInfo().crowdedCells, 1u);
+  for (int k = 0; k < 200; ++k) {
+    const float a = 0.031f * float(k), y = 0.07f * float(k);
+    const Vec3 from{std::cos(a) * 2, y, std::sin(a) * 2};
+    ASSERT_TRUE(sameIndexHit(index, from, Vec3{-from.x, y + 0.3f, -from.z}));
+    ASSERT_TRUE(sameIndexHit(index, from * 0.02f + Vec3{0, 20, 0}, from * 0.02f));
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_TRUE(sameIndexHit(index, {nan, 1, 0}, {0, -1, 0}));
+  EXPECT_TRUE(sameIndexHit(index, {0, 1, 0}, {inf, -1, 0}));
+  EXPECT_TRUE(sameIndexHit(index, {0, 1, 0}, {0, 1, 0}));  // no length
+  EXPECT_FALSE(index.raycast({0.05f, 30, 0.01f}, {0.05f, 0, 0.01f}, 0.0f, hit));
+
+  index.clear();
+  index.build();
+  EXPECT_FALSE(index.raycast({0, 1, 0}, {0, -1, 0}, 1.0f, hit));
+  EXPECT_EQ(index.gridInfo().bytes, 0u);
 }
 
 }  // namespace
