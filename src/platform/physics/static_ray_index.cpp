@@ -666,6 +666,20 @@ void StaticRayIndex::batchHits(const uint32_t* cand, int count, const Segment& s
 #endif
 }
 
+void StaticRayIndex::wideHits(const float* lo, const float* hi, const Segment& s,
+                              Closest& c) const {
+  // One by one: below a hit already found (the road over the ground) each is let go after
+  // the first few steps of the test.
+  for (uint32_t k = wideFirst_; k < wideFirst_ + wideBlocks_; ++k) {
+    const Block& b = blocks_[k];
+    for (int l = 0; l < 4; ++l) {
+      bool inside = true;
+      for (int a = 0; a < 3; ++a) inside = inside && b.lo[a][l] <= hi[a] && b.hi[a][l] >= lo[a];
+      if (inside) triangleHit<true>(tris_[b.tri[l]], s, c);
+    }
+  }
+}
+
 void StaticRayIndex::blockHits(const Block* blocks, uint32_t count, const float* lo,
                                const float* hi, const Segment& s, Closest& c, Pending& p) const {
 #if defined(__SSE2__)
@@ -737,8 +751,8 @@ bool StaticRayIndex::gridHits(Segment& s, Closest& c) const {
       if (cell.blocks == kCrowded) return false;
       if (lo[1] <= cell.yHi && hi[1] >= cell.yLo)
         blockHits(&blocks_[cell.first], cell.blocks, lo, hi, s, c, p);
-      blockHits(&blocks_[wideFirst_], wideBlocks_, lo, hi, s, c, p);
       flush();
+      wideHits(lo, hi, s, c);
       return true;
     }
   }
@@ -797,8 +811,7 @@ bool StaticRayIndex::gridHits(Segment& s, Closest& c) const {
   if (wideBlocks_ > 0) {
     float lo[3], hi[3];
     boxOf(t0, std::min(t1, c.best), lo, hi);
-    blockHits(&blocks_[wideFirst_], wideBlocks_, lo, hi, s, c, p);
-    flush();
+    wideHits(lo, hi, s, c);
   }
   return true;
 }

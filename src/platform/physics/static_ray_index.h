@@ -134,6 +134,8 @@ class StaticRayIndex {
   /// Queues the triangles of `blocks` whose boxes overlap lo..hi, testing every four.
   void blockHits(const Block* blocks, uint32_t count, const float* lo, const float* hi,
                  const Segment& seg, Closest& c, Pending& p) const;
+  /// The wide triangles whose boxes overlap lo..hi.
+  void wideHits(const float* lo, const float* hi, const Segment& seg, Closest& c) const;
   void treeHits(const Segment& seg, Closest& c) const;  ///< seg.slabs() first
   /// False when the grid cannot answer this segment (the hierarchy must).
   bool gridHits(Segment& seg, Closest& c) const;
