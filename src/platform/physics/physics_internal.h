@@ -146,6 +146,7 @@ struct RayBoxBlock {
   alignas(16) float lo[3][4];
   alignas(16) float hi[3][4];
   alignas(16) int32_t group[4];
+  int32_t groups;  ///< the four groups or'ed: a ray whose mask misses them skips the block
 };
 
 /// What ray casts use instead of Bullet's broadphase: the static meshes in one index,

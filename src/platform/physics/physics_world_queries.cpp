@@ -184,6 +184,7 @@ void indexedRayTest(const RayCache& rays, const btVector3& from, const btVector3
     inv[a] = btScalar(1) / c;
   }
   for (size_t block = 0; block < rays.boxes.size(); ++block) {
+    if (!(rays.boxes[block].groups & cb.m_collisionFilterMask)) continue;
     unsigned lanes = candidateLanes(rays.boxes[block], lo, hi, cb.m_collisionFilterMask);
     while (lanes) {
       const size_t i = block * 4 + size_t(std::countr_zero(lanes));
@@ -255,6 +256,7 @@ void PhysicsWorld::refreshRayCache() const {
         b.hi[a][lane] = proxy ? float(proxy->m_aabbMax[a]) : -INFINITY;
       }
       b.group[lane] = proxy ? proxy->m_collisionFilterGroup : 0;
+      b.groups = (lane == 0 ? 0 : b.groups) | b.group[lane];
     }
     rays.boxesStale = false;
   }
