@@ -161,6 +161,8 @@ void castIndexRays(benchmark::State& state, bool grid, bool feelers) {
   state.counters["hit_share"] = double(hits) / double(state.iterations());
   state.counters["grid_kb"] = double(info.bytes) / 1024.0;
   state.counters["cell_m"] = info.cellSize;
+  state.counters["cells"] = double(info.cellsX) * double(info.cellsZ);
+  state.counters["entries"] = double(info.entries);
   state.SetLabel(state.range(0) == 0 ? "Oval Speedway" : "Grand Tour");
 }
 
