@@ -66,6 +66,27 @@ struct Box {
     const float x = hi[0] - lo[0], y = hi[1] - lo[1], z = hi[2] - lo[2];
     return x * y + y * z + z * x;
   }
+  /// Grows to take in a triangle stored as a corner and two edges from it.
+  template <class Triangle>
+  void growTriangle(const Triangle& t) {
+    float p1[3], p2[3];
+    for (int a = 0; a < 3; ++a) {
+      p1[a] = t.v0[a] + t.e1[a];
+      p2[a] = t.v0[a] + t.e2[a];
+    }
+    grow(t.v0);
+    grow(p1);
+    grow(p2);
+  }
+  /// The largest side, and the largest distance of a face from the origin along an axis.
+  void extentAndReach(float& extent, float& reach) const {
+    extent = 0.0f;
+    reach = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+      extent = std::max(extent, hi[a] - lo[a]);
+      reach = std::max({reach, std::fabs(lo[a]), std::fabs(hi[a])});
+    }
+  }
 };
 
 }  // namespace
@@ -147,21 +168,10 @@ void StaticRayIndex::buildGrid() {
   std::vector<float> widths(n);
   float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
   for (size_t i = 0; i < n; ++i) {
-    const Tri& t = tris_[i];
     Box b;
-    float p1[3], p2[3];
-    for (int a = 0; a < 3; ++a) {
-      p1[a] = t.v0[a] + t.e1[a];
-      p2[a] = t.v0[a] + t.e2[a];
-    }
-    b.grow(t.v0);
-    b.grow(p1);
-    b.grow(p2);
-    float extent = 0.0f, reach = 0.0f;
-    for (int a = 0; a < 3; ++a) {
-      extent = std::max(extent, b.hi[a] - b.lo[a]);
-      reach = std::max({reach, std::fabs(b.lo[a]), std::fabs(b.hi[a])});
-    }
+    b.growTriangle(tris_[i]);
+    float extent, reach;
+    b.extentAndReach(extent, reach);
     // Crossings count up to 1e-4 of the triangle's height outside each edge: that moves
     // each corner by at most 2e-4 of the triangle's side along each axis, so a flat
     // triangle keeps a thin box. The rest covers rounding, as for the tree's boxes.
@@ -307,22 +317,9 @@ StaticRayIndex::Ref StaticRayIndex::flatten(uint32_t nodeIndex) {
 
 void StaticRayIndex::setBounds(Node& node) const {
   Box b;
-  for (uint32_t i = node.first; i < node.first + node.count; ++i) {
-    const Tri& t = tris_[i];
-    float p1[3], p2[3];
-    for (int a = 0; a < 3; ++a) {
-      p1[a] = t.v0[a] + t.e1[a];
-      p2[a] = t.v0[a] + t.e2[a];
-    }
-    b.grow(t.v0);
-    b.grow(p1);
-    b.grow(p2);
-  }
-  float extent = 0.0f, reach = 0.0f;
-  for (int a = 0; a < 3; ++a) {
-    extent = std::max(extent, b.hi[a] - b.lo[a]);
-    reach = std::max({reach, std::fabs(b.lo[a]), std::fabs(b.hi[a])});
-  }
+  for (uint32_t i = node.first; i < node.first + node.count; ++i) b.growTriangle(tris_[i]);
+  float extent, reach;
+  b.extentAndReach(extent, reach);
   const float pad = boxPad(extent, reach);
   for (int a = 0; a < 3; ++a) {
     node.lo[a] = b.lo[a] - pad;
