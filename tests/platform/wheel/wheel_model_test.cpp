@@ -3,10 +3,12 @@
 // (one wheel pushing a point mass) stands in for the rigid body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -387,6 +389,119 @@ TEST(WheelModel, BatchedStepsMatchSingleStepsBitForBit) {
       ASSERT_EQ(bits(jobs[i].result.sidewaysSlip), bits(r.sidewaysSlip)) << "step " << step;
       ASSERT_EQ(bits(batched[i].angularVelocity()), bits(alone[i].angularVelocity()));
       ASSERT_EQ(bits(batched[i].spinAngle()), bits(alone[i].spinAngle()));
+    }
+  }
+}
+
+// Random wheels, each kind of state a table row: every batch size from 1 to 7 (full
+// batches, partial ones, several in a row) must give each wheel the bits stepGrounded
+// gives it, step after step.
+TEST(WheelModel, BatchedStepsMatchSingleStepsOnRandomWheels) {
+  uint64_t seed = 0x9e3779b97f4a7c15ull;
+  auto next = [&] {  // splitmix64
+    uint64_t z = (seed += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+  };
+  auto uniform = [&](float lo, float hi) {
+    return lo + (hi - lo) * float(double(next() >> 11) * 0x1.0p-53);
+  };
+  auto pick = [&](std::initializer_list<float> values) {
+    return *(values.begin() + next() % values.size());
+  };
+  auto curve = [&](float slip) {
+    WheelFrictionCurve c;
+    const int kind = int(next() % 4);
+    c.extremumSlip = kind == 0 ? 0.0f : uniform(0.05f, 1.0f) * slip;
+    c.extremumValue = uniform(0.3f, 2.0f);
+    c.asymptoteSlip = kind == 1 ? c.extremumSlip * 0.5f : c.extremumSlip + uniform(0.0f, 3.0f);
+    c.asymptoteValue = uniform(0.0f, 1.5f);
+    c.stiffness = kind == 2 ? 0.0f : uniform(0.2f, 1.5f);
+    return c;
+  };
+
+  struct Kind {
+    const char* name;
+    float omega[2], longSpeed[2], latSpeed[2], load[2], motor[2], brake[2];
+    bool rolls = false;  // spins at exactly longSpeed / radius each step, without drag
+  };
+  const float big = 1e4f;
+  const Kind kinds[] = {
+      {"driving", {-5, 250}, {-2, 70}, {-8, 8}, {500, 8000}, {-300, 2500}, {0, 0}},
+      {"zero load", {-300, 300}, {-60, 60}, {-20, 20}, {0, 0}, {-2000, 2000}, {0, 500}},
+      {"braking hard", {0, 200}, {0, 60}, {-5, 5}, {1000, 6000}, {0, 0}, {2000, 20000}},
+      {"reversing", {-150, 5}, {-25, 1}, {-6, 6}, {1000, 6000}, {-2500, 100}, {0, 200}},
+      {"standstill", {-1, 1}, {-0.3f, 0.3f}, {-0.3f, 0.3f}, {1000, 6000}, {-50, 50}, {0, 100}},
+      {"on the stick border",
+       {-2, 2},
+       {-0.6f, 0.6f},
+       {-0.6f, 0.6f},
+       {0, 5000},
+       {-500, 500},
+       {0, 50}},
+      {"extremes",
+       {-WheelModel::kMaxSpin, WheelModel::kMaxSpin},
+       {-big, big},
+       {-big, big},
+       {0, 1e7f},
+       {-1e9f, 1e9f},
+       {0, 1e9f}},
+      {"rolling freely", {0, 0}, {-3, 3}, {-1e-7f, 1e-7f}, {500, 6000}, {0, 0}, {0, 0}, true},
+  };
+  constexpr int kPerKind = 12;
+  constexpr int n = int(std::size(kinds)) * kPerKind;
+  std::vector<WheelModelSettings> settings(n);
+  std::vector<float> mass(n);
+  WheelModel alone[n], batched[n];
+  for (int i = 0; i < n; ++i) {
+    WheelModelSettings& s = settings[i];
+    s.radius = uniform(0.2f, 0.6f);
+    s.mass = uniform(5.0f, 40.0f);
+    s.dampingRate = uniform(0.0f, 1.0f);
+    s.rollingResistance = uniform(0.0f, 0.05f);
+    s.forward = curve(0.5f);
+    s.sideways = curve(0.3f);
+    mass[i] = pick({0.0f, 0.01f, uniform(50.0f, 500.0f), uniform(50.0f, 500.0f), 1e6f});
+    const Kind& k = kinds[i / kPerKind];
+    if (k.rolls) s.dampingRate = s.rollingResistance = 0.0f;  // both slips stay tiny
+    const float omega = uniform(k.omega[0], k.omega[1]);
+    alone[i].setAngularVelocity(omega);
+    batched[i].setAngularVelocity(omega);
+  }
+
+  auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  std::vector<WheelStepJob> jobs(n);
+  for (int step = 0; step < 24; ++step) {
+    for (int i = 0; i < n; ++i) {
+      const Kind& k = kinds[i / kPerKind];
+      WheelDrive d{uniform(k.motor[0], k.motor[1]), uniform(k.brake[0], k.brake[1])};
+      if (i % 5 == 0 && k.brake[1] > 0.0f) d.brakeTorque = pick({FLT_MAX, INFINITY, 1e9f});
+      if (i % 7 == 0 && k.load[1] > 0.0f) d.motorTorque = pick({-FLT_MAX, FLT_MAX});
+      const WheelContact c{uniform(k.load[0], k.load[1]), uniform(k.longSpeed[0], k.longSpeed[1]),
+                           uniform(k.latSpeed[0], k.latSpeed[1]), mass[i]};
+      if (k.rolls) {
+        alone[i].setAngularVelocity(c.longSpeed / settings[i].radius);
+        batched[i].setAngularVelocity(c.longSpeed / settings[i].radius);
+      }
+      jobs[i] = {&batched[i], &settings[i], d, c, {}};
+    }
+    const int batch = 1 + step % 7;
+    for (int first = 0; first < n; first += batch)
+      WheelModel::stepGroundedBatch(&jobs[first], std::min(batch, n - first), kDt);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(kinds[i / kPerKind].name);
+      const WheelStepResult r =
+          alone[i].stepGrounded(settings[i], jobs[i].drive, jobs[i].contact, kDt);
+      const WheelStepResult& b = jobs[i].result;
+      ASSERT_EQ(bits(b.forwardForce), bits(r.forwardForce)) << "wheel " << i << " step " << step;
+      ASSERT_EQ(bits(b.sidewaysForce), bits(r.sidewaysForce)) << "wheel " << i << " step " << step;
+      ASSERT_EQ(bits(b.forwardSlip), bits(r.forwardSlip)) << "wheel " << i << " step " << step;
+      ASSERT_EQ(bits(b.sidewaysSlip), bits(r.sidewaysSlip)) << "wheel " << i << " step " << step;
+      ASSERT_EQ(bits(batched[i].angularVelocity()), bits(alone[i].angularVelocity()))
+          << "wheel " << i << " step " << step;
+      ASSERT_EQ(bits(batched[i].spinAngle()), bits(alone[i].spinAngle()))
+          << "wheel " << i << " step " << step;
     }
   }
 }
