@@ -642,6 +642,25 @@ void PhysicsWorld::syncBeforeStep(float dt) {
     const uint32_t v = c.transform().version();
     if (v == s.version) continue;
     s.version = v;
+    if (s.role == ColliderRole::Part && s.body &&
+        &c.gameObject() == &s.body->component->gameObject()) {
+      // On its body's own object (a car's chassis, moved every step): the pose in the body's
+      // frame is the centre scaled by the object's scale, as relativePose works it out.
+      const Vec3 scale = c.transform().lossyScale();
+      if (Vec3{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)} != s.scale) {
+        markDirty();
+        continue;
+      }
+      const Vec3 pos = Vec3::scale(scale, c.center);
+      const Quat rot = Quat::identity().normalized();
+      if (pos != s.relPos || rot != s.relRot) {
+        s.relPos = pos;
+        s.relRot = rot;
+        s.body->needsRebuild = true;
+        markDirty();
+      }
+      continue;
+    }
     RigidBody* rb = c.attachedRigidbody();
     if ((rb ? rb->slot_ : nullptr) != s.body || absScale(c.transform()) != s.scale) {
       markDirty();
@@ -663,6 +682,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
       if (inRayIndex(s)) native_->rays.indexStale = true;
       s.object->setWorldTransform(colliderWorldPose(c));
       w.updateSingleAabb(s.object.get());
+      native_->rays.boxesStale = true;
     }
   }
   for (auto& b : bodies_) applyBodyParameters(*b, false);
@@ -681,6 +701,7 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         target = objectPose(obj) * b.comFrame;
         body.setWorldTransform(target);
         w.updateSingleAabb(&body);
+        native_->rays.boxesStale = true;
         b.version = v;
       }
       btVector3 lin, ang;
@@ -693,11 +714,13 @@ void PhysicsWorld::syncBeforeStep(float dt) {
       body.setCenterOfMassTransform(objectPose(obj) * b.comFrame);
       body.activate(true);
       w.updateSingleAabb(&body);
+      native_->rays.boxesStale = true;
       b.version = v;
     }
   }
+  // Boxes of objects that did not move here are the ones the ray cache copied after the
+  // last step; only those moved above (or joining, which marks the object list) are stale.
   for (auto& c : characters_) syncCharacter(*c);
-  native_->rays.boxesStale = true;
 }
 
 void PhysicsWorld::syncColliderPoses() {

@@ -190,6 +190,9 @@ void indexedRayTest(const RayCache& rays, const btVector3& from, const btVector3
       const size_t i = block * 4 + size_t(std::countr_zero(lanes));
       lanes &= lanes - 1;
       btCollisionObject* object = rays.others[i];
+      // The caster's own body (a wheel's car always lies across its ray) goes before any
+      // arithmetic; needsCollision below would turn it away all the same.
+      if (belongsTo(object, cb.ignore)) continue;
       btBroadphaseProxy* proxy = object->getBroadphaseHandle();
       if (!segmentEntersBox(from, inv, proxy->m_aabbMin, proxy->m_aabbMax, cb.m_closestHitFraction))
         continue;
