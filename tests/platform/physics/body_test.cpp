@@ -350,5 +350,62 @@ TEST(PhysicsDeterminism, SameInputsGiveTheSameResults) {
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "value " << i;
 }
 
+TEST_F(PhysicsTest, MovingBodyFollowsScaleChangesOfItsOwnCollider) {
+  // A falling box changes its transform every step; a scale or centre edit on top of that
+  // still reshapes it, also when only the sign of the scale changes.
+  GameObject& box = makeBox("Crate", {0, 30, 0}, {1, 1, 1}, 1);
+  BoxCollider& c = *box.getComponent<BoxCollider>();
+  c.center = {1, 0, 0};
+  simulate(0.1);
+  RaycastHit hit;
+  struct Step {
+    const char* name;
+    Vec3 scale;
+  };
+  for (const Step& st : {Step{"grown", {3, 3, 3}}, Step{"mirrored", {-3, 3, 3}}}) {
+    SCOPED_TRACE(st.name);
+    box.transform().setLocalScale(st.scale);
+    simulate(kDt);
+    simulate(kDt);  // moved by its fall again since the edit
+    const Vec3 p = box.transform().position();
+    const Vec3 offset = box.transform().rotation() * Vec3::scale(st.scale, c.center);
+    ASSERT_TRUE(world().raycast(p + offset + Vec3{0, 0, -10}, {0, 0, 1}, 20, hit));
+    EXPECT_EQ(hit.collider, &c);
+    EXPECT_NEAR(hit.point.z, p.z - 1.5f, 0.02f);
+    EXPECT_FALSE(world().raycast(p - offset + Vec3{0, 0, -10}, {0, 0, 1}, 20, hit))
+        << "the other side of the object is empty";
+  }
+}
+
+TEST_F(PhysicsTest, StepListenersRayCastAtBodiesWhereCodeJustPutThem) {
+  // Rays cast during the step see an object teleported by code before it, both the first
+  // time and when it is teleported again on the next step.
+  GameObject& target = makeBox("Target", {0, 5, 0}, {1, 1, 1}, 1);
+  body(target).useGravity = false;
+  struct Caster : PhysicsStepListener {
+    PhysicsWorld* world = nullptr;
+    Vec3 origin;
+    bool hit = false;
+    void prePhysicsStep(float) override {
+      RaycastHit h;
+      hit = world->raycast(origin, {0, -1, 0}, 3, h);
+    }
+  } caster;
+  caster.world = &world();
+  world().addStepListener(&caster);
+  simulate(kDt);
+  for (const Vec3& to : {Vec3{8, 5, 8}, Vec3{-8, 5, 3}}) {
+    caster.origin = to + Vec3{0, 2, 0};
+    simulate(kDt);
+    EXPECT_FALSE(caster.hit) << "nothing there before the move";
+    RaycastHit between;  // a ray between steps, as the drive code casts them
+    EXPECT_FALSE(world().raycast(caster.origin, {0, -1, 0}, 3, between));
+    target.transform().setPosition(to);
+    simulate(kDt);
+    EXPECT_TRUE(caster.hit) << "moved under the ray by code";
+  }
+  world().removeStepListener(&caster);
+}
+
 }  // namespace
 }  // namespace racer::test
