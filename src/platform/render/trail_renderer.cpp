@@ -13,17 +13,22 @@ RACER_REFLECT_IMPL(TrailRenderer)
 void TrailRenderer::record(double now) {
   const double life = std::max(1e-3f, time);
   // Expired points leave from the tail.
-  auto firstAlive = std::find_if(points_.begin(), points_.end(),
-                                 [&](const Point& p) { return now - p.time < life; });
-  points_.erase(points_.begin(), firstAlive);
-  if (points_.size() < 2) headPinned_ = false;  // the head is a point of its own now
+  while (tail_ < points_.size() && !(now - points_[tail_].time < life)) ++tail_;
+  if (tail_ == points_.size()) {
+    points_.clear();
+    tail_ = 0;
+  } else if (tail_ * 2 >= points_.size()) {
+    points_.erase(points_.begin(), points_.begin() + std::ptrdiff_t(tail_));
+    tail_ = 0;
+  }
+  if (pointCount() < 2) headPinned_ = false;  // the head is a point of its own now
   if (!emitting || !isActiveAndEnabled()) {
     headPinned_ = false;
     return;
   }
   const Transform& t = transform();
   const Point here{t.position(), t.up(), now};
-  if (points_.empty()) {
+  if (pointCount() == 0) {
     points_.push_back(here);
     return;
   }
@@ -45,6 +50,8 @@ Color TrailRenderer::colorAt(double age) const {
   return Color::lerp(startColor, endColor, t);
 }
 
-void TrailRenderer::onCreate() { scene().system<RenderWorld>().add(*this); }
+void TrailRenderer::onCreate() {
+  scene().system<RenderWorld>().add(*this);
+}
 
 }  // namespace racer

@@ -10,6 +10,7 @@
 // "Surface" lays the ribbon flat across the object's up axis (skid marks on the road);
 // "View" turns it to face the camera.
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "platform/math/color.h"
@@ -39,10 +40,13 @@ class TrailRenderer : public Behaviour {
   TrailAlignment alignment = TrailAlignment::Surface;
 
   /// Points from the oldest to the newest.
-  const std::vector<Point>& points() const { return points_; }
-  size_t pointCount() const { return points_.size(); }
+  std::span<const Point> points() const { return {points_.data() + tail_, points_.size() - tail_}; }
+  size_t pointCount() const { return points_.size() - tail_; }
   /// Drops every point.
-  void clear() { points_.clear(); }
+  void clear() {
+    points_.clear();
+    tail_ = 0;
+  }
   /// Records the object's pose at game time `now` and drops expired points
   /// (RenderWorld calls it once per frame).
   void record(double now);
@@ -59,7 +63,10 @@ class TrailRenderer : public Behaviour {
   RACER_REFLECT()
 
  private:
+  // Live points are points_[tail_..]; expired ones stay in front until they make up half
+  // the buffer, so dropping the tail is amortised O(1) per point.
   std::vector<Point> points_;
+  size_t tail_ = 0;
   bool headPinned_ = false;  // the newest point is a placeholder that follows the object
 };
 

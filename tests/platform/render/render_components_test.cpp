@@ -100,6 +100,37 @@ TEST_F(RenderFixture, TrailsRecordThePathAndForgetOldPoints) {
   EXPECT_EQ(trail.colorAt(1.0), trail.endColor);
 }
 
+TEST_F(RenderFixture, ALongTrailKeepsItsNewestPointsInOrder) {
+  GameObject& wheel = scene.createObject("Wheel");
+  auto& trail = wheel.addComponent<TrailRenderer>();
+  trail.time = 0.5f;  // 25 frames of 0.02 s
+  trail.minVertexDistance = 0.5f;
+  // Many times the trail's life, 1 m per frame: the trail is always the last points laid,
+  // one metre apart and none older than `time`, however often the old ones drop off.
+  size_t longest = 0;
+  for (int i = 0; i < 400; ++i) {
+    wheel.transform().setPosition({0, 0, float(i)});
+    frames(1);
+    const auto pts = trail.points();
+    ASSERT_EQ(pts.size(), trail.pointCount());
+    ASSERT_FALSE(pts.empty());
+    ASSERT_EQ(pts.back().position, (Vec3{0, 0, float(i)})) << "frame " << i;
+    for (size_t k = 1; k < pts.size(); ++k)
+      ASSERT_EQ(pts[k].position.z - pts[k - 1].position.z, 1.0f) << "frame " << i << " point " << k;
+    EXPECT_LT(pts.back().time - pts.front().time, double(trail.time));
+    longest = std::max(longest, pts.size());
+  }
+  EXPECT_GE(longest, 24u);
+  EXPECT_LE(longest, 26u);
+  trail.clear();
+  EXPECT_EQ(trail.pointCount(), 0u);
+  EXPECT_TRUE(trail.points().empty());
+  wheel.transform().setPosition({0, 0, 500});
+  frames(1);
+  ASSERT_EQ(trail.pointCount(), 1u);
+  EXPECT_EQ(trail.points().front().position, (Vec3{0, 0, 500}));
+}
+
 TEST_F(RenderFixture, TheRenderTestSceneLoadsHeadless) {
   ASSERT_TRUE(engine.loadSceneNow("RenderTest"));
   Scene& s = engine.scene();
