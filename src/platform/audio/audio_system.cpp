@@ -1,7 +1,9 @@
 #include "platform/audio/audio_system.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/mixer_backend.h"
@@ -13,6 +15,17 @@
 #include "platform/time/time.h"
 
 namespace racer {
+
+namespace {
+
+bool sameBits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool sameBits(const Vec3& a, const Vec3& b) {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
+
+}  // namespace
 
 AudioSystem::AudioSystem(bool openDevice, const char* deviceName) {
   if (openDevice) {
@@ -53,7 +66,8 @@ const AudioVoice* AudioSystem::voiceOf(const AudioSource& source) const {
   return nullptr;
 }
 
-float AudioSystem::distanceGain(AudioRolloff rolloff, float d, float minDistance, float maxDistance) {
+float AudioSystem::distanceGain(AudioRolloff rolloff, float d, float minDistance,
+                                float maxDistance) {
   const float lo = std::max(minDistance, 1e-3f);
   const float hi = std::max(maxDistance, lo);
   if (!std::isfinite(d)) d = hi;
@@ -68,8 +82,9 @@ float AudioSystem::distanceGain(AudioRolloff rolloff, float d, float minDistance
 float AudioSystem::dopplerPitch(const Vec3& toListener, const Vec3& sourceVelocity,
                                 const Vec3& listenerVelocity, float level) const {
   const float factor = settings_.dopplerFactor * level;
+  if (factor <= 0.0f || settings_.speedOfSound <= 0.0f) return 1.0f;
   const float distance = toListener.length();
-  if (factor <= 0.0f || distance < 1e-4f || settings_.speedOfSound <= 0.0f) return 1.0f;
+  if (distance < 1e-4f) return 1.0f;
   const Vec3 dir = toListener / distance;
   const float limit = settings_.speedOfSound / factor;
   // Speeds along the source-to-listener line; positive = moving towards the listener (source)
@@ -158,17 +173,30 @@ void AudioSystem::buildMix(double frameSeconds, double unscaledSeconds) {
   const float master = std::clamp(settings_.masterVolume, 0.0f, 1.0f);
 
   bool anyPlaying = false;
+  // Sources on one object (a car's engine layers) share a position, so what depends only on
+  // the position and the velocity is worked out once for a run of them. The same bits in give
+  // the same bits out, so the mix is exactly what working it out per source gives.
+  struct Shared {
+    bool valid = false;
+    Vec3 worldPosition, listenerSpacePosition;
+    float distance = 0.0f;
+    bool dopplerValid = false;
+    Vec3 sourceVelocity;
+    float dopplerLevel = 0.0f;
+    float doppler = 1.0f;
+  } shared;
   // Index: a source stopping at its end does not change the list, but be safe.
   for (size_t i = 0; i < sources_.size(); ++i) {
     AudioSource& s = *sources_[i];
-    if (!s.isActiveAndEnabled()) continue;
-    const bool ended = s.advance(frameSeconds);
-    if (!s.isPlaying() && !ended) {
-      s.hasLastPosition_ = false;
+    if (!s.isPlaying()) {
+      // Not playing: advance() would do nothing; an active one forgets its last position.
+      if (s.hasLastPosition_ && s.isActiveAndEnabled()) s.hasLastPosition_ = false;
       continue;
     }
+    if (!s.isActiveAndEnabled()) continue;
+    const bool ended = s.advance(frameSeconds);
     anyPlaying = true;
-    AudioVoice v;
+    AudioVoice& v = mix_.voices.emplace_back();
     v.id = s.voiceId();
     v.clip = s.clip.get();
     v.time = ended && v.clip ? v.clip->length() : s.timeAsDouble();
@@ -177,7 +205,14 @@ void AudioSystem::buildMix(double frameSeconds, double unscaledSeconds) {
     v.ending = ended;
     v.spatialBlend = std::clamp(s.spatialBlend, 0.0f, 1.0f);
     v.worldPosition = s.transform().position();
-    v.listenerSpacePosition = toListenerSpace * (v.worldPosition - mix_.listenerPosition);
+    if (!shared.valid || !sameBits(shared.worldPosition, v.worldPosition)) {
+      shared.valid = true;
+      shared.dopplerValid = false;
+      shared.worldPosition = v.worldPosition;
+      shared.listenerSpacePosition = toListenerSpace * (v.worldPosition - mix_.listenerPosition);
+      shared.distance = shared.listenerSpacePosition.length();
+    }
+    v.listenerSpacePosition = shared.listenerSpacePosition;
 
     Vec3 sourceVelocity;
     if (s.hasLastPosition_ && frameSeconds > 0)
@@ -188,21 +223,28 @@ void AudioSystem::buildMix(double frameSeconds, double unscaledSeconds) {
     float gain = 0.0f;
     float doppler = 1.0f;
     if (ears && !s.mute) {
-      const float distance = v.listenerSpacePosition.length();
-      const float att = distanceGain(s.rolloff, distance, s.minDistance, s.maxDistance);
+      const float att = distanceGain(s.rolloff, shared.distance, s.minDistance, s.maxDistance);
       gain = master * std::clamp(s.volume, 0.0f, 1.0f) *
              ((1.0f - v.spatialBlend) + v.spatialBlend * att);
-      doppler = dopplerPitch(mix_.listenerPosition - v.worldPosition, sourceVelocity,
-                             listenerVelocity, std::max(0.0f, s.dopplerLevel) * v.spatialBlend);
+      const float level = std::max(0.0f, s.dopplerLevel) * v.spatialBlend;
+      if (!shared.dopplerValid || !sameBits(shared.sourceVelocity, sourceVelocity) ||
+          !sameBits(shared.dopplerLevel, level)) {
+        shared.dopplerValid = true;
+        shared.sourceVelocity = sourceVelocity;
+        shared.dopplerLevel = level;
+        shared.doppler = dopplerPitch(mix_.listenerPosition - v.worldPosition, sourceVelocity,
+                                      listenerVelocity, level);
+      }
+      doppler = shared.doppler;
     }
     v.gain = gain;
     v.pitch = s.effectivePitch() * doppler;
-    mix_.voices.push_back(v);
   }
   if (anyPlaying && !ears && !warnedNoListener_) {
     warnedNoListener_ = true;
-    Log::warning("audio", "sources are playing but the scene has no active AudioListener; "
-                          "nothing is heard");
+    Log::warning("audio",
+                 "sources are playing but the scene has no active AudioListener; "
+                 "nothing is heard");
   }
 }
 

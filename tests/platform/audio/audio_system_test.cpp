@@ -21,17 +21,17 @@ TEST(AudioDistance, AttenuationTable) {
     float expected;
   } cases[] = {
       // min 2 m, max 20 m
-      {AudioRolloff::Logarithmic, 0.0f, 1.0f},     // inside min
-      {AudioRolloff::Logarithmic, 2.0f, 1.0f},     // at min
-      {AudioRolloff::Logarithmic, 4.0f, 0.5f},     // between: min / d
+      {AudioRolloff::Logarithmic, 0.0f, 1.0f},  // inside min
+      {AudioRolloff::Logarithmic, 2.0f, 1.0f},  // at min
+      {AudioRolloff::Logarithmic, 4.0f, 0.5f},  // between: min / d
       {AudioRolloff::Logarithmic, 10.0f, 0.2f},
-      {AudioRolloff::Logarithmic, 20.0f, 0.1f},    // at max
-      {AudioRolloff::Logarithmic, 100.0f, 0.1f},   // beyond max: held at the max value
+      {AudioRolloff::Logarithmic, 20.0f, 0.1f},   // at max
+      {AudioRolloff::Logarithmic, 100.0f, 0.1f},  // beyond max: held at the max value
       {AudioRolloff::Linear, 1.0f, 1.0f},
       {AudioRolloff::Linear, 2.0f, 1.0f},
       {AudioRolloff::Linear, 11.0f, 0.5f},
       {AudioRolloff::Linear, 20.0f, 0.0f},
-      {AudioRolloff::Linear, 1000.0f, 0.0f},       // beyond max: silent
+      {AudioRolloff::Linear, 1000.0f, 0.0f},  // beyond max: silent
       {AudioRolloff::Linear, INFINITY, 0.0f},
   };
   for (const Case& c : cases) {
@@ -40,7 +40,8 @@ TEST(AudioDistance, AttenuationTable) {
   }
   // Degenerate ranges stay finite: max below min, min 0.
   EXPECT_FLOAT_EQ(AudioSystem::distanceGain(AudioRolloff::Linear, 5.0f, 10.0f, 1.0f), 1.0f);
-  EXPECT_TRUE(std::isfinite(AudioSystem::distanceGain(AudioRolloff::Logarithmic, 0.0f, 0.0f, 5.0f)));
+  EXPECT_TRUE(
+      std::isfinite(AudioSystem::distanceGain(AudioRolloff::Logarithmic, 0.0f, 0.0f, 5.0f)));
 }
 
 TEST_F(AudioSystemTest, GainAtTheListenerFollowsDistanceBlendVolumeAndMute) {
@@ -58,7 +59,7 @@ TEST_F(AudioSystemTest, GainAtTheListenerFollowsDistanceBlendVolumeAndMute) {
       {0.0f, false, 1.0f, 0.5f},                          // 2D: no attenuation
       {0.5f, false, 1.0f, 0.5f * (0.5f + 0.5f * 0.25f)},  // half way
       {1.0f, true, 1.0f, 0.0f},
-      {0.0f, false, 0.5f, 0.25f},                         // master volume
+      {0.0f, false, 0.5f, 0.25f},  // master volume
   };
   for (const Case& c : cases) {
     s.spatialBlend = c.blend;
@@ -125,7 +126,8 @@ TEST_F(AudioSystemTest, DopplerRaisesApproachingAndLowersReceding) {
       {{0, 0, -30}, {}, 0.0f, 0},   // Doppler off for this source
   };
   for (const Case& c : cases) {
-    const float p = audio.dopplerPitch(toListener * 10.0f, c.sourceVelocity, c.listenerVelocity, c.level);
+    const float p =
+        audio.dopplerPitch(toListener * 10.0f, c.sourceVelocity, c.listenerVelocity, c.level);
     if (c.sign == 0) {
       EXPECT_NEAR(p, 1.0f, 1e-5f);
     } else {
@@ -133,9 +135,11 @@ TEST_F(AudioSystemTest, DopplerRaisesApproachingAndLowersReceding) {
     }
   }
   // 30 m/s straight at a still listener: c / (c - v).
-  EXPECT_NEAR(audio.dopplerPitch(toListener, {0, 0, -30}, {}, 1.0f), 343.3f / (343.3f - 30.0f), 1e-4f);
+  EXPECT_NEAR(audio.dopplerPitch(toListener, {0, 0, -30}, {}, 1.0f), 343.3f / (343.3f - 30.0f),
+              1e-4f);
   // Faster than sound stays within the clamp.
-  EXPECT_LE(audio.dopplerPitch(toListener, {0, 0, -1000}, {}, 1.0f), audio.settings().maxDopplerPitch);
+  EXPECT_LE(audio.dopplerPitch(toListener, {0, 0, -1000}, {}, 1.0f),
+            audio.settings().maxDopplerPitch);
 
   // In the model: a source driving at the listener plays sharp.
   AudioSource& s = makeSource(oneSecond, true, {0, 0, 100});
@@ -146,6 +150,91 @@ TEST_F(AudioSystemTest, DopplerRaisesApproachingAndLowersReceding) {
   }
   ASSERT_NE(audio.voiceOf(s), nullptr);
   EXPECT_NEAR(audio.voiceOf(s)->pitch, 343.3f / (343.3f - 30.0f), 1e-3f);
+}
+
+TEST_F(AudioSystemTest, SourcesSharingAnObjectEachGetTheirOwnVoice) {
+  // A car's engine layers sit on one object with their own volume, Doppler level, blend and
+  // rolloff; another car's source sits between them in the list. Each voice is exactly what
+  // the formulas at the top of audio_system.h give for that source alone.
+  ears.transform().setPosition({3, 0, -4});
+  ears.transform().setRotation(Quat::euler(0, 30, 0));
+  GameObject& car = scene.createObject("Car");
+  car.transform().setPosition({0, 0, 60});
+  car.setActive(false);
+  struct Layer {
+    float volume, dopplerLevel, spatialBlend, pitch;
+    AudioRolloff rolloff;
+    bool mute;
+  } layers[] = {
+      {0.8f, 1.0f, 1.0f, 1.0f, AudioRolloff::Logarithmic, false},
+      {0.3f, 1.0f, 1.0f, 1.5f, AudioRolloff::Linear, false},
+      {0.5f, 0.0f, 1.0f, 1.0f, AudioRolloff::Logarithmic, false},  // no Doppler
+      {0.6f, 1.0f, 0.4f, 0.7f, AudioRolloff::Logarithmic, false},  // partly 2D
+      {0.9f, 2.0f, 1.0f, 1.0f, AudioRolloff::Logarithmic, true},   // muted
+  };
+  std::vector<AudioSource*> sources;
+  for (const Layer& l : layers) {
+    auto& s = car.addComponent<AudioSource>();
+    s.clip.set(oneSecond);
+    s.loop = true;
+    s.volume = l.volume;
+    s.dopplerLevel = l.dopplerLevel;
+    s.spatialBlend = l.spatialBlend;
+    s.pitch = l.pitch;
+    s.rolloff = l.rolloff;
+    s.mute = l.mute;
+    s.maxDistance = 100.0f;
+    sources.push_back(&s);
+  }
+  car.setActive(true);
+  AudioSource& other = makeSource(oneSecond, true, {-20, 0, 10}, "Other car");
+  other.loop = true;
+  AudioSource& paused = car.addComponent<AudioSource>();
+  paused.clip.set(oneSecond);
+  paused.loop = true;
+  paused.pause();
+  // Sources on the car after the other car's one.
+  auto& late = car.addComponent<AudioSource>();
+  late.clip.set(oneSecond);
+  late.loop = true;
+  late.volume = 0.4f;
+  late.play();
+  sources.push_back(&late);
+
+  const Vec3 listener = ears.transform().position();
+  const Quat toListenerSpace = Quat::inverse(ears.transform().rotation());
+  Vec3 last = car.transform().position();
+  for (int i = 0; i < 5; ++i) {
+    car.transform().setPosition(last + Vec3{0.1f * float(i), 0, -0.6f});
+    other.transform().setPosition(other.transform().position() + Vec3{0.5f, 0, 0});
+    engine.step();
+    const Vec3 here = car.transform().position();
+    const float dt = float(audio.lastMix().frameSeconds);
+    for (size_t k = 0; k < sources.size(); ++k) {
+      SCOPED_TRACE("frame " + std::to_string(i) + " source " + std::to_string(k));
+      const AudioSource& s = *sources[k];
+      const AudioVoice* v = audio.voiceOf(s);
+      ASSERT_NE(v, nullptr);
+      const Vec3 local = toListenerSpace * (here - listener);
+      EXPECT_EQ(v->listenerSpacePosition, local);
+      EXPECT_EQ(v->worldPosition, here);
+      const float blend = s.spatialBlend;
+      const float att =
+          AudioSystem::distanceGain(s.rolloff, local.length(), s.minDistance, s.maxDistance);
+      EXPECT_EQ(v->gain, s.mute ? 0.0f : s.volume * ((1.0f - blend) + blend * att));
+      // A source's velocity comes from its position in the frame before.
+      const Vec3 velocity = i > 0 ? (here - last) / dt : Vec3{};
+      const float doppler =
+          s.mute ? 1.0f : audio.dopplerPitch(listener - here, velocity, {}, s.dopplerLevel * blend);
+      EXPECT_EQ(v->pitch, s.effectivePitch() * doppler);
+    }
+    EXPECT_EQ(audio.voiceOf(paused), nullptr);
+    EXPECT_EQ(audio.lastMix().voices.size(), sources.size() + 1);
+    last = here;
+  }
+  // Sharp while driving at the listener, except the layer without Doppler.
+  EXPECT_GT(audio.voiceOf(*sources[0])->pitch, 1.0f);
+  EXPECT_EQ(audio.voiceOf(*sources[2])->pitch, 1.0f);
 }
 
 TEST_F(AudioSystemTest, HeadlessEnginesStaySilentAndFeedTheBackend) {
@@ -167,7 +256,8 @@ TEST_F(AudioSystemTest, RenderOfflineRecordsWhatTheSceneSounds) {
   auto level = [&](double from, double to) {
     double sum = 0;
     size_t n = 0;
-    for (size_t i = size_t(from * 8000) * 2; i < size_t(to * 8000) * 2; ++i, ++n) sum += std::abs(out[i]);
+    for (size_t i = size_t(from * 8000) * 2; i < size_t(to * 8000) * 2; ++i, ++n)
+      sum += std::abs(out[i]);
     return sum / double(n);
   };
   EXPECT_NEAR(level(0.05, 0.45), 0.5, 1e-3);  // the clip, both channels, unity gain
