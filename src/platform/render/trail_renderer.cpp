@@ -12,14 +12,20 @@ RACER_REFLECT_IMPL(TrailRenderer)
 
 void TrailRenderer::record(double now) {
   const double life = std::max(1e-3f, time);
-  // Expired points leave from the tail.
-  while (tail_ < points_.size() && !(now - points_[tail_].time < life)) ++tail_;
-  if (tail_ == points_.size()) {
-    points_.clear();
-    tail_ = 0;
-  } else if (tail_ * 2 >= points_.size()) {
-    points_.erase(points_.begin(), points_.begin() + std::ptrdiff_t(tail_));
-    tail_ = 0;
+  // Expired points leave from the tail. The oldest point's time is kept beside the buffer, so
+  // a trail with nothing to drop (most frames) does not touch its points.
+  if (pointCount() > 0 && !(now - oldestTime_ < life)) {
+    while (tail_ < points_.size() && !(now - points_[tail_].time < life)) ++tail_;
+    if (tail_ == points_.size()) {
+      points_.clear();
+      tail_ = 0;
+    } else {
+      oldestTime_ = points_[tail_].time;
+      if (tail_ * 2 >= points_.size()) {
+        points_.erase(points_.begin(), points_.begin() + std::ptrdiff_t(tail_));
+        tail_ = 0;
+      }
+    }
   }
   if (pointCount() < 2) headPinned_ = false;  // the head is a point of its own now
   if (!emitting || !isActiveAndEnabled()) {
@@ -30,6 +36,7 @@ void TrailRenderer::record(double now) {
   const Point here{t.position(), t.up(), now};
   if (pointCount() == 0) {
     points_.push_back(here);
+    oldestTime_ = here.time;
     return;
   }
   // The newest point follows the object until it is far enough from the one before it;

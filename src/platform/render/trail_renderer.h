@@ -67,6 +67,7 @@ class TrailRenderer : public Behaviour {
   // the buffer, so dropping the tail is amortised O(1) per point.
   std::vector<Point> points_;
   size_t tail_ = 0;
+  double oldestTime_ = 0.0;  // points_[tail_].time while there are points
   bool headPinned_ = false;  // the newest point is a placeholder that follows the object
 };
 
