@@ -375,11 +375,15 @@ void Vek_SceneManager::layoutStandingsPanel(int count) {
   };
   if (count <= 8) {
     // Rows for places nobody can take would show as empty boxes: only the race's are shown.
+    // Once per racer count, not every pass.
+    if (count == unusedRowsHiddenFor_) return;
+    unusedRowsHiddenFor_ = count;
     for (size_t j = size_t(std::max(count, 0)); j < managerReference.positionObject.size(); ++j)
       if (RectTransform* r = managerReference.positionObject[j].get())
         r->gameObject().setActive(false);
     return;
   }
+  unusedRowsHiddenFor_ = -1;
   auto place = [&row](int j, float y) {
     RectTransform& r = row(j);
     r.anchoredPosition.y = y;

@@ -153,6 +153,8 @@ class Vek_SceneManager : public Behaviour {
   void layoutStandingsPanel(int count);
   void playerResults();
   void setMarkerVisible(GameObject* checkpoint, bool visible);
+
+  int unusedRowsHiddenFor_ = -1;  // racer count whose unused standings rows are hidden (-1: none yet)
 };
 RACER_ENUM_NAMES(Vek_SceneManager::Switch, "Off", "On")
 
