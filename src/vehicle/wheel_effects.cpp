@@ -9,6 +9,7 @@
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/transform.h"
+#include "vehicle/skid_trail.h"
 
 namespace racer {
 
@@ -44,7 +45,9 @@ GameObject& WheelEffects::detachedHolder() {
   return *holder;
 }
 
-GameObject* WheelEffects::currentSkidTrail() const { return m_SkidTrail.get(); }
+GameObject* WheelEffects::currentSkidTrail() const {
+  return m_SkidTrail.get();
+}
 
 void WheelEffects::EmitTyreSmoke() {
   findParts();
@@ -62,9 +65,22 @@ void WheelEffects::StartSkidTrail() {
   ++skidTrailsStarted_;
   ObjectTemplate* prefab = SkidTrailPrefab.get();
   if (!prefab) return;
-  GameObject& mark = scene().instantiate(*prefab, &gameObject());
+  const Transform& source = prefab->root().transform();
   const float radius = m_WheelCollider ? m_WheelCollider->radius : 0.0f;
+  // A finished mark of the same template is handed on rather than a new copy made.
+  if (GameObject* spare = SkidTrail::takeSpare(scene(), prefab->root().handle())) {
+    Transform& t = spare->transform();
+    t.setParent(&transform(), false);
+    t.setLocalRotation(source.localRotation());
+    t.setLocalScale(source.localScale());
+    t.setLocalPosition(Vec3{0.0f, -radius, 0.0f});
+    spare->setActive(true);
+    m_SkidTrail = spare;
+    return;
+  }
+  GameObject& mark = scene().instantiate(*prefab, &gameObject());
   mark.transform().setLocalPosition(Vec3{0.0f, -radius, 0.0f});
+  if (SkidTrail* trail = mark.getComponent<SkidTrail>()) trail->setSource(prefab->root().handle());
   m_SkidTrail = &mark;
 }
 
@@ -76,7 +92,10 @@ void WheelEffects::EndSkidTrail() {
   if (!mark) return;
   // Keep its place in the world, so the mark stays where it was laid.
   mark->transform().setParent(&detachedHolder().transform(), true);
-  scene().destroy(*mark, kDetachedMarkLifetime);
+  if (SkidTrail* trail = mark->getComponent<SkidTrail>())
+    trail->finishWithin(kDetachedMarkLifetime);
+  else
+    scene().destroy(*mark, kDetachedMarkLifetime);
 }
 
 void WheelEffects::PlayAudio() {

@@ -7,7 +7,12 @@
 //                  particle and starts a skid mark (a SkidTrailPrefab instance that follows
 //                  the wheel) when none is being laid
 //   EndSkidTrail   leaves the mark lying where it was laid, under the scene's top-level
-//                  "Skid Trails - Detached" holder, and removes it 10 s later
+//                  "Skid Trails - Detached" holder, and removes it 10 s later. A mark
+//                  with a SkidTrail is kept there as a spare once it ends (cleared and
+//                  inactive); the next skid of a wheel with the same template takes it
+//                  instead of copying the template again (no allocation per skid once
+//                  the race has settled). A spare keeps the template's values from when
+//                  it was copied.
 //   PlayAudio / StopAudio  the looping screech on this object's AudioSource
 //
 // Missing parts degrade to silence or invisibility rather than faults: a car without a

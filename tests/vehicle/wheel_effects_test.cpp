@@ -15,20 +15,19 @@ namespace racer::test {
 namespace {
 
 std::unique_ptr<ObjectTemplate> skidMarkTemplate(float persistTime) {
-  auto made = ObjectTemplate::fromJson(
-      nullptr, "Skid Trail",
-      {{"name", "Skid Trail"},
-       {"components",
-        {{{"type", "TrailRenderer"}, {"time", 10}, {"width", 0.2}},
-         {{"type", "SkidTrail"}, {"m_PersistTime", persistTime}}}}});
+  auto made =
+      ObjectTemplate::fromJson(nullptr, "Skid Trail",
+                               {{"name", "Skid Trail"},
+                                {"components",
+                                 {{{"type", "TrailRenderer"}, {"time", 10}, {"width", 0.2}},
+                                  {{"type", "SkidTrail"}, {"m_PersistTime", persistTime}}}}});
   EXPECT_TRUE(made) << made.message();
   return std::move(made.value());
 }
 
 struct WheelEffectsTest : DriveWorld {
   std::unique_ptr<ObjectTemplate> mark = skidMarkTemplate(30.0f);
-  std::unique_ptr<AudioClip> screech =
-      AudioClip::fromSamples(std::vector<float>(8000, 0.1f), 8000);
+  std::unique_ptr<AudioClip> screech = AudioClip::fromSamples(std::vector<float>(8000, 0.1f), 8000);
   ParticleSystem* smoke = nullptr;
   bool floorBuilt = false;
 
@@ -85,7 +84,8 @@ TEST_F(WheelEffectsTest, TwoSlippingWheelsBothSmokeAndLayMarksButOnlyTheFirstScr
   EXPECT_FALSE(car.wheels[3]->getComponent<AudioSource>()->isPlaying());
 }
 
-TEST_F(WheelEffectsTest, AMarkStaysWhereItWasLaidAndGoesAfterTheShorterOfTenSecondsAndItsPersistTime) {
+TEST_F(WheelEffectsTest,
+       AMarkStaysWhereItWasLaidAndGoesAfterTheShorterOfTenSecondsAndItsPersistTime) {
   struct Case {
     float persist;
     double lifetime;
@@ -113,10 +113,101 @@ TEST_F(WheelEffectsTest, AMarkStaysWhereItWasLaidAndGoesAfterTheShorterOfTenSeco
     simulate(c.lifetime - 0.1);
     ASSERT_TRUE(laid);
     EXPECT_LT((laid->transform().position() - where).length(), 1e-4f);
+    EXPECT_TRUE(laid->activeInHierarchy());
     simulate(0.2);
-    EXPECT_FALSE(laid);
+    // Gone from the road: put away cleared, for the next skid to take.
+    ASSERT_TRUE(laid);
+    EXPECT_FALSE(laid->activeInHierarchy());
+    EXPECT_EQ(laid->getComponent<TrailRenderer>()->pointCount(), 0u);
+    EXPECT_TRUE(laid->getComponent<SkidTrail>()->spare());
     scene.destroyImmediate(*car.root);
   }
+}
+
+TEST_F(WheelEffectsTest, TheNextSkidTakesAFinishedMarkClearedButNeverOneStillLying) {
+  Car car = makeEffectsCar();
+  settle(0.2);
+  auto skid = [&](WheelEffects& wheel) {
+    wheel.EmitTyreSmoke();
+    simulate(0.3);
+    Ref<GameObject> laid = wheel.currentSkidTrail();
+    wheel.EndSkidTrail();
+    return laid;
+  };
+  WheelEffects& front = *car.effects[0];
+  WheelEffects& rear = *car.effects[3];
+  Ref<GameObject> first = skid(front);
+  ASSERT_TRUE(first);
+  EXPECT_GT(first->getComponent<TrailRenderer>()->pointCount(), 0u);
+  simulate(1.0);
+  Ref<GameObject> second = skid(rear);  // the first still lies on the road
+  ASSERT_TRUE(second);
+  EXPECT_NE(second.get(), first.get());
+
+  simulate(WheelEffects::kDetachedMarkLifetime - 1.0);  // the first has ended, the second not
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->activeInHierarchy());
+  EXPECT_TRUE(second->activeInHierarchy());
+  const size_t objects = scene.objectCount();
+  rear.EmitTyreSmoke();
+  GameObject* third = rear.currentSkidTrail();
+  EXPECT_EQ(third, first.get());
+  EXPECT_EQ(scene.objectCount(), objects);
+  EXPECT_TRUE(third->activeInHierarchy());
+  EXPECT_EQ(third->transform().parent(), &car.wheels[3]->transform());
+  EXPECT_LT((third->transform().localPosition() - Vec3{0, -0.35f, 0}).length(), 1e-5f);
+  EXPECT_LT((third->transform().localRotation() * Vec3{0, 0, 1} - Vec3{0, 0, 1}).length(), 1e-5f);
+  EXPECT_EQ(third->getComponent<TrailRenderer>()->pointCount(), 0u);
+  EXPECT_FALSE(third->getComponent<SkidTrail>()->removalScheduled());
+  engine.step();
+  EXPECT_EQ(third->getComponent<TrailRenderer>()->pointCount(), 1u);  // a new mark from here
+
+  // Laid again, it stays its full time once more.
+  simulate(0.3);
+  const Vec3 where = third->transform().position();
+  rear.EndSkidTrail();
+  car.root->transform().setPosition(car.root->transform().position() + Vec3{5, 0, 5});
+  simulate(WheelEffects::kDetachedMarkLifetime - 0.1);
+  EXPECT_TRUE(third->activeInHierarchy());
+  EXPECT_LT((third->transform().position() - where).length(), 1e-4f);
+  simulate(0.2);
+  EXPECT_FALSE(third->activeInHierarchy());
+}
+
+TEST_F(WheelEffectsTest, MarksOfAnotherTemplateOrWithoutASkidTrailAreNotReused) {
+  Car car = makeEffectsCar();
+  settle(0.2);
+  WheelEffects& wheel = *car.effects[1];
+  wheel.EmitTyreSmoke();
+  engine.step();
+  Ref<GameObject> laid = wheel.currentSkidTrail();
+  wheel.EndSkidTrail();
+  simulate(WheelEffects::kDetachedMarkLifetime + 0.2);
+  ASSERT_TRUE(laid);
+  ASSERT_TRUE(laid->getComponent<SkidTrail>()->spare());
+
+  // Another template: a copy of its own.
+  std::unique_ptr<ObjectTemplate> other = skidMarkTemplate(30.0f);
+  wheel.SkidTrailPrefab.set(other.get());
+  wheel.EmitTyreSmoke();
+  EXPECT_NE(wheel.currentSkidTrail(), laid.get());
+  EXPECT_FALSE(laid->activeInHierarchy());
+  wheel.EndSkidTrail();
+
+  // A template without a SkidTrail: the mark is destroyed after its 10 s.
+  auto plain = ObjectTemplate::fromJson(
+      nullptr, "Plain Mark",
+      {{"name", "Plain Mark"}, {"components", {{{"type", "TrailRenderer"}}}}});
+  ASSERT_TRUE(plain) << plain.message();
+  wheel.SkidTrailPrefab.set(plain.value().get());
+  wheel.EmitTyreSmoke();
+  Ref<GameObject> bare = wheel.currentSkidTrail();
+  ASSERT_TRUE(bare);
+  wheel.EndSkidTrail();
+  simulate(WheelEffects::kDetachedMarkLifetime - 0.1);
+  EXPECT_TRUE(bare);
+  simulate(0.2);
+  EXPECT_FALSE(bare);
 }
 
 TEST_F(WheelEffectsTest, ADisabledScreechSourceStaysSilentAndIsNotPlaying) {
