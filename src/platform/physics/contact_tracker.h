@@ -5,8 +5,7 @@
 // on every run. Internal to the physics layer.
 #include <array>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -61,7 +60,44 @@ class ContactTracker {
   size_t triggerPairCount() const { return prevTriggers_.size(); }
   size_t collisionPairCount() const { return prevCollisions_.size(); }
 
+  /// The Collision handed to onCollisionEnter / Stay, kept so its contact list keeps its room
+  /// from step to step. Null while it is in use (a callback that steps the world again).
+  Collision* borrowCollision() {
+    if (collisionLent_) return nullptr;
+    collisionLent_ = true;
+    return &collision_;
+  }
+  void returnCollision() { collisionLent_ = false; }
+
  private:
+  /// Pair keys, each with a number (an index into a list): open addressing over a table that
+  /// only grows, so clearing and refilling it step after step allocates nothing.
+  class KeyIndex {
+   public:
+    /// Adds `key` with `value` unless it is there; returns its value and whether it was added.
+    std::pair<uint32_t, bool> insert(uint64_t key, uint32_t value = 0);
+    bool contains(uint64_t key) const;
+    void clear();
+    size_t size() const { return size_; }
+    void swap(KeyIndex& other) noexcept {
+      slots_.swap(other.slots_);
+      std::swap(size_, other.size_);
+      std::swap(stamp_, other.stamp_);
+    }
+
+   private:
+    struct Slot {
+      uint64_t key;
+      uint32_t value;
+      uint32_t stamp;  // == stamp_: in use
+    };
+    size_t home(uint64_t key) const;
+    void grow();
+    std::vector<Slot> slots_;  // size a power of two, at most half full
+    size_t size_ = 0;
+    uint32_t stamp_ = 1;
+  };
+
   struct Pair {
     uint64_t key = 0;
     Handle a, b;
@@ -77,13 +113,15 @@ class ContactTracker {
 
   // Previous step.
   std::vector<Pair> prevTriggers_, prevCollisions_;
-  std::unordered_set<uint64_t> prevTriggerKeys_, prevCollisionKeys_;
+  KeyIndex prevTriggerKeys_, prevCollisionKeys_;
   // This step.
   std::vector<Pair> curTriggers_, sweeps_;
-  std::unordered_set<uint64_t> curTriggerKeys_, sweepKeys_;
+  KeyIndex curTriggerKeys_, sweepKeys_;
   std::vector<Touch> touches_;
-  std::unordered_map<uint64_t, size_t> touchIndex_;
-  std::unordered_set<uint64_t> scratchKeys_;
+  KeyIndex touchIndex_;
+  KeyIndex scratchKeys_;
+  Collision collision_;
+  bool collisionLent_ = false;
 };
 
 }  // namespace racer

@@ -254,7 +254,20 @@ Collider* resolveCollider(Handle h) {
 }  // namespace
 
 void PhysicsWorld::dispatch(const StepEvents& events) {
-  Collision collision;
+  // The tracker's Collision keeps its contact list's room from step to step; a dispatch from
+  // inside a callback (which steps the world again) uses one of its own.
+  struct Lent {
+    ContactTracker& tracker;
+    Collision* collision;
+    ~Lent() {
+      if (!collision) return;
+      collision->collider = nullptr;
+      collision->rigidbody = nullptr;
+      tracker.returnCollision();
+    }
+  } lent{native_->tracker, native_->tracker.borrowCollision()};
+  Collision own;
+  Collision& collision = lent.collision ? *lent.collision : own;
   for (const PhysicsEvent& e : events.events) {
     Collider* a = resolveCollider(e.a);
     Collider* b = resolveCollider(e.b);
