@@ -58,6 +58,9 @@ Color TrailRenderer::colorAt(double age) const {
 }
 
 void TrailRenderer::onCreate() {
+  // Room for a short trail up front (a skid mark of a second or so), rather than growing the
+  // buffer point by point while it is laid.
+  points_.reserve(kReservedPoints);
   scene().system<RenderWorld>().add(*this);
 }
 

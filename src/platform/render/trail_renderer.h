@@ -31,6 +31,9 @@ class TrailRenderer : public Behaviour {
     double time;    ///< game time when recorded (s)
   };
 
+  /// Points the buffer has room for from the start (it grows beyond when needed).
+  static constexpr size_t kReservedPoints = 64;
+
   float time = 5.0f;               ///< how long a point stays (s, > 0)
   float width = 0.3f;              ///< ribbon width (m, >= 0)
   Color startColor{1, 1, 1, 1};    ///< colour at the object (newest point)
@@ -39,10 +42,12 @@ class TrailRenderer : public Behaviour {
   bool emitting = true;            ///< records new points; false lets the trail fade out
   TrailAlignment alignment = TrailAlignment::Surface;
 
+  /// Points the buffer holds without growing (diagnostics, tests).
+  size_t capacity() const { return points_.capacity(); }
   /// Points from the oldest to the newest.
   std::span<const Point> points() const { return {points_.data() + tail_, points_.size() - tail_}; }
   size_t pointCount() const { return points_.size() - tail_; }
-  /// Drops every point.
+  /// Drops every point (the buffer keeps its room).
   void clear() {
     points_.clear();
     tail_ = 0;

@@ -107,6 +107,9 @@ TEST_F(RenderFixture, ALongTrailKeepsItsNewestPointsInOrder) {
   trail.minVertexDistance = 0.5f;
   // Many times the trail's life, 1 m per frame: the trail is always the last points laid,
   // one metre apart and none older than `time`, however often the old ones drop off.
+  // It never needs more room than it starts with: no buffer growth while it is laid.
+  const size_t room = trail.capacity();
+  EXPECT_GE(room, TrailRenderer::kReservedPoints);
   size_t longest = 0;
   for (int i = 0; i < 400; ++i) {
     wheel.transform().setPosition({0, 0, float(i)});
@@ -122,9 +125,11 @@ TEST_F(RenderFixture, ALongTrailKeepsItsNewestPointsInOrder) {
   }
   EXPECT_GE(longest, 24u);
   EXPECT_LE(longest, 26u);
+  EXPECT_EQ(trail.capacity(), room);
   trail.clear();
   EXPECT_EQ(trail.pointCount(), 0u);
   EXPECT_TRUE(trail.points().empty());
+  EXPECT_EQ(trail.capacity(), room);  // kept for the next trail
   wheel.transform().setPosition({0, 0, 500});
   frames(1);
   ASSERT_EQ(trail.pointCount(), 1u);
