@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "data/audio_data.h"
 #include "data/input_data.h"
@@ -320,6 +321,23 @@ void Vek_SceneManager::arrowStep() {
   setActive(managerReference.wrongWayWarning, wrongWay);
 }
 
+namespace {
+
+/// True when `text` already reads "<place>   <name>" (the standings line is rebuilt only
+/// when it would change).
+bool isStandingsLine(const std::string& text, int place, const std::string& name) {
+  char digits[12];
+  int len = 0;
+  for (unsigned v = unsigned(place); len == 0 || v > 0; v /= 10) digits[len++] = char('0' + v % 10);
+  const size_t head = size_t(len) + 3;
+  if (text.size() != head + name.size()) return false;
+  for (int k = 0; k < len; ++k)
+    if (text[size_t(k)] != digits[len - 1 - k]) return false;
+  return text.compare(size_t(len), 3, "   ") == 0 && text.compare(head, name.size(), name) == 0;
+}
+
+}  // namespace
+
 void Vek_SceneManager::CalculateRacerPositions() {
   canCalculatePosition = false;
   const size_t n = racerInfo.size();
@@ -340,7 +358,8 @@ void Vek_SceneManager::CalculateRacerPositions() {
     const int p = info.position;
     if (p >= 1 && size_t(p) <= managerReference.positionText.size()) {
       if (Text* line = managerReference.positionText[size_t(p - 1)].get())
-        line->text = std::to_string(p) + "   " + info.racerName;
+        if (!isStandingsLine(line->text, p, info.racerName))
+          line->text = std::to_string(p) + "   " + info.racerName;
     }
   }
 

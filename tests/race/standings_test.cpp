@@ -67,6 +67,26 @@ TEST_F(Standings, ExactTiesShareTheWorstPlaceOfTheirGroup) {
   EXPECT_EQ(manager->managerReference.positionText[1]->text, "2   Marco");
 }
 
+TEST_F(Standings, LinesFollowPlacesAndNamesPastNinthPlace) {
+  setUpRace(12);
+  std::vector<int> places(12);
+  for (int i = 0; i < 12; ++i) places[size_t(i)] = 12 - i;  // the player last
+  scoreForPlaces(places);
+  manager->CalculateRacerPositions();
+  manager->CalculateRacerPositions();  // the lines are written from the places of the pass before
+  auto line = [&](int place) {
+    return manager->managerReference.positionText[size_t(place - 1)]->text;
+  };
+  EXPECT_EQ(line(12), "12   " + info(0).racerName);
+  EXPECT_EQ(line(1), "1   " + info(11).racerName);
+  // A line that reads right is left as it is; a renamed racer or a changed line is rewritten.
+  info(0).racerName = "Ace";
+  manager->managerReference.positionText[0]->text = "1   " + info(11).racerName + "x";
+  manager->CalculateRacerPositions();
+  EXPECT_EQ(line(12), "12   Ace");
+  EXPECT_EQ(line(1), "1   " + info(11).racerName);
+}
+
 TEST_F(Standings, AScoreThatIsNotANumberKeepsItsPlace) {
   setUpRace(3);
   info(0).positionScore = 10;
