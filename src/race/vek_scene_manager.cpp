@@ -98,11 +98,20 @@ void Vek_SceneManager::onUpdate() {
   }
 
   RacerInfo& player = entry(racerInfo, 0, "racerInfo");
-  require(managerReference.playerPositionText.get(), "playerPositionText").text =
-      std::to_string(player.position) + "/" + std::to_string(n);
-  require(managerReference.playerLapText.get(), "playerLapText").text =
-      "Lap     " + std::to_string(player.lap) + " / " +
-      std::to_string(entry(data.raceLaps, r, "RaceData raceLaps"));
+  Text& positionLabel = require(managerReference.playerPositionText.get(), "playerPositionText");
+  Text& lapLabel = require(managerReference.playerLapText.get(), "playerLapText");
+  const int laps = entry(data.raceLaps, r, "RaceData raceLaps");
+  // The labels are formatted again only when a number in them changes (or someone else
+  // wrote to them since).
+  const ShownLabels shown{player.position, n, player.lap, laps};
+  if (!(shown == shownLabels_) || positionLabel.text != shownPositionText_ ||
+      lapLabel.text != shownLapText_) {
+    shownLabels_ = shown;
+    shownPositionText_ = std::to_string(player.position) + "/" + std::to_string(n);
+    shownLapText_ = "Lap     " + std::to_string(player.lap) + " / " + std::to_string(laps);
+    positionLabel.text = shownPositionText_;
+    lapLabel.text = shownLapText_;
+  }
 
   countdownStep(Time::deltaTime());
   GenTimeSpanFromSeconds(gameTime);

@@ -67,15 +67,15 @@ class Vek_SceneManager : public Behaviour {
   AssetRef<InputData> inputData;                ///< pause key
   /// Set the amount of time to be counted down before the race starts. (s, 0..60)
   float readyTime = 0.0f;
-  bool canCalculatePosition = false;  ///< a standings pass may start
-  std::vector<RacerInfo> racerInfo;   ///< one record per racer, index = racer index
+  bool canCalculatePosition = false;         ///< a standings pass may start
+  std::vector<RacerInfo> racerInfo;          ///< one record per racer, index = racer index
   std::vector<Ref<GameObject>> spawnPoints;  ///< entry 0 the player's start, k opponent k's
   ManagerReference managerReference;         ///< the scene's UI and course references
   /// Configure mode should only be turned on when you're ready to update your waypoint settings.
   Switch configureMode = Switch::Off;
   /// Set the number of waypoints for this scene. (1..100)
   int32_t TotalWaypoints = 0;
-  std::vector<Ref<GameObject>> Waypoints;        ///< the checkpoints in course order
+  std::vector<Ref<GameObject>> Waypoints;          ///< the checkpoints in course order
   std::vector<Ref<Vek_Waypoint>> waypointScripts;  ///< checkpoints created by the tool
 
   // ---- Working state -----------------------------------------------------------------------
@@ -83,17 +83,17 @@ class Vek_SceneManager : public Behaviour {
   Ref<GameObject> emptyObject;            ///< the music object "Audio Clip: Music"
   Ref<AudioSource> raceMusicAudioSource;  ///< the music player
   Ref<CarUserControl> playerController;   ///< the player's input on the player's car
-  float gameTime = 0.0f;    ///< countdown: time left; from the start: race time (s)
-  std::string timeString;   ///< last formatted time
-  bool wrongWay = false;    ///< the player drives away from the next checkpoint
-  bool gamePaused = false;  ///< the pause window is open
-  bool gameStarted = false;  ///< set-up done; the per-frame loop runs
-  bool readyTimer = false;   ///< countdown armed, cars not yet released
-  bool countUp = false;      ///< the race clock runs
-  bool countDown = false;    ///< the countdown clock runs
-  bool playedRaceTimerAudio = false;  ///< the countdown sound has started
-  std::vector<int32_t> toSort;  ///< scratch: racer places
-  std::vector<float> toSort2;   ///< scratch: racer scores
+  float gameTime = 0.0f;                  ///< countdown: time left; from the start: race time (s)
+  std::string timeString;                 ///< last formatted time
+  bool wrongWay = false;                  ///< the player drives away from the next checkpoint
+  bool gamePaused = false;                ///< the pause window is open
+  bool gameStarted = false;               ///< set-up done; the per-frame loop runs
+  bool readyTimer = false;                ///< countdown armed, cars not yet released
+  bool countUp = false;                   ///< the race clock runs
+  bool countDown = false;                 ///< the countdown clock runs
+  bool playedRaceTimerAudio = false;      ///< the countdown sound has started
+  std::vector<int32_t> toSort;            ///< scratch: racer places
+  std::vector<float> toSort2;             ///< scratch: racer scores
 
   template <class V>
   void reflect(V& v) {
@@ -101,8 +101,8 @@ class Vek_SceneManager : public Behaviour {
         "opponentVehicles", opponentVehicles)("audioData", audioData)("inputData", inputData)(
         "readyTime", readyTime)("racerInfo", racerInfo)("spawnPoints", spawnPoints)(
         "managerReference", managerReference)("configureMode", configureMode)(
-        "TotalWaypoints", TotalWaypoints)("Waypoints", Waypoints)(
-        "waypointScripts", waypointScripts);
+        "TotalWaypoints", TotalWaypoints)("Waypoints", Waypoints)("waypointScripts",
+                                                                  waypointScripts);
   }
   RACER_REFLECT()
 
@@ -154,7 +154,15 @@ class Vek_SceneManager : public Behaviour {
   void playerResults();
   void setMarkerVisible(GameObject* checkpoint, bool visible);
 
-  int unusedRowsHiddenFor_ = -1;  // racer count whose unused standings rows are hidden (-1: none yet)
+  struct ShownLabels {
+    int position = -1, racers = -1, lap = -1, laps = -1;
+    bool operator==(const ShownLabels&) const = default;
+  };
+  ShownLabels shownLabels_;        // the numbers the player's place and lap labels show
+  std::string shownPositionText_;  // what was written to the place label
+  std::string shownLapText_;       // what was written to the lap label
+  int unusedRowsHiddenFor_ =
+      -1;  // racer count whose unused standings rows are hidden (-1: none yet)
 };
 RACER_ENUM_NAMES(Vek_SceneManager::Switch, "Off", "On")
 
