@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
       o.maxSeconds = 600.0;
       constexpr int kSettleFrames = 250;  // 5 s at the 0.02 s step
       int frames = 0;
-      uint64_t settled = 0;
+      uint64_t settled = 0, last = 0;  // counts after the settling frame and the last frame
       o.afterFrame = [&](Engine&) {
-        if (++frames == kSettleFrames) settled = gAllocations.load(std::memory_order_relaxed);
+        last = gAllocations.load(std::memory_order_relaxed);
+        if (++frames == kSettleFrames) settled = last;
       };
       RaceRunOutcome out = runRace(o);
       if (out.status != 0) {
@@ -94,9 +95,9 @@ int main(int argc, char** argv) {
       for (const auto& racer : out.result.racers) finished += racer.finished;
       rusage usage{};
       getrusage(RUSAGE_SELF, &usage);
-      const uint64_t after = gAllocations.load(std::memory_order_relaxed);
+      // Up to the last frame: the results table and the engine's shutdown are not frames.
       const double perFrame =
-          frames > kSettleFrames ? double(after - settled) / double(frames - kSettleFrames) : 0.0;
+          frames > kSettleFrames ? double(last - settled) / double(frames - kSettleFrames) : 0.0;
       std::printf("%-18s %5d %5d %9.1fs %8.3fs %9.0fx %5d/%-3d %12.1f %13.2f\n",
                   races[r].first.c_str(), cars, laps, out.result.simulatedSeconds,
                   out.result.wallSeconds, out.result.speedup, finished, cars,
