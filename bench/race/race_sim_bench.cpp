@@ -18,12 +18,14 @@
 #include "game/game_registry.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/physics/bullet_memory.h"
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};
 }  // namespace
 
-// Every heap allocation of the process is counted (the count is all this program adds).
+// Every heap allocation of the process through new is counted (the count is all this program
+// adds), and Bullet's, which its free lists count.
 void* operator new(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
       int frames = 0;
       uint64_t settled = 0, last = 0;  // counts after the settling frame and the last frame
       o.afterFrame = [&](Engine&) {
-        last = gAllocations.load(std::memory_order_relaxed);
+        last = gAllocations.load(std::memory_order_relaxed) + bullet_memory::heapAllocations();
         if (++frames == kSettleFrames) settled = last;
       };
       RaceRunOutcome out = runRace(o);

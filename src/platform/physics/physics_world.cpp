@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/mass_properties.h"
@@ -35,8 +36,8 @@ Vec3 absScale(const Transform& t) {
 
 /// Pose of a collider's shape in its body object's frame (unscaled m), from the local poses
 /// along the hierarchy (exact and repeatable, so it only changes when code changes it).
-bool relativePose(const GameObject& colliderObject, const GameObject& bodyObject, const Vec3& center,
-                  Vec3& pos, Quat& rot) {
+bool relativePose(const GameObject& colliderObject, const GameObject& bodyObject,
+                  const Vec3& center, Vec3& pos, Quat& rot) {
   Vec3 p = center;
   Quat q = Quat::identity();
   const GameObject* o = &colliderObject;
@@ -64,7 +65,8 @@ btTransform colliderWorldPose(const Collider& c) {
 
 int depthOf(const GameObject& o) {
   int d = 0;
-  for (const GameObject* p = o.transform().parentObject(); p; p = p->transform().parentObject()) ++d;
+  for (const GameObject* p = o.transform().parentObject(); p; p = p->transform().parentObject())
+    ++d;
   return d;
 }
 
@@ -80,9 +82,12 @@ struct FastBodySweep : btCollisionWorld::ConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return proxy->m_clientObject != self && ConvexResultCallback::needsCollision(proxy);
   }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
+    const btVector3 n =
+        normalInWorldSpace
+            ? r.m_hitNormalLocal
+            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     // Surfaces it is leaving, or already touches (the ordinary contact handles those).
     if (n.dot(motion) >= 0 || r.m_hitFraction < btScalar(1e-4)) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
@@ -100,7 +105,8 @@ void wakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* ob
     const btCollisionObject* other = m->getBody0() == object   ? m->getBody1()
                                      : m->getBody1() == object ? m->getBody0()
                                                                : nullptr;
-    if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+    if (other && !other->isStaticOrKinematicObject())
+      const_cast<btCollisionObject*>(other)->activate(true);
   }
 }
 
@@ -172,9 +178,8 @@ std::unique_ptr<BuiltShape> makeShape(const Collider& collider, const ColliderSh
         out->vertexData.push_back(v.z * scale.z);
       }
       if (forBody) {
-        auto hull = std::make_unique<btConvexHullShape>(out->vertexData.data(),
-                                                        int(mesh->vertices.size()),
-                                                        int(3 * sizeof(btScalar)));
+        auto hull = std::make_unique<btConvexHullShape>(
+            out->vertexData.data(), int(mesh->vertices.size()), int(3 * sizeof(btScalar)));
         hull->optimizeConvexHull();
         hull->setMargin(0.01f);  // hulls grow by their margin; keep the error at a centimetre
         out->shape = std::move(hull);
@@ -197,7 +202,14 @@ std::unique_ptr<BuiltShape> makeShape(const Collider& collider, const ColliderSh
 
 // ---- Life cycle ------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), native_(std::make_unique<PhysicsNative>()) {
+namespace {
+// Bullet's small arrays come from free lists from the start of the program.
+const bool kBulletMemoryInstalled = (bullet_memory::install(), true);
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Scene& scene)
+    : scene_(scene), native_(std::make_unique<PhysicsNative>()) {
+  (void)kBulletMemoryInstalled;
   gCalculateCombinedFrictionCallback = &averageFriction;
   gCalculateCombinedRestitutionCallback = &averageRestitution;
   btDiscreteDynamicsWorld& w = native_->world;
@@ -225,9 +237,13 @@ PhysicsWorld::~PhysicsWorld() {
   colliders_.clear();
 }
 
-PhysicsWorld* PhysicsWorld::of(Scene& scene) { return scene.findSystem<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::of(Scene& scene) {
+  return scene.findSystem<PhysicsWorld>();
+}
 
-PhysicsWorld& PhysicsWorld::get(Scene& scene) { return scene.system<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::get(Scene& scene) {
+  return scene.system<PhysicsWorld>();
+}
 
 void PhysicsWorld::setSettings(const Settings& settings) {
   settings_ = settings;
@@ -305,7 +321,8 @@ void PhysicsWorld::addBody(RigidBody& rb) {
   slot->compound = std::make_unique<btCompoundShape>(false, 0);
   const float mass = rb.mass > 0 ? rb.mass : 1e-3f;
   const btScalar i = btScalar(0.1) * mass;
-  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, slot->compound.get(), btVector3(i, i, i));
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, slot->compound.get(),
+                                                btVector3(i, i, i));
   info.m_startWorldTransform = objectPose(rb.gameObject());
   slot->body = std::make_unique<btRigidBody>(info);
   slot->body->setUserPointer(slot.get());
@@ -373,7 +390,8 @@ void PhysicsWorld::dropDestroyed() {
   }
 }
 
-// ---- Structure -----------------------------------------------------------------------------------
+// ---- Structure
+// -----------------------------------------------------------------------------------
 
 void PhysicsWorld::flush() const {
   if (dirty_ && !stepping_) const_cast<PhysicsWorld*>(this)->flushNow();
@@ -483,7 +501,8 @@ void PhysicsWorld::assignCollider(ColliderSlot& slot) {
   object->setFriction(settings_.friction);
   object->setRestitution(settings_.bounciness);
   if (want == ColliderRole::Trigger) {
-    object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    object->setCollisionFlags(object->getCollisionFlags() |
+                              btCollisionObject::CF_NO_CONTACT_RESPONSE);
     w.addCollisionObject(object.get(), groups::kTrigger, groups::kTriggerMask);
     slot.body = target;
   } else {
@@ -548,8 +567,8 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
   b.depth = depthOf(obj);
   body.setCenterOfMassTransform(objectPose(obj) * mp.bodyFrame);
 
-  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                           btCollisionObject::CF_STATIC_OBJECT);
+  int flags = body.getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   if (rb.isKinematic) {
     body.setMassProps(0, btVector3(0, 0, 0));
     body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT |
@@ -623,7 +642,8 @@ void PhysicsWorld::applyBodyParameters(BodySlot& b, bool force) {
   a.centerOfMass = rb.centerOfMass;
 }
 
-// ---- Stepping ---------------------------------------------------------------------------------------
+// ---- Stepping
+// ---------------------------------------------------------------------------------------
 
 void PhysicsWorld::syncBeforeStep(float dt) {
   dropDestroyed();
@@ -705,7 +725,8 @@ void PhysicsWorld::syncBeforeStep(float dt) {
         b.version = v;
       }
       btVector3 lin, ang;
-      btTransformUtil::calculateVelocity(body.getInterpolationWorldTransform(), target, dt, lin, ang);
+      btTransformUtil::calculateVelocity(body.getInterpolationWorldTransform(), target, dt, lin,
+                                         ang);
       b.v0 = lin;
       b.w0 = ang;
       b.kinematicVelocityKnown = true;
@@ -754,8 +775,10 @@ void PhysicsWorld::clampFastBodies() {
     FastBodySweep cb(&body, motion);
     w.convexSweepTest(&ball, btTransform(pose1.getBasis(), b.com0), pose1, cb, 0);
     if (!cb.hasHit()) continue;
-    const btScalar back = std::min<btScalar>(btScalar(0.01) / motion.length(), cb.m_closestHitFraction);
-    body.setCenterOfMassTransform(btTransform(pose1.getBasis(), b.com0 + motion * (cb.m_closestHitFraction - back)));
+    const btScalar back =
+        std::min<btScalar>(btScalar(0.01) / motion.length(), cb.m_closestHitFraction);
+    body.setCenterOfMassTransform(
+        btTransform(pose1.getBasis(), b.com0 + motion * (cb.m_closestHitFraction - back)));
   }
 }
 
@@ -766,7 +789,8 @@ void PhysicsWorld::writeBack() {
     b->component->gameObject().transform().setPositionAndRotation(fromBt(pose.getOrigin()),
                                                                   fromBt(pose.getRotation()));
   }
-  for (BodySlot* b : native_->writeOrder) b->version = b->component->gameObject().transform().version();
+  for (BodySlot* b : native_->writeOrder)
+    b->version = b->component->gameObject().transform().version();
 }
 
 void PhysicsWorld::fixedStep(Scene& /*scene*/, float dt) {
@@ -822,7 +846,8 @@ void PhysicsWorld::fixedStep(Scene& /*scene*/, float dt) {
   flushNow();
 }
 
-// ---- Characters ------------------------------------------------------------------------------------
+// ---- Characters
+// ------------------------------------------------------------------------------------
 
 void PhysicsWorld::addCharacter(CharacterController& character) {
   if (character.slot_) return;
@@ -855,12 +880,13 @@ void PhysicsWorld::syncCharacter(CharacterSlot& s) {
     s.shape = std::make_unique<btCapsuleShape>(radius, height - 2.0f * radius);
     s.object = std::make_unique<btCollisionObject>();
     s.object->setCollisionShape(s.shape.get());
-    s.object->setCollisionFlags(s.object->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    s.object->setCollisionFlags(s.object->getCollisionFlags() |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
     s.object->setUserPointer(&s);
     s.object->setUserIndex(int(NativeKind::Character));
     s.object->setFriction(settings_.friction);
-    s.object->setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                            toBt(c.transform().position() + c.center)));
+    s.object->setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), toBt(c.transform().position() + c.center)));
     w.addCollisionObject(s.object.get(), groups::kCharacter, groups::kCharacterMask);
     s.object->forceActivationState(DISABLE_DEACTIVATION);
     s.radius = radius;

@@ -1,5 +1,6 @@
 target_sources(racer_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/box_collider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bullet_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/capsule_collider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/character_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/collider.cpp
