@@ -124,6 +124,38 @@ bool segmentEntersBox(const btVector3& from, const btVector3& inv, const btVecto
   return t0 <= t1;
 }
 
+/// Slack (m) around a box shape's true faces within which Bullet's ray test against it may
+/// still report a hit: its convex cast stops once it comes within 1 cm of the surface. Ten
+/// times that, so a segment further out can be turned away without asking Bullet.
+constexpr btScalar kBoxShapeSlack = btScalar(0.1);
+
+/// False when the segment from -> to certainly misses `object`'s shape, a box: it passes
+/// outside the box grown by kBoxShapeSlack (and rounding) in the box's own frame. Other shapes
+/// are left to Bullet (true).
+bool mayHitBoxShape(const btCollisionObject& object, const btVector3& from, const btVector3& to,
+                    btScalar size) {
+  const btCollisionShape* shape = object.getCollisionShape();
+  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+  const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+  const btTransform& pose = object.getWorldTransform();
+  const btVector3 a = pose.invXform(from), b = pose.invXform(to);
+  const btScalar pad = kBoxShapeSlack + btScalar(1e-5) * (size + half.length());
+  btScalar t0 = 0, t1 = 1;
+  for (int k = 0; k < 3; ++k) {
+    const btScalar lo = -half[k] - pad, hi = half[k] + pad, d = b[k] - a[k];
+    if (std::fabs(d) < btScalar(1e-12)) {
+      if (a[k] < lo || a[k] > hi) return false;
+      continue;
+    }
+    btScalar n0 = (lo - a[k]) / d, n1 = (hi - a[k]) / d;
+    if (n0 > n1) std::swap(n0, n1);
+    t0 = std::max(t0, n0);
+    t1 = std::min(t1, n1);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
 /// Slack (m) around a segment's own box when picking the boxes it may enter (grown with the
 /// segment's length and distance from the origin): far more than the rounding of the exact
 /// test, which then sees every box it would have passed on its own.
@@ -197,6 +229,9 @@ void indexedRayTest(const RayCache& rays, const btVector3& from, const btVector3
       if (!segmentEntersBox(from, inv, proxy->m_aabbMin, proxy->m_aabbMax, cb.m_closestHitFraction))
         continue;
       if (!cb.needsCollision(proxy)) continue;
+      // The feelers cross the box of a gate set at an angle to the axes far more often
+      // than the gate itself.
+      if (!mayHitBoxShape(*object, from, to, size)) continue;
       const btTransform fromT(btMatrix3x3::getIdentity(), from),
           toT(btMatrix3x3::getIdentity(), to);
       btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
