@@ -129,9 +129,11 @@ bool segmentEntersBox(const btVector3& from, const btVector3& inv, const btVecto
 /// times that, so a segment further out can be turned away without asking Bullet.
 constexpr btScalar kBoxShapeSlack = btScalar(0.1);
 
-/// False when the segment from -> to certainly misses `object`'s shape, a box: it passes
-/// outside the box grown by kBoxShapeSlack (and rounding) in the box's own frame. Other shapes
-/// are left to Bullet (true).
+/// False when Bullet's ray test certainly finds no hit on `object`'s shape, a box: the segment
+/// from -> to passes outside the box grown by kBoxShapeSlack (and rounding) in the box's own
+/// frame, or starts inside the box shrunk by as much (the convex cast reports no hit for a
+/// start inside: it only takes a hit after stepping up to a plane that has the whole box
+/// behind it). Other shapes are left to Bullet (true).
 bool mayHitBoxShape(const btCollisionObject& object, const btVector3& from, const btVector3& to,
                     btScalar size) {
   const btCollisionShape* shape = object.getCollisionShape();
@@ -140,6 +142,9 @@ bool mayHitBoxShape(const btCollisionObject& object, const btVector3& from, cons
   const btTransform& pose = object.getWorldTransform();
   const btVector3 a = pose.invXform(from), b = pose.invXform(to);
   const btScalar pad = kBoxShapeSlack + btScalar(1e-5) * (size + half.length());
+  if (std::fabs(a[0]) < half[0] - pad && std::fabs(a[1]) < half[1] - pad &&
+      std::fabs(a[2]) < half[2] - pad)
+    return false;
   btScalar t0 = 0, t1 = 1;
   for (int k = 0; k < 3; ++k) {
     const btScalar lo = -half[k] - pad, hi = half[k] + pad, d = b[k] - a[k];
