@@ -7,7 +7,8 @@
 //   bench_rays [--benchmark_filter=...]
 //
 // Wheel: 0.7 m down from just above the road (what every wheel casts each step).
-// Feeler: level, 3..18 m, one metre above the road in any heading (the opponents' assist).
+// Feeler: level, 3..18 m, one metre above the road in any heading; high feeler: the same
+// 1.8 m above the road, where the opponents' assist casts them (they hardly ever hit).
 // Time is per ray; the ray set is fixed and walked in a loop.
 #include <benchmark/benchmark.h>
 
@@ -33,15 +34,18 @@ struct Ray {
   float reach;
 };
 
-/// Wheel and feeler rays over random places on the road of `g`.
-void makeRays(const TrackGeometry& g, std::vector<Ray>& wheelRays, std::vector<Ray>& feelerRays) {
+/// Wheel, feeler and high feeler rays over random places on the road of `g`.
+void makeRays(const TrackGeometry& g, std::vector<Ray>& wheelRays, std::vector<Ray>& feelerRays,
+              std::vector<Ray>& highRays) {
   Random random(3);
   for (int i = 0; i < 4096; ++i) {
     const TrackSection s = g.sampleAt(random.range(0.0f, g.length));
     const Vec3 onRoad = s.centre + s.right * (random.range(-0.45f, 0.45f) * s.width);
     wheelRays.push_back({onRoad + Vec3{0, 0.4f, 0}, Vec3::down(), 0.7f});
     const Vec3 heading = Quat::angleAxis(random.range(0.0f, 360.0f), Vec3::up()) * Vec3::forward();
-    feelerRays.push_back({onRoad + Vec3{0, 1, 0}, heading, random.range(3.0f, 18.0f)});
+    const float reach = random.range(3.0f, 18.0f);
+    feelerRays.push_back({onRoad + Vec3{0, 1, 0}, heading, reach});
+    highRays.push_back({onRoad + Vec3{0, 1.8f, 0}, heading, reach});
   }
 }
 
@@ -53,7 +57,7 @@ struct TrackWorld {
     return c;
   }()};
   Scene& scene = engine.newScene("Ray bench");
-  std::vector<Ray> wheelRays, feelerRays;
+  std::vector<Ray> wheelRays, feelerRays, highRays;
   std::vector<RigidBody*> cars;
 
   TrackWorld() {
@@ -84,7 +88,7 @@ struct TrackWorld {
       box.isTrigger = true;
     }
     engine.step();
-    makeRays(g, wheelRays, feelerRays);
+    makeRays(g, wheelRays, feelerRays, highRays);
   }
 
   void useIndex(bool on) {
@@ -100,10 +104,12 @@ TrackWorld& world() {
   return w;
 }
 
-void castRays(benchmark::State& state, bool index, bool feelers) {
+/// kind: 0 wheel, 1 feeler, 2 high feeler.
+void castRays(benchmark::State& state, bool index, int kind) {
   TrackWorld& w = world();
   w.useIndex(index);
-  const std::vector<Ray>& rays = feelers ? w.feelerRays : w.wheelRays;
+  const bool feelers = kind > 0;
+  const std::vector<Ray>& rays = kind == 0 ? w.wheelRays : (kind == 1 ? w.feelerRays : w.highRays);
   const PhysicsWorld& physics = PhysicsWorld::get(w.scene);
   const RigidBody* self = w.cars[0];
   size_t i = 0;
@@ -122,7 +128,7 @@ void castRays(benchmark::State& state, bool index, bool feelers) {
 /// StaticRayIndex of their own, and rays over its road.
 struct TrackIndex {
   StaticRayIndex index;
-  std::vector<Ray> wheelRays, feelerRays;
+  std::vector<Ray> wheelRays, feelerRays, highRays;
 
   explicit TrackIndex(const char* track) {
     const TrackAsset* asset = world().engine.assets().get<TrackAsset>(track);
@@ -132,7 +138,7 @@ struct TrackIndex {
       index.addTriangles(part->positions.data(), part->positions.size(), part->indices.data(),
                          part->indices.size(), owner++);
     index.build();
-    makeRays(g, wheelRays, feelerRays);
+    makeRays(g, wheelRays, feelerRays, highRays);
   }
 };
 
@@ -141,9 +147,9 @@ TrackIndex& trackIndex(int which) {
   return which == 0 ? oval : grandTour;
 }
 
-void castIndexRays(benchmark::State& state, bool grid, bool feelers) {
+void castIndexRays(benchmark::State& state, bool grid, int kind) {
   const TrackIndex& t = trackIndex(int(state.range(0)));
-  const std::vector<Ray>& rays = feelers ? t.feelerRays : t.wheelRays;
+  const std::vector<Ray>& rays = kind == 0 ? t.wheelRays : (kind == 1 ? t.feelerRays : t.highRays);
   size_t i = 0;
   int hits = 0;
   for (auto _ : state) {
@@ -167,38 +173,54 @@ void castIndexRays(benchmark::State& state, bool grid, bool feelers) {
 }
 
 void BM_WheelRay_Bullet(benchmark::State& s) {
-  castRays(s, false, false);
+  castRays(s, false, 0);
 }
 void BM_WheelRay_Index(benchmark::State& s) {
-  castRays(s, true, false);
+  castRays(s, true, 0);
 }
 void BM_FeelerRay_Bullet(benchmark::State& s) {
-  castRays(s, false, true);
+  castRays(s, false, 1);
 }
 void BM_FeelerRay_Index(benchmark::State& s) {
-  castRays(s, true, true);
+  castRays(s, true, 1);
+}
+void BM_HighFeelerRay_Bullet(benchmark::State& s) {
+  castRays(s, false, 2);
+}
+void BM_HighFeelerRay_Index(benchmark::State& s) {
+  castRays(s, true, 2);
 }
 BENCHMARK(BM_WheelRay_Bullet);
 BENCHMARK(BM_WheelRay_Index);
 BENCHMARK(BM_FeelerRay_Bullet);
 BENCHMARK(BM_FeelerRay_Index);
+BENCHMARK(BM_HighFeelerRay_Bullet);
+BENCHMARK(BM_HighFeelerRay_Index);
 
 void BM_IndexWheel_Tree(benchmark::State& s) {
-  castIndexRays(s, false, false);
+  castIndexRays(s, false, 0);
 }
 void BM_IndexWheel_Grid(benchmark::State& s) {
-  castIndexRays(s, true, false);
+  castIndexRays(s, true, 0);
 }
 void BM_IndexFeeler_Tree(benchmark::State& s) {
-  castIndexRays(s, false, true);
+  castIndexRays(s, false, 1);
 }
 void BM_IndexFeeler_Grid(benchmark::State& s) {
-  castIndexRays(s, true, true);
+  castIndexRays(s, true, 1);
+}
+void BM_IndexHighFeeler_Tree(benchmark::State& s) {
+  castIndexRays(s, false, 2);
+}
+void BM_IndexHighFeeler_Grid(benchmark::State& s) {
+  castIndexRays(s, true, 2);
 }
 BENCHMARK(BM_IndexWheel_Tree)->Arg(0)->Arg(1);
 BENCHMARK(BM_IndexWheel_Grid)->Arg(0)->Arg(1);
 BENCHMARK(BM_IndexFeeler_Tree)->Arg(0)->Arg(1);
 BENCHMARK(BM_IndexFeeler_Grid)->Arg(0)->Arg(1);
+BENCHMARK(BM_IndexHighFeeler_Tree)->Arg(0)->Arg(1);
+BENCHMARK(BM_IndexHighFeeler_Grid)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace racer
