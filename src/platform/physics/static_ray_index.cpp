@@ -28,7 +28,8 @@ constexpr size_t kMaxCells = size_t(1) << 20;
 constexpr size_t kWideCells = 256;        // a triangle over more cells joins the wide list
 constexpr uint32_t kCrowdedEntries = 96;  // more triangles than this: the cell's rays use the tree
 constexpr uint32_t kCrowded = 0xffffffffu;
-constexpr int kMaxWalk = 16;  // a segment over more cells goes down the tree
+constexpr int kMaxWalk = 16;   // a segment over more cells goes down the tree
+constexpr int kSpanCells = 8;  // cells along each side of a height span
 
 inline float dot3(const float* a, const float* b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -155,6 +156,9 @@ void StaticRayIndex::build() {
 void StaticRayIndex::buildGrid() {
   cells_.clear();
   cells_.shrink_to_fit();
+  spans_.clear();
+  spans_.shrink_to_fit();
+  spansX_ = 0;
   blocks_.clear();
   blocks_.shrink_to_fit();
   wideFirst_ = wideBlocks_ = 0;
@@ -280,6 +284,18 @@ void StaticRayIndex::buildGrid() {
         cellRef.yHi = std::max(cellRef.yHi, box[4]);
       }
   }
+
+  spansX_ = (cellsX_ + kSpanCells - 1) / kSpanCells;
+  const int spansZ = (cellsZ_ + kSpanCells - 1) / kSpanCells;
+  spans_.assign(size_t(spansX_) * size_t(spansZ), Span{INFINITY, -INFINITY});
+  for (int z = 0; z < cellsZ_; ++z)
+    for (int x = 0; x < cellsX_; ++x) {
+      const Cell& cellRef = cells_[size_t(z) * size_t(cellsX_) + size_t(x)];
+      Span& span = spans_[size_t(z / kSpanCells) * size_t(spansX_) + size_t(x / kSpanCells)];
+      const bool crowded = cellRef.blocks == kCrowded;
+      span.yLo = std::min(span.yLo, crowded ? -INFINITY : cellRef.yLo);
+      span.yHi = std::max(span.yHi, crowded ? INFINITY : cellRef.yHi);
+    }
 }
 
 StaticRayIndex::GridInfo StaticRayIndex::gridInfo() const {
@@ -291,7 +307,8 @@ StaticRayIndex::GridInfo StaticRayIndex::gridInfo() const {
   info.entries = (blocks_.size() - wideBlocks_) * 4;
   info.wideTriangles = wideCount_;
   info.crowdedCells = crowdedCount_;
-  info.bytes = cells_.capacity() * sizeof(Cell) + blocks_.capacity() * sizeof(Block);
+  info.bytes = cells_.capacity() * sizeof(Cell) + blocks_.capacity() * sizeof(Block) +
+               spans_.capacity() * sizeof(Span);
   return info;
 }
 
@@ -770,6 +787,28 @@ bool StaticRayIndex::gridHits(Segment& s, Closest& c) const {
   {
     const int jx = cellX(s.from[0] + s.d[0] * t1), jz = cellZ(s.from[2] + s.d[2] * t1);
     if (std::abs(jx - ix) + std::abs(jz - iz) + 1 > kMaxWalk) return false;
+  }
+  {
+    // Most feelers pass above everything on the cells under their box. Any triangle whose
+    // box meets the segment's is listed in one of those cells, so when the box is wholly
+    // above or below all of them the walk would test no triangle: only the wide ones are left.
+    float lo[3], hi[3];
+    boxOf(t0, t1, lo, hi);
+    const int x0 = cellX(lo[0]) / kSpanCells, x1 = cellX(hi[0]) / kSpanCells;
+    const int z0 = cellZ(lo[2]) / kSpanCells, z1 = cellZ(hi[2]) / kSpanCells;
+    bool clear = true;
+    for (int z = z0; z <= z1 && clear; ++z)
+      for (int x = x0; x <= x1; ++x) {
+        const Span& span = spans_[size_t(z) * size_t(spansX_) + size_t(x)];
+        if (lo[1] <= span.yHi && hi[1] >= span.yLo) {
+          clear = false;
+          break;
+        }
+      }
+    if (clear) {
+      wideHits(lo, hi, s, c);
+      return true;
+    }
   }
   // Cell after cell in order along the segment, until the closest hit lies before the next.
   const int sx = s.d[0] > 0.0f ? 1 : (s.d[0] < 0.0f ? -1 : 0);

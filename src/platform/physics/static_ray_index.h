@@ -108,6 +108,11 @@ class StaticRayIndex {
     uint32_t blocks;  ///< blocks of the cell; kCrowded: rays here use the hierarchy
     float yLo, yHi;   ///< height range of the cell's triangle boxes
   };
+  /// Height range of the triangle boxes over a square of cells (unbounded when one of them
+  /// is crowded): a segment wholly above or below it crosses none of those cells' triangles.
+  struct Span {
+    float yLo, yHi;
+  };
   /// The closest crossing so far.
   struct Closest {
     float best;  ///< its fraction (starts at maxFraction)
@@ -154,6 +159,8 @@ class StaticRayIndex {
   std::vector<Block> blocks_;  ///< every cell's blocks, then the wide triangles'
   uint32_t wideFirst_ = 0, wideBlocks_ = 0;
   int cellsX_ = 0, cellsZ_ = 0;
+  std::vector<Span> spans_;  ///< row by row along x, z rows, kSpanCells cells a side
+  int spansX_ = 0;
   float gridLo_[2] = {0, 0}, gridHi_[2] = {0, 0};  ///< x and z extent of the cells
   float cellSize_ = 1.0f, invCell_ = 1.0f;
   size_t wideCount_ = 0, crowdedCount_ = 0;
