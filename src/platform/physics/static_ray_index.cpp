@@ -865,6 +865,12 @@ bool StaticRayIndex::report(const Closest& c, Hit& hit) const {
 
 bool StaticRayIndex::raycast(const Vec3& from, const Vec3& to, float maxFraction, Hit& hit) const {
   if (tris_.empty() || !(maxFraction > 0.0f)) return false;
+  // A segment beside the root's box (the feelers over a flat track pass above it) meets no
+  // triangle: every crossing lies well inside that box.
+  if (std::min(from.y, to.y) > rootHi_[1] || std::max(from.y, to.y) < rootLo_[1] ||
+      std::min(from.x, to.x) > rootHi_[0] || std::max(from.x, to.x) < rootLo_[0] ||
+      std::min(from.z, to.z) > rootHi_[2] || std::max(from.z, to.z) < rootLo_[2])
+    return false;
   Segment s(from, to);
   Closest c;
   c.best = maxFraction;
