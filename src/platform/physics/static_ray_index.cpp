@@ -61,6 +61,13 @@ struct Box {
       hi[a] = std::max(hi[a], b.hi[a]);
     }
   }
+  /// Grows to take in the box lo..hi (the same as growing by the points it was grown by).
+  void grow(const float* boxLo, const float* boxHi) {
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], boxLo[a]);
+      hi[a] = std::max(hi[a], boxHi[a]);
+    }
+  }
   bool empty() const { return !(lo[0] <= hi[0]); }
   float area() const {
     if (empty()) return 0.0f;
@@ -97,7 +104,7 @@ void StaticRayIndex::clear() {
   nodes_.clear();
   pairs_.clear();
   root_ = Ref{0, 0};
-  centroids_.clear();
+  scratch_.clear();
   built_ = true;
   buildGrid();
 }
@@ -131,11 +138,17 @@ void StaticRayIndex::build() {
   built_ = true;
   if (tris_.empty()) return;
   const uint32_t n = uint32_t(tris_.size());
-  centroids_.resize(size_t(n) * 3);
+  scratch_.resize(n);
   for (uint32_t i = 0; i < n; ++i) {
     const Tri& t = tris_[i];
-    for (int a = 0; a < 3; ++a)
-      centroids_[i * 3 + a] = t.v0[a] + (t.e1[a] + t.e2[a]) * (1.0f / 3.0f);
+    Box b;
+    b.growTriangle(t);
+    BuildTri& out = scratch_[i];
+    for (int a = 0; a < 3; ++a) {
+      out.c[a] = t.v0[a] + (t.e1[a] + t.e2[a]) * (1.0f / 3.0f);
+      out.lo[a] = b.lo[a];
+      out.hi[a] = b.hi[a];
+    }
   }
   nodes_.reserve(size_t(n / 2 + 1) * 2);
   Node root{};
@@ -143,8 +156,8 @@ void StaticRayIndex::build() {
   root.count = n;
   nodes_.push_back(root);
   subdivide(0, 0);
-  centroids_.clear();
-  centroids_.shrink_to_fit();
+  scratch_.clear();
+  scratch_.shrink_to_fit();
   pairs_.reserve(nodes_.size() / 2);
   root_ = flatten(0);
   for (int a = 0; a < 3; ++a) {
@@ -334,7 +347,8 @@ StaticRayIndex::Ref StaticRayIndex::flatten(uint32_t nodeIndex) {
 
 void StaticRayIndex::setBounds(Node& node) const {
   Box b;
-  for (uint32_t i = node.first; i < node.first + node.count; ++i) b.growTriangle(tris_[i]);
+  for (uint32_t i = node.first; i < node.first + node.count; ++i)
+    b.grow(scratch_[i].lo, scratch_[i].hi);
   float extent, reach;
   b.extentAndReach(extent, reach);
   const float pad = boxPad(extent, reach);
@@ -352,7 +366,7 @@ void StaticRayIndex::subdivide(uint32_t nodeIndex, int depth) {
   if (count <= kLeafSize || depth >= kMaxDepth) return;
 
   Box cb;
-  for (uint32_t i = first; i < first + count; ++i) cb.grow(&centroids_[size_t(i) * 3]);
+  for (uint32_t i = first; i < first + count; ++i) cb.grow(scratch_[i].c);
   int bestAxis = -1, bestSplit = 0;
   float bestCost = INFINITY;
   for (int axis = 0; axis < 3; ++axis) {
@@ -362,17 +376,10 @@ void StaticRayIndex::subdivide(uint32_t nodeIndex, int depth) {
     std::array<uint32_t, kBins> counts{};
     const float scale = float(kBins) / span;
     for (uint32_t i = first; i < first + count; ++i) {
-      const int bin = std::min(kBins - 1, int((centroids_[size_t(i) * 3 + axis] - lo) * scale));
+      const BuildTri& t = scratch_[i];
+      const int bin = std::min(kBins - 1, int((t.c[axis] - lo) * scale));
       ++counts[size_t(bin)];
-      const Tri& t = tris_[i];
-      float p1[3], p2[3];
-      for (int a = 0; a < 3; ++a) {
-        p1[a] = t.v0[a] + t.e1[a];
-        p2[a] = t.v0[a] + t.e2[a];
-      }
-      boxes[size_t(bin)].grow(t.v0);
-      boxes[size_t(bin)].grow(p1);
-      boxes[size_t(bin)].grow(p2);
+      boxes[size_t(bin)].grow(t.lo, t.hi);
     }
     std::array<float, kBins> leftArea{}, leftCount{};
     Box acc;
@@ -404,14 +411,13 @@ void StaticRayIndex::subdivide(uint32_t nodeIndex, int depth) {
     const float scale = float(kBins) / (cb.hi[bestAxis] - cb.lo[bestAxis]);
     uint32_t i = first, j = first + count;
     while (i < j) {
-      const int bin = std::min(kBins - 1, int((centroids_[size_t(i) * 3 + bestAxis] - lo) * scale));
+      const int bin = std::min(kBins - 1, int((scratch_[i].c[bestAxis] - lo) * scale));
       if (bin < bestSplit) {
         ++i;
       } else {
         --j;
         std::swap(tris_[i], tris_[j]);
-        for (int a = 0; a < 3; ++a)
-          std::swap(centroids_[size_t(i) * 3 + a], centroids_[size_t(j) * 3 + a]);
+        std::swap(scratch_[i], scratch_[j]);
       }
     }
     mid = i;

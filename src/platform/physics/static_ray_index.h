@@ -151,7 +151,11 @@ class StaticRayIndex {
   std::vector<Pair> pairs_;  ///< the same for traversal, in depth-first order
   Ref root_{0, 0};
   float rootLo_[3] = {0, 0, 0}, rootHi_[3] = {0, 0, 0};
-  std::vector<float> centroids_;  ///< build scratch, 3 per triangle
+  /// Build scratch per triangle (kept in the order of tris_): its centroid and its box.
+  struct BuildTri {
+    float c[3], lo[3], hi[3];
+  };
+  std::vector<BuildTri> scratch_;
   bool built_ = true;
 
   // The grid (no cells: none).
