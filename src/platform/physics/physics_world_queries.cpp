@@ -124,41 +124,23 @@ bool segmentEntersBox(const btVector3& from, const btVector3& inv, const btVecto
   return t0 <= t1;
 }
 
-/// Slack (m) around a box shape's true faces within which Bullet's ray test against it may
-/// still report a hit: its convex cast stops once it comes within 1 cm of the surface. Ten
-/// times that, so a segment further out can be turned away without asking Bullet.
+/// Margin (m) inside a box shape's faces: a segment starting deeper in than this (plus
+/// rounding) gets no hit from Bullet's ray test against the box.
 constexpr btScalar kBoxShapeSlack = btScalar(0.1);
 
-/// False when Bullet's ray test certainly finds no hit on `object`'s shape, a box: the segment
-/// from -> to passes outside the box grown by kBoxShapeSlack (and rounding) in the box's own
-/// frame, or starts inside the box shrunk by as much (the convex cast reports no hit for a
-/// start inside: it only takes a hit after stepping up to a plane that has the whole box
-/// behind it). Other shapes are left to Bullet (true).
-bool mayHitBoxShape(const btCollisionObject& object, const btVector3& from, const btVector3& to,
-                    btScalar size) {
+/// True when Bullet's ray test certainly finds no hit on `object`'s shape: a box the segment
+/// starts well inside of. Its convex cast only takes a hit after stepping the ray up to a
+/// plane with the whole box behind it, and from inside the box no such plane lies ahead.
+/// (A segment passing outside the box is left to Bullet: its cast now and then reports a hit
+/// well away from the box, and that hit must stay.)
+bool startsInsideBoxShape(const btCollisionObject& object, const btVector3& from, btScalar size) {
   const btCollisionShape* shape = object.getCollisionShape();
-  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+  if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
   const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-  const btTransform& pose = object.getWorldTransform();
-  const btVector3 a = pose.invXform(from), b = pose.invXform(to);
+  const btVector3 a = object.getWorldTransform().invXform(from);
   const btScalar pad = kBoxShapeSlack + btScalar(1e-5) * (size + half.length());
-  if (std::fabs(a[0]) < half[0] - pad && std::fabs(a[1]) < half[1] - pad &&
-      std::fabs(a[2]) < half[2] - pad)
-    return false;
-  btScalar t0 = 0, t1 = 1;
-  for (int k = 0; k < 3; ++k) {
-    const btScalar lo = -half[k] - pad, hi = half[k] + pad, d = b[k] - a[k];
-    if (std::fabs(d) < btScalar(1e-12)) {
-      if (a[k] < lo || a[k] > hi) return false;
-      continue;
-    }
-    btScalar n0 = (lo - a[k]) / d, n1 = (hi - a[k]) / d;
-    if (n0 > n1) std::swap(n0, n1);
-    t0 = std::max(t0, n0);
-    t1 = std::min(t1, n1);
-    if (t0 > t1) return false;
-  }
-  return true;
+  return std::fabs(a[0]) < half[0] - pad && std::fabs(a[1]) < half[1] - pad &&
+         std::fabs(a[2]) < half[2] - pad;
 }
 
 /// Slack (m) around a segment's own box when picking the boxes it may enter (grown with the
@@ -234,9 +216,8 @@ void indexedRayTest(const RayCache& rays, const btVector3& from, const btVector3
       if (!segmentEntersBox(from, inv, proxy->m_aabbMin, proxy->m_aabbMax, cb.m_closestHitFraction))
         continue;
       if (!cb.needsCollision(proxy)) continue;
-      // The feelers cross the box of a gate set at an angle to the axes far more often
-      // than the gate itself.
-      if (!mayHitBoxShape(*object, from, to, size)) continue;
+      // A car's feelers start inside each gate it drives through.
+      if (startsInsideBoxShape(*object, from, size)) continue;
       const btTransform fromT(btMatrix3x3::getIdentity(), from),
           toT(btMatrix3x3::getIdentity(), to);
       btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),

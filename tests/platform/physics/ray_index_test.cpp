@@ -207,6 +207,75 @@ TEST_F(RayIndexTest, RaysFollowBodiesThatMoveOrAreMoved) {
   world().removeStepListener(&caster);
 }
 
+// Boxes set at an angle to the axes (a trigger gate across the track, a solid block), and
+// rays from inside them (the index turns those starting well inside away before Bullet),
+// through them, and past their faces, edges and corners: the index answers as Bullet does,
+// to the bit.
+TEST_F(RayIndexTest, RaysAtBoxesSetAtAnAngleGetBulletsAnswerToTheBit) {
+  GameObject& tilted = makeBox("Block", {-12, 4, 10}, {3, 1.5f, 2});
+  tilted.transform().setRotation(Quat::angleAxis(35.0f, Vec3{1, 2, 0.5f}.normalized()));
+  GameObject& angled = makeBox("Angled gate", {12, 3, 10}, {9, 4, 0.5f});
+  angled.transform().setRotation(Quat::angleAxis(-28.0f, Vec3::up()));
+  angled.getComponent<BoxCollider>()->isTrigger = true;
+  engine.step();
+
+  struct Target {
+    GameObject* box;
+    Vec3 half;
+  };
+  const Target targets[] = {{&tilted, {1.5f, 0.75f, 1}}, {&angled, {4.5f, 2, 0.25f}}};
+  // Metres off the surface (< 0: inside), either side of 0.1 m (how deep inside a start
+  // must lie for the index not to ask Bullet). Never exactly on it: a hit on a corner of the
+  // box that is also a corner of its broadphase box is lost or kept by rounding in Bullet's
+  // broadphase.
+  const float offsets[] = {-0.5f, -0.12f, -0.1f, -0.08f, -0.01f, 0.005f, 0.011f,
+                           0.05f, 0.09f,  0.1f,  0.11f,  0.13f,  0.4f};
+  Random random(17);
+  int hits = 0, misses = 0, deepInside = 0;
+  for (const Target& t : targets) {
+    const Transform& frame = t.box->transform();
+    for (int i = 0; i < 3000; ++i) {
+      // A point on a face, an edge or a corner, pushed out (or in) along its outward direction.
+      Vec3 local{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)};
+      const int snapped = 1 + int(random.nextU32() % 3);  // 1: face, 2: edge, 3: corner
+      for (int k = 0, axis = int(random.nextU32() % 3); k < snapped; ++k, axis = (axis + 1) % 3)
+        local[axis] = local[axis] < 0 ? -1.0f : 1.0f;
+      Vec3 out;
+      for (int a = 0; a < 3; ++a) out[a] = std::fabs(local[a]) == 1.0f ? local[a] : 0.0f;
+      const float offset = offsets[random.nextU32() % std::size(offsets)];
+      const Vec3 surface{local.x * t.half.x, local.y * t.half.y, local.z * t.half.z};
+      const Vec3 target = surface + out.normalized() * offset;
+      // Towards the box, grazing along it, or away from it; sometimes starting at the point.
+      Vec3 dir =
+          Vec3{random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)}
+              .normalized();
+      if (i % 3 == 0) dir = Vec3::cross(out, dir).normalized();  // along the surface
+      const float before = (i % 5 == 0) ? 0.0f : random.range(0.05f, 6.0f);
+      const Vec3 from = frame.transformPoint(target - dir * before);
+      const Vec3 worldDir = frame.rotation() * dir;
+      const float reach = before + random.range(0.05f, 6.0f);
+      deepInside += offset < -0.1f && before == 0.0f ? 1 : 0;
+      for (const bool triggers : {true, false}) {
+        const Cast bullet = cast(world(), false, from, worldDir, reach, nullptr, triggers);
+        const Cast index = cast(world(), true, from, worldDir, reach, nullptr, triggers);
+        ASSERT_EQ(bullet.found, index.found) << "ray " << i << " offset " << offset;
+        if (!bullet.found) {
+          ++misses;
+          continue;
+        }
+        ++hits;
+        ASSERT_EQ(bullet.hit.collider, index.hit.collider) << "ray " << i;
+        ASSERT_EQ(bullet.hit.distance, index.hit.distance) << "ray " << i;
+        ASSERT_EQ(bullet.hit.normal, index.hit.normal) << "ray " << i;
+        ASSERT_EQ(bullet.hit.point, index.hit.point) << "ray " << i;
+      }
+    }
+  }
+  EXPECT_GT(hits, 2000) << "many rays should hit";
+  EXPECT_GT(misses, 2000) << "many rays should miss";
+  EXPECT_GT(deepInside, 100) << "rays starting well inside a box";
+}
+
 /// Distance (double precision) to the nearest triangle of `mesh` along the ray, or -1.
 double exactDistance(const MeshCollider& mesh, const Vec3& from, const Vec3& dir) {
   const Transform& t = mesh.transform();
