@@ -526,6 +526,18 @@ TEST(RayIndexGrid, GridAndTreeAgreeOnEveryTrack) {
           return s.centre + s.right * (r.range(-0.8f, 0.8f) * s.width);
         },
         7000, 11);
+    // Level feelers at heights around the tops of the barriers and above everything (they
+    // skip the walk, or the whole grid, when their box clears the triangles under it).
+    Random random(23);
+    for (int i = 0; i < 3000; ++i) {
+      const TrackSection s = g.sampleAt(random.range(0.0f, g.length));
+      const Vec3 from = s.centre + s.right * (random.range(-0.8f, 0.8f) * s.width) +
+                        Vec3{0, random.range(0.5f, 6.0f), 0};
+      const float a = random.range(0.0f, 6.2832f);
+      const Vec3 to = from + Vec3{std::cos(a), random.range(-0.05f, 0.05f), std::sin(a)} *
+                                 random.range(3.0f, 30.0f);
+      ASSERT_TRUE(sameIndexHit(index, from, to)) << "feeler " << i;
+    }
   }
 }
 
