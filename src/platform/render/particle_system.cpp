@@ -26,9 +26,20 @@ void ParticleSystem::clear() {
   count_ = 0;
 }
 
-const ParticleSystem::Particle& ParticleSystem::particle(size_t i) const {
+ParticleSystem::Particle ParticleSystem::view(const Stored& s) const {
+  Particle p;
+  p.age = float(clock_ - s.born);
+  p.position = s.origin + s.velocity * p.age;
+  p.velocity = s.velocity;
+  p.lifetime = s.lifetime;
+  p.size = s.size;
+  p.color = s.color;
+  return p;
+}
+
+ParticleSystem::Particle ParticleSystem::particle(size_t i) const {
   RACER_ASSERT(i < count_);
-  return ring_[(head_ + i) % ring_.size()];
+  return view(ring_[(head_ + i) % ring_.size()]);
 }
 
 void ParticleSystem::spawnOne() {
@@ -37,19 +48,22 @@ void ParticleSystem::spawnOne() {
   if (capacity == 0) return;
   if (ring_.size() != capacity) {
     // The cap changed (or this is the first particle): keep the newest that still fit.
-    std::vector<Particle> next;
+    std::vector<Stored> next;
     next.reserve(capacity);
     size_t keep = std::min(count_, capacity);
-    for (size_t i = count_ - keep; i < count_; ++i) next.push_back(particle(i));
+    for (size_t i = count_ - keep; i < count_; ++i)
+      next.push_back(ring_[(head_ + i) % ring_.size()]);
     next.resize(capacity);
     ring_ = std::move(next);
     head_ = 0;
     count_ = keep;
   }
-  Particle p;
-  p.position = transform().position();
+  Stored p;
+  p.origin = transform().position();
   p.velocity = transform().forward() * startSpeed;
   p.lifetime = std::max(startLifetime, 0.0f);
+  p.born = clock_;
+  p.expires = clock_ + double(p.lifetime);
   p.size = startSize;
   p.color = startColor;
   if (count_ == ring_.size()) {  // full: the oldest makes room
@@ -66,19 +80,9 @@ void ParticleSystem::emit(int count) {
 
 void ParticleSystem::simulate(float dt) {
   if (dt <= 0.0f) return;
-  // The live particles are at most two runs of the ring: from head_ to the end, then
-  // from the start.
-  auto advance = [dt](Particle* p, size_t n) {
-    for (Particle* end = p + n; p != end; ++p) {
-      p->age += dt;
-      p->position += p->velocity * dt;
-    }
-  };
-  const size_t firstRun = std::min(count_, ring_.size() - head_);
-  advance(ring_.data() + head_, firstRun);
-  advance(ring_.data(), count_ - firstRun);
+  clock_ += double(dt);
   // Particles leave in emission order; one that outlives an older one waits for it.
-  while (count_ > 0 && ring_[head_].age >= ring_[head_].lifetime) {
+  while (count_ > 0 && clock_ >= ring_[head_].expires) {
     head_ = (head_ + 1) % ring_.size();
     --count_;
   }

@@ -24,12 +24,12 @@ namespace racer {
 class ParticleSystem : public Component {
  public:
   struct Particle {
-    Vec3 position;     ///< world space (m)
-    Vec3 velocity;     ///< world space (m/s)
-    float age = 0;     ///< seconds since emission
+    Vec3 position;       ///< world space (m)
+    Vec3 velocity;       ///< world space (m/s)
+    float age = 0;       ///< seconds since emission
     float lifetime = 0;  ///< seconds it lives in all
-    float size = 0;    ///< diameter (m)
-    Color color;       ///< colour at emission
+    float size = 0;      ///< diameter (m)
+    Color color;         ///< colour at emission
   };
 
   Color startColor = Color::white();  ///< colour of new particles
@@ -55,11 +55,12 @@ class ParticleSystem : public Component {
   uint64_t emittedCount() const { return emitted_; }
   /// Number of live particles.
   size_t particleCount() const { return count_; }
-  /// Live particle `i`, 0 = the oldest.
-  const Particle& particle(size_t i) const;
+  /// Live particle `i`, 0 = the oldest, as it is now.
+  Particle particle(size_t i) const;
 
-  /// Ages and moves the live particles and emits at emissionRate while playing
-  /// (ParticleSimulation calls it once per frame).
+  /// Ages the live particles and emits at emissionRate while playing (ParticleSimulation
+  /// calls it once per frame). A particle flies straight at its speed: where it is follows
+  /// from where and when it was emitted, so nothing is worked out for it until it is read.
   void simulate(float dt);
 
   void onCreate() override;
@@ -77,11 +78,23 @@ class ParticleSystem : public Component {
  private:
   void spawnOne();
 
-  std::vector<Particle> ring_;  // grows up to maxParticles, then reused
-  size_t head_ = 0;             // index of the oldest live particle
+  struct Stored {
+    Vec3 origin;     // where it was emitted (world space, m)
+    Vec3 velocity;   // world space (m/s)
+    double expires;  // clock_ when its lifetime is over (s)
+    double born;     // clock_ when it was emitted (s)
+    float lifetime;
+    float size;
+    Color color;
+  };
+  Particle view(const Stored& p) const;
+
+  std::vector<Stored> ring_;  // grows up to maxParticles, then reused
+  double clock_ = 0.0;        // seconds simulated since the component was made
+  size_t head_ = 0;           // index of the oldest live particle
   size_t count_ = 0;
   uint64_t emitted_ = 0;
-  float emitDebt_ = 0.0f;       // fraction of a particle owed by the emission rate
+  float emitDebt_ = 0.0f;  // fraction of a particle owed by the emission rate
   bool playing_ = false;
 };
 

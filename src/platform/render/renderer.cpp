@@ -587,7 +587,7 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view) {
   for (const ParticleSystem* ps : systems) {
     if (ps->additive != additive) continue;
     for (size_t i = 0; i < ps->particleCount(); ++i) {
-      const ParticleSystem::Particle& p = ps->particle(i);
+      const ParticleSystem::Particle p = ps->particle(i);
       const float life = p.lifetime > 0 ? mathf::clamp01(p.age / p.lifetime) : 1.0f;
       Color c = p.color;
       c.a *= 1.0f - life * life;  // fade out towards the end of its life
