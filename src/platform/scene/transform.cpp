@@ -82,7 +82,13 @@ void Transform::setRotation(const Quat& q) {
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
   const Transform* par = parent();
-  if (par) {
+  if (par && !par->parent()) {
+    // Under a root (a car's wheel meshes): its world rotation is its local one, so one
+    // inverse serves the position and the rotation.
+    const Quat inv = Quat::inverse(par->localRotation_);
+    localPosition_ = par->unscale(inv * (p - par->localPosition_));
+    localRotation_ = (inv * q).normalized();
+  } else if (par) {
     localPosition_ = par->inverseTransformPoint(p);
     localRotation_ = (Quat::inverse(par->rotation()) * q).normalized();
   } else {
@@ -107,7 +113,12 @@ Vec3 Transform::transformPoint(const Vec3& p) const {
 Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
   const Transform* par = parent();
   Vec3 inParent = par ? par->inverseTransformPoint(p) : p;
-  Vec3 v = Quat::inverse(localRotation_) * (inParent - localPosition_);
+  return unscale(Quat::inverse(localRotation_) * (inParent - localPosition_));
+}
+
+Vec3 Transform::unscale(const Vec3& v) const {
+  // x / 1 is x: the common unit scale needs no division.
+  if (localScale_ == Vec3::one()) return v;
   auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
   return {safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z)};
 }
@@ -121,9 +132,7 @@ Vec3 Transform::transformVector(const Vec3& v) const {
 Vec3 Transform::inverseTransformVector(const Vec3& v) const {
   const Transform* par = parent();
   Vec3 inParent = par ? par->inverseTransformVector(v) : v;
-  Vec3 r = Quat::inverse(localRotation_) * inParent;
-  auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-  return {safeDiv(r.x, localScale_.x), safeDiv(r.y, localScale_.y), safeDiv(r.z, localScale_.z)};
+  return unscale(Quat::inverse(localRotation_) * inParent);
 }
 
 void Transform::translate(const Vec3& delta, Space space) {

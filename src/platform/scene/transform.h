@@ -106,6 +106,8 @@ class Transform {
   void markRead() const;
   void cachePosition() const;
   void cacheRotation() const;
+  /// v divided by the local scale, a zero scale giving zero.
+  Vec3 unscale(const Vec3& v) const;
 
   enum : uint8_t {
     kPositionCached = 1,  // worldPosition_ is up to date

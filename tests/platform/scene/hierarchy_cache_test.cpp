@@ -144,6 +144,57 @@ TEST_F(HierarchyCache, MovesReachObjectsReadBelowObjectsNobodyRead) {
   }
 }
 
+// A world point in t's space through the whole chain, dividing by every scale (zero gives 0).
+Vec3 chainInversePoint(const Transform& t, const Vec3& p) {
+  const Transform* parent = t.parent();
+  const Vec3 inParent = parent ? chainInversePoint(*parent, p) : p;
+  const Vec3 v = Quat::inverse(t.localRotation()) * (inParent - t.localPosition());
+  auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+  const Vec3& s = t.localScale();
+  return {safeDiv(v.x, s.x), safeDiv(v.y, s.y), safeDiv(v.z, s.z)};
+}
+
+TEST_F(HierarchyCache, WorldPoseWritesMatchTheChainBitForBit) {
+  // Under a root (the quick way) and under a deeper parent, with unit, uneven and
+  // flattened scales: the local pose written is the chain's, bit for bit.
+  struct Case {
+    const char* what;
+    GameObject* parent;
+    Vec3 rootScale, midScale;
+  };
+  GameObject& child = scene.createObject("child");
+  const Case cases[] = {
+      {"under a root of unit scale", &root, Vec3::one(), Vec3::one()},
+      {"under a root of uneven scale", &root, {2.0f, 0.5f, 3.0f}, Vec3::one()},
+      {"under a root flattened in y", &root, {1.0f, 0.0f, 1.0f}, Vec3::one()},
+      {"under a child of a unit root", &mid, Vec3::one(), Vec3::one()},
+      {"under a scaled child of a scaled root", &mid, {1.5f, 1.5f, 1.5f}, {0.25f, 1.0f, 4.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    child.transform().setParent(&c.parent->transform(), false);
+    root.transform().setLocalScale(c.rootScale);
+    mid.transform().setLocalScale(c.midScale);
+    mid.transform().setLocalPosition({0.3f, -1.0f, 0.7f});
+    mid.transform().setLocalRotation(Quat::euler(10.0f, -35.0f, 4.0f));
+    for (int i = 0; i < 8; ++i) {
+      root.transform().setPositionAndRotation({1.0f + 3.1f * i, 0.2f * i, -7.0f},
+                                              Quat::euler(3.0f * i, 47.0f * i, -2.0f));
+      const Vec3 p{0.1f * i - 2.0f, 1.3f, 5.0f + 0.7f * i};
+      const Quat q = Quat::euler(20.0f * i, 11.0f, 31.0f * i);
+      const Transform& parent = c.parent->transform();
+      const Vec3 wantPosition = chainInversePoint(parent, p);
+      const Quat wantRotation = (Quat::inverse(chainRotation(parent)) * q).normalized();
+      child.transform().setPositionAndRotation(p, q);
+      EXPECT_EQ(child.transform().localPosition(), wantPosition) << i;
+      EXPECT_EQ(child.transform().localRotation(), wantRotation) << i;
+      EXPECT_EQ(parent.inverseTransformPoint(p), wantPosition) << i;
+      child.transform().setPosition(p);
+      EXPECT_EQ(child.transform().localPosition(), wantPosition) << i;
+    }
+  }
+}
+
 TEST_F(HierarchyCache, KeptPosesAndVersionsFollowAnyMixOfChangesAndReads) {
   // A fixed pseudo-random run of moves, turns, re-parenting and reads over a small tree.
   // Every world pose read equals the one worked out through the chain, bit for bit, and
