@@ -219,7 +219,9 @@ void CarController::steerHelper() {
   const float yaw = transform().rotation().yawDegrees();
   if (std::fabs(m_OldRotation - yaw) < 10.0f) {
     const float turn = (yaw - m_OldRotation) * m_SteerHelper;
-    m_Rigidbody->setVelocity(Quat::angleAxis(turn, Vec3::up()) * m_Rigidbody->velocity());
+    // Up is a unit axis: the half-turn form skips its length (same bits).
+    m_Rigidbody->setVelocity(Quat::angleAxis(Quat::HalfTurn::of(turn), Vec3::up()) *
+                             m_Rigidbody->velocity());
   }
   m_OldRotation = yaw;
 }

@@ -356,7 +356,9 @@ void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
   const Transform& frame = transform();
   const Quat carRotation = frame.rotation();
   position = worldCenter(frame) + carRotation * Vec3::up() * compression_;
-  rotation = carRotation * steerRotation() * Quat::angleAxis(model_.spinAngle(), Vec3::right());
+  // The axle is a unit axis: the half-turn form skips its length (same bits).
+  rotation = carRotation * steerRotation() *
+             Quat::angleAxis(Quat::HalfTurn::of(model_.spinAngle()), Vec3::right());
 }
 
 // The drive code asks for the wheel's pose before the physics step and the step asks for the
@@ -376,7 +378,7 @@ Vec3 WheelCollider::worldCenter(const Transform& frame) const {
 Quat WheelCollider::steerRotation() const {
   const float angle = std::isfinite(steerAngle) ? steerAngle : 0.0f;
   if (!steerCached_ || !sameBits(angle, steerCacheAngle_)) {
-    steerCache_ = Quat::angleAxis(angle, Vec3::up());
+    steerCache_ = Quat::angleAxis(Quat::HalfTurn::of(angle), Vec3::up());
     steerCacheAngle_ = angle;
     steerCached_ = true;
   }
