@@ -37,6 +37,22 @@ bool sameBits(const Vec3& a, const Vec3& b) {
   return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
 }
 
+// The shares of the wheels of one body, worked out by the first of them to redo its share
+// in a step. The siblings it prepares right after it (before anything can move) take theirs
+// from here instead of working out the same layout again.
+constexpr int kSharedWheels = 16;
+struct SharedLayout {
+  bool open = false;  // siblings may take from it: only while their steps are prepared ahead
+  const RigidBody* body = nullptr;  // null: nothing recorded by the wheel now preparing
+  uint64_t generation = 0;
+  float bodyMass = 0.0f;
+  Vec3 centerOfMass;
+  int count = 0;
+  std::array<const WheelCollider*, kSharedWheels> wheels{};
+  std::array<float, kSharedWheels> shares{};
+};
+SharedLayout gSharedLayout;
+
 // The wheels on `body`'s object and below it, in a list kept between calls so that the
 // periodic look-ups allocate nothing once it has grown. Valid until the next call.
 const std::vector<WheelCollider*>& wheelsBelow(const RigidBody& body) {
@@ -124,16 +140,33 @@ void WheelCollider::refreshSprungMass(RigidBody& body) {
   layoutCenterOfMass_ = body.centerOfMass;
   stepsSinceLayout_ = 0;
 
+  static_assert(kMaxGroupWheels == kSharedWheels);
+  SharedLayout& shared = gSharedLayout;
+  if (shared.open && shared.body == &body && shared.generation == gLayoutGeneration &&
+      sameBits(shared.bodyMass, bodyMass) && sameBits(shared.centerOfMass, body.centerOfMass)) {
+    for (int i = 0; i < shared.count; ++i) {
+      if (shared.wheels[i] != this) continue;
+      sprungMass_ = bodyMass * shared.shares[i];
+      return;
+    }
+  }
+
   // Every active wheel on this body, in body space.
   const Transform& bodyFrame = body.transform();
   std::array<Vec3, kMaxGroupWheels> points;
+  std::array<const WheelCollider*, kMaxGroupWheels> wheels;
   int count = 0, self = -1;
+  bool selfOnBody = false;  // this wheel passes the same test as its siblings
   for (WheelCollider* w : wheelsBelow(body)) {
-    const bool sameBody =
-        w == this || (w->registered_ && w->gameObject().getComponentInParent<RigidBody>() == &body);
-    if (!sameBody) continue;
+    const bool onBody =
+        w->registered_ && w->gameObject().getComponentInParent<RigidBody>() == &body;
+    if (!(w == this || onBody)) continue;
     if (count == kMaxGroupWheels) break;
-    if (w == this) self = count;
+    if (w == this) {
+      self = count;
+      selfOnBody = onBody;
+    }
+    wheels[count] = w;
     points[count++] = bodyFrame.inverseTransformPoint(w->transform().transformPoint(w->center));
   }
   if (self < 0) {  // not found below its body (reparented oddly): carry an even share
@@ -143,6 +176,15 @@ void WheelCollider::refreshSprungMass(RigidBody& body) {
   std::array<float, kMaxGroupWheels> shares{};
   WheelModel::distributeSprungMass(points.data(), count, body.centerOfMass, shares.data());
   sprungMass_ = bodyMass * shares[self];
+  if (!selfOnBody) return;  // the siblings would not count this wheel: theirs differ
+  // Every sibling in the list would find this same list and these same shares.
+  shared.body = &body;
+  shared.generation = gLayoutGeneration;
+  shared.bodyMass = bodyMass;
+  shared.centerOfMass = body.centerOfMass;
+  shared.count = count;
+  shared.wheels = wheels;
+  shared.shares = shares;
 }
 
 // ---- Step -----------------------------------------------------------------------------------
@@ -167,6 +209,7 @@ void WheelCollider::prePhysicsStep(float dt) {
   aheadPending_ = false;
   ranStep_ = step;
 
+  gSharedLayout.body = nullptr;  // only a layout this step's preparation records is shared
   if (!prepare(world, dt)) return;
   WheelStepJob jobs[kMaxGroupWheels];
   WheelCollider* owners[kMaxGroupWheels];
@@ -176,6 +219,7 @@ void WheelCollider::prePhysicsStep(float dt) {
 
   RigidBody* body = stage_.body;
   refreshGroup(*body);
+  gSharedLayout.open = true;
   for (int i = 0; i < groupCount_; ++i) {
     WheelCollider* w = group_[i].get();
     if (!w || w == this || !w->registered_ || w->world_ != &world || w->ranStep_ == step) continue;
@@ -189,6 +233,7 @@ void WheelCollider::prePhysicsStep(float dt) {
     jobs[count] = {&w->model_, &w->settings_, w->stage_.drive, w->stage_.contact, {}};
     owners[count++] = w;
   }
+  gSharedLayout.open = false;
   if (count == 1) {
     applyTyre(stage_, model_.stepGrounded(settings_, stage_.drive, stage_.contact, dt));
     return;

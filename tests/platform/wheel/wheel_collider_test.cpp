@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/physics/box_collider.h"
@@ -375,6 +376,58 @@ TEST_F(WheelCarTest, WheelsStepOnceEachWhateverTheirListenerOrder) {
   EXPECT_LT(Vec3::distance(car->transform().position(), carA->transform().position() + offset),
             0.05f);
   EXPECT_LT(Vec3::distance(body->velocity(), bodyA->velocity()), 0.05f);
+}
+
+TEST_F(WheelCarTest, SprungMassesFollowTheLayoutWhicheverWheelWorksItOut) {
+  // The first wheel of a car to redo its share hands the layout to the siblings it
+  // prepares. With a lopsided car (one wheel moved in, one far back, a fifth on the roof)
+  // and three listener orders (the roof wheel in the air first: another wheel leads), each
+  // wheel's sprung mass right after a layout change is its own share bit for bit.
+  struct Case {
+    const char* what;
+    std::vector<int> order;  // wheels re-registered in this order (4 = the roof wheel)
+  };
+  const Case cases[] = {
+      {"as built", {}},
+      {"roof wheel first", {4, 1, 3, 0, 2}},
+      {"rear wheels first", {3, 2, 4, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    freshScene(c.what);
+    buildFlatFloor(*scene, 400.0f);
+    addCar({0.0f, ReferenceCar::kRideHeight + 0.05f, 0.0f});
+    WheelCollider& roof = scene->createObject("Roof wheel", car).addComponent<WheelCollider>();
+    roof.center = {0.1f, 1.5f, 0.0f};
+    roof.radius = 0.1f;
+    roof.suspensionDistance = 0.0f;
+    const std::array<WheelCollider*, 5> all = {wheels[0], wheels[1], wheels[2], wheels[3], &roof};
+    Transform& fl = wheels[0]->transform();
+    fl.setLocalPosition(fl.localPosition() + Vec3{0.3f, 0.0f, -0.2f});
+    Transform& rr = wheels[3]->transform();
+    rr.setLocalPosition(rr.localPosition() + Vec3{0.0f, 0.0f, -0.6f});
+    for (int i : c.order) {
+      all[size_t(i)]->gameObject().setActive(false);
+      all[size_t(i)]->gameObject().setActive(true);
+    }
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      simulate(0.5);
+      body->centerOfMass = {0.05f * float(round), 0.0f, 0.1f - 0.1f * float(round)};
+      // The shares the next step works out, from the poses it will see.
+      const Transform& frame = car->transform();
+      std::array<Vec3, 5> points;
+      for (size_t i = 0; i < all.size(); ++i)
+        points[i] = frame.inverseTransformPoint(all[i]->transform().transformPoint(all[i]->center));
+      std::array<float, 5> shares{};
+      WheelModel::distributeSprungMass(points.data(), 5, body->centerOfMass, shares.data());
+      engine.step();
+      ASSERT_FALSE(roof.isGrounded());
+      for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i]->sprungMass(), body->mass * shares[i]) << all[i]->gameObject().name();
+      EXPECT_NE(all[0]->sprungMass(), all[1]->sprungMass()) << "lopsided layout, uneven shares";
+    }
+  }
 }
 
 }  // namespace
