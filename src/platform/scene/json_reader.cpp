@@ -1,5 +1,7 @@
 #include "platform/scene/json_reader.h"
 
+#include <algorithm>
+
 #include "platform/assets/object_template.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/type_registry.h"
@@ -8,15 +10,34 @@ namespace racer {
 
 Object* objectOf(GameObject& object) { return &object; }
 
+bool ReadContext::addObjectId(int id, GameObject* object) {
+  auto at = objectsById.end();
+  if (!objectsById.empty() && objectsById.back().first >= id)
+    at = std::lower_bound(objectsById.begin(), objectsById.end(), id,
+                          [](const auto& entry, int value) { return entry.first < value; });
+  if (at != objectsById.end() && at->first == id) {
+    at->second = object;
+    return false;
+  }
+  objectsById.insert(at, {id, object});
+  return true;
+}
+
+GameObject* ReadContext::objectById(int id) const {
+  auto at = std::lower_bound(objectsById.begin(), objectsById.end(), id,
+                             [](const auto& entry, int value) { return entry.first < value; });
+  return at != objectsById.end() && at->first == id ? at->second : nullptr;
+}
+
 void ReadContext::resolveFixups() {
   for (auto& f : fixups) {
-    auto it = objectsById.find(f.id);
-    if (it == objectsById.end()) {
+    GameObject* object = objectById(f.id);
+    if (!object) {
       error(f.pointer, "refers to object id " + std::to_string(f.id) + ", which is not in this file");
       continue;
     }
     std::string why;
-    Object* target = f.pick(*it->second, why);
+    Object* target = f.pick(*object, why);
     if (!target) {
       error(f.pointer, why);
       continue;
@@ -76,17 +97,18 @@ GameObject* templateObject(AssetDatabase& assets, const std::string& name, const
   return object;
 }
 
+bool JsonReader::visited(std::string_view key) const {
+  for (size_t i = 0; i < visitedCount_; ++i)
+    if (visited_[i] == key) return true;
+  for (auto name : moreVisited_)
+    if (name == key) return true;
+  return false;
+}
+
 void JsonReader::finish() {
   if (!value_.is_object()) return;
-  for (auto it = value_.begin(); it != value_.end(); ++it) {
-    bool known = false;
-    for (const auto& v : visited_)
-      if (v == it.key()) {
-        known = true;
-        break;
-      }
-    if (!known) ctx_.error(pointer_ + "/" + it.key(), "unknown field");
-  }
+  for (auto it = value_.begin(); it != value_.end(); ++it)
+    if (!visited(it.key())) ctx_.error(JsonPath(path_, it.key()), "unknown field");
 }
 
 }  // namespace racer

@@ -18,9 +18,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,12 +43,55 @@ namespace racer {
 class GameObject;
 class Component;
 
+/// Where a value sits in the document being read, as a JSON pointer ("/objects/2/name"). It is
+/// a chain of (parent, step) living on the stack while the value is read; the text is put
+/// together only when an error names the place, so reading a field costs no string.
+class JsonPath {
+ public:
+  /// The document root (written "").
+  JsonPath() = default;
+  /// A root given as text, e.g. "/object" in a template file. `text` must outlive the path.
+  explicit JsonPath(std::string_view text) : step_(text) {}
+  /// Member `key` of the value at `parent`. `key` must outlive the path.
+  JsonPath(const JsonPath& parent, std::string_view key) : parent_(&parent), step_(key) {}
+  /// Element `index` of the array at `parent`.
+  JsonPath(const JsonPath& parent, size_t index)
+      : parent_(&parent), index_(index), isIndex_(true) {}
+
+  /// The pointer as text: each step after the root is "/" and the key or index.
+  std::string str() const {
+    std::string out;
+    appendTo(out);
+    return out;
+  }
+  void appendTo(std::string& out) const {
+    if (parent_) {
+      parent_->appendTo(out);
+      out += '/';
+    }
+    if (isIndex_)
+      out += std::to_string(index_);
+    else
+      out += step_;
+  }
+
+ private:
+  const JsonPath* parent_ = nullptr;
+  std::string_view step_;
+  size_t index_ = 0;
+  bool isIndex_ = false;
+};
+
 /// Shared state of one read of a file: errors, the file's objects by id, pending references.
 struct ReadContext {
   std::string file;
   AssetDatabase* assets = nullptr;
   std::vector<std::string> errors;
-  std::map<int, GameObject*> objectsById;
+  /// The file's objects by id, sorted by id (ids mostly come in order: appending is the rule).
+  std::vector<std::pair<int, GameObject*>> objectsById;
+  /// Set for in-process copies: errors are labelled "copy of '<name>'" instead of `file`
+  /// (so a copy never builds a label it does not need).
+  const std::string* copyOf = nullptr;
 
   /// Picks the target of a reference once the file's objects exist. Returns null and sets
   /// `error` when the target does not fit.
@@ -61,9 +105,16 @@ struct ReadContext {
   std::vector<Fixup> fixups;
 
   void error(const std::string& pointer, const std::string& message) {
-    errors.push_back(file + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
+    errors.push_back(label() + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
   }
+  void error(const JsonPath& pointer, const std::string& message) { error(pointer.str(), message); }
   bool ok() const { return errors.empty(); }
+  /// What errors name as the file.
+  std::string label() const { return copyOf ? "copy of '" + *copyOf + "'" : file; }
+  /// Records object `id`; false (and the later object kept) when the id was used before.
+  bool addObjectId(int id, GameObject* object);
+  /// The object with file id `id`, or null.
+  GameObject* objectById(int id) const;
   /// Resolves the pending references; records an error for each that fails.
   void resolveFixups();
   /// All errors joined by newlines.
@@ -83,39 +134,62 @@ GameObject* templateObject(AssetDatabase& assets, const std::string& name, const
 class JsonReader {
  public:
   JsonReader(const nlohmann::json& value, std::string pointer, ReadContext& context)
-      : value_(value), pointer_(std::move(pointer)), ctx_(context) {}
+      : value_(value), base_(std::move(pointer)), root_(base_), path_(root_), ctx_(context) {}
+  /// Reads the value at `path` (which must outlive the reader).
+  JsonReader(const nlohmann::json& value, const JsonPath& path, ReadContext& context)
+      : value_(value), path_(path), ctx_(context) {}
+  JsonReader(const JsonReader&) = delete;
+  JsonReader& operator=(const JsonReader&) = delete;
 
   const nlohmann::json& json() const { return value_; }
-  const std::string& pointer() const { return pointer_; }
+  std::string pointer() const { return path_.str(); }
+  const JsonPath& path() const { return path_; }
   ReadContext& context() { return ctx_; }
 
-  /// Reads field `name` if present; an absent key leaves the field as it is.
+  /// Reads field `name` if present; an absent key leaves the field as it is. `name` must stay
+  /// valid until finish() (fields are named by literals).
   template <class T>
   JsonReader& operator()(const char* name, T& field) {
-    visited_.push_back(name);
+    visit(name);
     if (!value_.is_object()) return *this;
     auto it = value_.find(name);
     if (it == value_.end()) return *this;
-    read(*it, field, pointer_ + "/" + name);
+    readAt(*it, field, JsonPath(path_, name));
     return *this;
   }
   /// Keys the caller handles itself (not reported as unknown).
-  void ignore(const char* name) { visited_.push_back(name); }
+  void ignore(const char* name) { visit(name); }
   /// Reports every key that no field claimed.
   void finish();
 
+  /// Reads `v` (at `ptr`) into `out`. Field types of other modules may specialise it.
   template <class T>
   void read(const nlohmann::json& v, T& out, const std::string& ptr);
+  /// The same, with the place kept as a path.
+  template <class T>
+  void readAt(const nlohmann::json& v, T& out, const JsonPath& ptr);
 
  private:
   template <class T>
-  bool readNumbers(const nlohmann::json& v, const std::string& ptr, size_t minCount,
-                   size_t maxCount, T* out, size_t& count);
+  bool readNumbers(const nlohmann::json& v, const JsonPath& ptr, size_t minCount, size_t maxCount,
+                   T* out, size_t& count);
+  void visit(std::string_view name) {
+    if (visitedCount_ < visited_.size())
+      visited_[visitedCount_++] = name;
+    else
+      moreVisited_.push_back(name);
+  }
+  bool visited(std::string_view key) const;
 
   const nlohmann::json& value_;
-  std::string pointer_;
+  std::string base_;  // the root's text when the reader was given one
+  JsonPath root_;
+  const JsonPath& path_;
   ReadContext& ctx_;
-  std::vector<std::string> visited_;
+  // Claimed keys: most records have few fields, so they fit without allocating.
+  std::array<std::string_view, 24> visited_;
+  size_t visitedCount_ = 0;
+  std::vector<std::string_view> moreVisited_;
 };
 
 namespace detail {
@@ -141,10 +215,17 @@ struct IsAssetRef<AssetRef<T>> : std::true_type {
 };
 template <class T>
 concept Reflectable = requires(T& t, JsonReader& r) { t.reflect(r); };
+/// Field types JsonReader::readAt knows itself; others need a specialisation of read.
+template <class T>
+concept ReadsNatively = std::is_integral_v<T> || std::is_floating_point_v<T> || std::is_enum_v<T> ||
+    std::is_same_v<T, std::string> || std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> ||
+    std::is_same_v<T, Vec4> || std::is_same_v<T, Rect> || std::is_same_v<T, Color> ||
+    std::is_same_v<T, Quat> || std::is_same_v<T, nlohmann::json> || IsVector<T>::value ||
+    IsStdArray<T>::value || IsRef<T>::value || IsAssetRef<T>::value || Reflectable<T>;
 }  // namespace detail
 
 template <class T>
-bool JsonReader::readNumbers(const nlohmann::json& v, const std::string& ptr, size_t minCount,
+bool JsonReader::readNumbers(const nlohmann::json& v, const JsonPath& ptr, size_t minCount,
                              size_t maxCount, T* out, size_t& count) {
   if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
     ctx_.error(ptr, "expected an array of " + std::to_string(minCount) +
@@ -155,7 +236,7 @@ bool JsonReader::readNumbers(const nlohmann::json& v, const std::string& ptr, si
   }
   for (size_t i = 0; i < v.size(); ++i) {
     if (!v[i].is_number()) {
-      ctx_.error(ptr + "/" + std::to_string(i), "expected a number, found " + jsonTypeName(v[i]));
+      ctx_.error(JsonPath(ptr, i), "expected a number, found " + jsonTypeName(v[i]));
       return false;
     }
     out[i] = v[i].get<T>();
@@ -166,6 +247,12 @@ bool JsonReader::readNumbers(const nlohmann::json& v, const std::string& ptr, si
 
 template <class T>
 void JsonReader::read(const nlohmann::json& v, T& out, const std::string& ptr) {
+  static_assert(detail::ReadsNatively<T>, "this field type cannot be read from JSON");
+  readAt(v, out, JsonPath(ptr));
+}
+
+template <class T>
+void JsonReader::readAt(const nlohmann::json& v, T& out, const JsonPath& ptr) {
   if constexpr (std::is_same_v<T, bool>) {
     if (!v.is_boolean()) return ctx_.error(ptr, "expected true or false, found " + jsonTypeName(v));
     out = v.get<bool>();
@@ -182,13 +269,13 @@ void JsonReader::read(const nlohmann::json& v, T& out, const std::string& ptr) {
     out = static_cast<T>(v.get<double>());
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!v.is_string()) return ctx_.error(ptr, "expected a string, found " + jsonTypeName(v));
-    out = v.get<std::string>();
+    out = v.get_ref<const std::string&>();
   } else if constexpr (std::is_enum_v<T>) {
     using U = std::underlying_type_t<T>;
     if constexpr (NamedEnum<T>) {
       if (v.is_string()) {
         auto names = racerEnumNames(static_cast<T*>(nullptr));
-        std::string s = v.get<std::string>();
+        const std::string& s = v.get_ref<const std::string&>();
         for (size_t i = 0; i < names.size(); ++i) {
           if (names[i] == s) {
             out = static_cast<T>(i);
@@ -234,12 +321,12 @@ void JsonReader::read(const nlohmann::json& v, T& out, const std::string& ptr) {
     if (!v.is_array()) return ctx_.error(ptr, "expected an array, found " + jsonTypeName(v));
     out.clear();
     out.resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i) read(v[i], out[i], ptr + "/" + std::to_string(i));
+    for (size_t i = 0; i < v.size(); ++i) readAt(v[i], out[i], JsonPath(ptr, i));
   } else if constexpr (detail::IsStdArray<T>::value) {
     if (!v.is_array() || v.size() > out.size())
       return ctx_.error(ptr, "expected an array of at most " + std::to_string(out.size()) +
                                  " entries, found " + jsonTypeName(v));
-    for (size_t i = 0; i < v.size(); ++i) read(v[i], out[i], ptr + "/" + std::to_string(i));
+    for (size_t i = 0; i < v.size(); ++i) readAt(v[i], out[i], JsonPath(ptr, i));
   } else if constexpr (detail::IsRef<T>::value) {
     using Target = typename detail::IsRef<T>::Target;
     if (v.is_null()) {
@@ -269,17 +356,18 @@ void JsonReader::read(const nlohmann::json& v, T& out, const std::string& ptr) {
         v.contains("type") && v["type"].is_string() ? v["type"].get<std::string>() : "";
     if (v.contains("ref")) {
       if (!v["ref"].is_number_integer())
-        return ctx_.error(ptr + "/ref", "expected an object id, found " + jsonTypeName(v["ref"]));
+        return ctx_.error(JsonPath(ptr, "ref"),
+                          "expected an object id, found " + jsonTypeName(v["ref"]));
       out.reset();
       ctx_.fixups.push_back({&out, v["ref"].get<int>(),
                              [pickTarget, index, typeName](GameObject& o, std::string& e) {
                                return pickTarget(o, index, typeName, e);
                              },
-                             ptr});
+                             ptr.str()});
     } else if (v.contains("handle")) {
       const auto& h = v["handle"];
       if (!h.is_array() || h.size() != 2)
-        return ctx_.error(ptr + "/handle", "expected [index, generation]");
+        return ctx_.error(JsonPath(ptr, "handle"), "expected [index, generation]");
       out.setHandle(Handle{h[0].get<uint32_t>(), h[1].get<uint32_t>()});
     } else if (v.contains("template")) {
       if (!ctx_.assets) return ctx_.error(ptr, "no asset database to resolve templates");
@@ -311,7 +399,7 @@ void JsonReader::read(const nlohmann::json& v, T& out, const std::string& ptr) {
     out.reflect(nested);
     nested.finish();
   } else {
-    static_assert(sizeof(T) == 0, "this field type cannot be read from JSON");
+    read(v, out, ptr.str());  // a type with its own read (e.g. BoolFlag)
   }
 }
 

@@ -29,6 +29,7 @@
 namespace racer {
 
 class AssetDatabase;
+class JsonPath;
 class ObjectTemplate;
 struct ReadContext;
 struct WriteContext;
@@ -189,14 +190,15 @@ class Scene {
   void destroyNow(GameObject& object);
   void destroyComponentNow(Component& component);
   void reportFailure(Component& component, const char* what, const char* message);
-  GameObject* readObjectRecursive(const nlohmann::json& description, const std::string& pointer,
+  GameObject* readObjectRecursive(const nlohmann::json& description, const JsonPath& pointer,
                                   GameObject* parent, ReadContext& ctx,
                                   std::vector<GameObject*>& created);
-  void readComponents(GameObject& object, const nlohmann::json& list, const std::string& pointer,
+  void readComponents(GameObject& object, const nlohmann::json& list, const JsonPath& pointer,
                       ReadContext& ctx, bool overrideExisting);
   void assignIds(const GameObject& object, WriteContext& context, int& next) const;
+  /// Reads a copy written by writeObject; errors name it as a copy of `sourceName`.
   GameObject& cloneFromJson(const nlohmann::json& description, GameObject* parent,
-                            const std::string& label);
+                            const std::string& sourceName, size_t objectCount);
 
   std::string name_;
   bool playing_;

@@ -27,22 +27,23 @@ std::string knownTypesHint() {
 }
 }  // namespace
 
-void Scene::readComponents(GameObject& object, const nlohmann::json& list,
-                           const std::string& pointer, ReadContext& ctx, bool overrideExisting) {
+void Scene::readComponents(GameObject& object, const nlohmann::json& list, const JsonPath& pointer,
+                           ReadContext& ctx, bool overrideExisting) {
   if (!list.is_array()) return ctx.error(pointer, "expected an array, found " + jsonTypeName(list));
   std::map<std::string, int> seen;  // occurrences per type, for overrides of templates
   for (size_t i = 0; i < list.size(); ++i) {
     const auto& entry = list[i];
-    std::string ptr = pointer + "/" + std::to_string(i);
-    if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+    const JsonPath ptr(pointer, i);
+    auto typeIt = entry.is_object() ? entry.find("type") : entry.end();
+    if (!entry.is_object() || typeIt == entry.end() || !typeIt->is_string()) {
       ctx.error(ptr, "expected a component {\"type\": \"Name\", ...}");
       continue;
     }
-    std::string typeName = entry["type"].get<std::string>();
+    const std::string& typeName = typeIt->get_ref<const std::string&>();
     const TypeInfo* type = TypeRegistry::instance().find(typeName);
     if (!type) {
-      ctx.error(ptr + "/type", "unknown component type \"" + typeName + "\" (known: " +
-                                   knownTypesHint() + ")");
+      ctx.error(JsonPath(ptr, "type"),
+                "unknown component type \"" + typeName + "\" (known: " + knownTypesHint() + ")");
       continue;
     }
     Component* component = nullptr;
@@ -59,14 +60,14 @@ void Scene::readComponents(GameObject& object, const nlohmann::json& list,
     JsonReader reader(entry, ptr, ctx);
     reader.ignore("type");
     reader.ignore("comment");
-    if (entry.contains("enabled")) {
+    if (auto enabled = entry.find("enabled"); enabled != entry.end()) {
       reader.ignore("enabled");
-      if (!entry["enabled"].is_boolean()) {
-        ctx.error(ptr + "/enabled", "expected true or false");
+      if (!enabled->is_boolean()) {
+        ctx.error(JsonPath(ptr, "enabled"), "expected true or false");
       } else if (component->isBehaviour()) {
-        static_cast<Behaviour*>(component)->enabled_ = entry["enabled"].get<bool>();
+        static_cast<Behaviour*>(component)->enabled_ = enabled->get<bool>();
       } else {
-        ctx.error(ptr + "/enabled", typeName + " cannot be enabled or disabled");
+        ctx.error(JsonPath(ptr, "enabled"), typeName + " cannot be enabled or disabled");
       }
     }
     component->readFields(reader);
@@ -74,7 +75,7 @@ void Scene::readComponents(GameObject& object, const nlohmann::json& list,
   }
 }
 
-GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const std::string& pointer,
+GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const JsonPath& pointer,
                                        GameObject* parent, ReadContext& ctx,
                                        std::vector<GameObject*>& created) {
   if (!d.is_object()) {
@@ -83,22 +84,25 @@ GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const std::strin
   }
   for (auto it = d.begin(); it != d.end(); ++it)
     if (!isObjectKey(it.key()))
-      ctx.error(pointer + "/" + it.key(), "unknown key in an object description");
+      ctx.error(JsonPath(pointer, it.key()), "unknown key in an object description");
 
   GameObject* object = nullptr;
-  bool fromTemplate = d.contains("template");
+  const auto templateIt = d.find("template");
+  const auto nameIt = d.find("name");
+  const bool fromTemplate = templateIt != d.end();
   if (fromTemplate) {
-    if (!d["template"].is_string()) {
-      ctx.error(pointer + "/template", "expected a template name");
+    const JsonPath templatePtr(pointer, "template");
+    if (!templateIt->is_string()) {
+      ctx.error(templatePtr, "expected a template name");
       return nullptr;
     }
     if (!assets_) {
-      ctx.error(pointer + "/template", "templates cannot be used here");
+      ctx.error(templatePtr, "templates cannot be used here");
       return nullptr;
     }
-    auto t = assets_->load<ObjectTemplate>(d["template"].get<std::string>());
+    auto t = assets_->load<ObjectTemplate>(templateIt->get_ref<const std::string&>());
     if (!t) {
-      ctx.error(pointer + "/template", t.message());
+      ctx.error(templatePtr, t.message());
       return nullptr;
     }
     const GameObject& source = t.value()->root();
@@ -110,32 +114,33 @@ GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const std::strin
     nlohmann::json copy = writeObject(source, wc);
     ReadContext inner;
     inner.file = ctx.file;
+    inner.copyOf = ctx.copyOf;
     inner.assets = assets_;
-    object = readObjectRecursive(copy, pointer + "/template", parent, inner, created);
+    object = readObjectRecursive(copy, templatePtr, parent, inner, created);
     inner.resolveFixups();
     for (auto& e : inner.errors) ctx.errors.push_back(e);
     if (!object) return nullptr;
   } else {
     std::string name = "GameObject";
-    if (d.contains("name")) {
-      if (d["name"].is_string())
-        name = d["name"].get<std::string>();
+    if (nameIt != d.end()) {
+      if (nameIt->is_string())
+        name = nameIt->get_ref<const std::string&>();
       else
-        ctx.error(pointer + "/name", "expected a string, found " + jsonTypeName(d["name"]));
+        ctx.error(JsonPath(pointer, "name"), "expected a string, found " + jsonTypeName(*nameIt));
     }
     object = &makeObject(std::move(name), parent);
     created.push_back(object);
   }
 
-  if (fromTemplate && d.contains("name") && d["name"].is_string()) object->name_ = d["name"].get<std::string>();
-  if (d.contains("id")) {
-    if (!d["id"].is_number_integer()) {
-      ctx.error(pointer + "/id", "expected a whole number");
+  if (fromTemplate && nameIt != d.end() && nameIt->is_string())
+    object->name_ = nameIt->get_ref<const std::string&>();
+  if (auto idIt = d.find("id"); idIt != d.end()) {
+    if (!idIt->is_number_integer()) {
+      ctx.error(JsonPath(pointer, "id"), "expected a whole number");
     } else {
-      int id = d["id"].get<int>();
-      if (ctx.objectsById.count(id))
-        ctx.error(pointer + "/id", "the id " + std::to_string(id) + " is used twice");
-      ctx.objectsById[id] = object;
+      int id = idIt->get<int>();
+      if (!ctx.addObjectId(id, object))
+        ctx.error(JsonPath(pointer, "id"), "the id " + std::to_string(id) + " is used twice");
     }
   }
   JsonReader fields(d, pointer, ctx);
@@ -155,16 +160,16 @@ GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const std::strin
     object->refreshActiveInHierarchy();
   }
 
-  if (d.contains("components"))
-    readComponents(*object, d["components"], pointer + "/components", ctx, fromTemplate);
-  if (d.contains("children")) {
-    const auto& children = d["children"];
+  if (auto comps = d.find("components"); comps != d.end())
+    readComponents(*object, *comps, JsonPath(pointer, "components"), ctx, fromTemplate);
+  if (auto childrenIt = d.find("children"); childrenIt != d.end()) {
+    const auto& children = *childrenIt;
+    const JsonPath childrenPtr(pointer, "children");
     if (!children.is_array()) {
-      ctx.error(pointer + "/children", "expected an array, found " + jsonTypeName(children));
+      ctx.error(childrenPtr, "expected an array, found " + jsonTypeName(children));
     } else {
       for (size_t i = 0; i < children.size(); ++i)
-        readObjectRecursive(children[i], pointer + "/children/" + std::to_string(i), object, ctx,
-                            created);
+        readObjectRecursive(children[i], JsonPath(childrenPtr, i), object, ctx, created);
     }
   }
   return object;
@@ -187,8 +192,10 @@ Status Scene::loadObjects(const nlohmann::json& document, const std::string& fil
   if (!list.is_array()) {
     ctx.error("/objects", "expected an array, found " + jsonTypeName(list));
   } else {
+    const JsonPath root;
+    const JsonPath objects(root, "objects");
     for (size_t i = 0; i < list.size(); ++i)
-      if (GameObject* o = readObjectRecursive(list[i], "/objects/" + std::to_string(i), nullptr, ctx, created))
+      if (GameObject* o = readObjectRecursive(list[i], JsonPath(objects, i), nullptr, ctx, created))
         tops.push_back(o);
   }
   ctx.resolveFixups();
@@ -218,7 +225,7 @@ Result<GameObject*> Scene::readObject(const nlohmann::json& description,
   ++reading_;
   bool wasActive = parent ? parent->activeInHierarchy() : true;
   (void)wasActive;
-  GameObject* object = readObjectRecursive(description, pointer, parent, ctx, created);
+  GameObject* object = readObjectRecursive(description, JsonPath(pointer), parent, ctx, created);
   ctx.resolveFixups();
   --reading_;
   if (!ctx.ok() || !object) {
@@ -288,13 +295,15 @@ nlohmann::json Scene::writeDocument() const {
 // ---- Copies ------------------------------------------------------------------------------
 
 GameObject& Scene::cloneFromJson(const nlohmann::json& description, GameObject* parent,
-                                 const std::string& label) {
+                                 const std::string& sourceName, size_t objectCount) {
   ReadContext ctx;
-  ctx.file = label;
+  ctx.copyOf = &sourceName;
   ctx.assets = assets_;
+  ctx.objectsById.reserve(objectCount);
   std::vector<GameObject*> created;
+  created.reserve(objectCount);
   ++reading_;
-  GameObject* object = readObjectRecursive(description, "", parent, ctx, created);
+  GameObject* object = readObjectRecursive(description, JsonPath(), parent, ctx, created);
   ctx.resolveFixups();
   --reading_;
   for (const auto& e : ctx.errors) Log::error("scene", "while copying: " + e);
@@ -310,7 +319,7 @@ GameObject& Scene::instantiate(const GameObject& source, GameObject* parent) {
   assignIds(source, wc, next);
   nlohmann::json copy = source.scene().writeObject(source, wc);
   ++reading_;
-  GameObject& object = cloneFromJson(copy, parent, "copy of '" + source.name() + "'");
+  GameObject& object = cloneFromJson(copy, parent, source.name(), wc.localIds.size());
   --reading_;
   if (object.activeInHierarchy()) awaken(object);
   return object;
@@ -325,7 +334,7 @@ GameObject& Scene::instantiate(const GameObject& source, const Vec3& position, c
   assignIds(source, wc, next);
   nlohmann::json copy = source.scene().writeObject(source, wc);
   ++reading_;
-  GameObject& object = cloneFromJson(copy, parent, "copy of '" + source.name() + "'");
+  GameObject& object = cloneFromJson(copy, parent, source.name(), wc.localIds.size());
   object.transform().setPositionAndRotation(position, rotation);
   --reading_;
   if (object.activeInHierarchy()) awaken(object);
