@@ -1,5 +1,7 @@
 #include "platform/scene/json_writer.h"
 
+#include <algorithm>
+
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 
@@ -14,6 +16,30 @@ std::string pathInTemplate(const GameObject& object) {
 }
 }  // namespace
 
+namespace {
+bool handleLess(Handle a, Handle b) {
+  return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+}
+}  // namespace
+
+void WriteContext::addLocal(Handle handle, int id) {
+  auto at = localIds.end();
+  if (!localIds.empty() && !handleLess(localIds.back().first, handle))
+    at = std::lower_bound(localIds.begin(), localIds.end(), handle,
+                          [](const auto& entry, Handle h) { return handleLess(entry.first, h); });
+  if (at != localIds.end() && at->first == handle)
+    at->second = id;
+  else
+    localIds.insert(at, {handle, id});
+}
+
+int WriteContext::localId(Handle handle) const {
+  auto at =
+      std::lower_bound(localIds.begin(), localIds.end(), handle,
+                       [](const auto& entry, Handle h) { return handleLess(entry.first, h); });
+  return at != localIds.end() && at->first == handle ? at->second : -1;
+}
+
 nlohmann::json writeReference(const Object* target, const WriteContext& context) {
   if (!target) return nullptr;
   const GameObject* owner = dynamic_cast<const GameObject*>(target);
@@ -26,8 +52,8 @@ nlohmann::json writeReference(const Object* target, const WriteContext& context)
     for (size_t i = 0; i < comps.size(); ++i)
       if (comps[i].get() == c) componentIndex = int(i);
   }
-  if (auto it = context.localIds.find(owner->handle()); it != context.localIds.end()) {
-    nlohmann::json r = {{"ref", it->second}};
+  if (int id = context.localId(owner->handle()); id >= 0) {
+    nlohmann::json r = {{"ref", id}};
     if (componentIndex >= 0) r["component"] = componentIndex;
     return r;
   }

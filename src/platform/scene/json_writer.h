@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,13 +27,20 @@
 namespace racer {
 
 struct WriteContext {
-  /// Objects written in this document and their file ids.
-  std::unordered_map<Handle, int> localIds;
+  /// Objects written in this document and their file ids, sorted by handle.
+  std::vector<std::pair<Handle, int>> localIds;
   /// In-process copies may keep references to objects outside the document as raw handles;
   /// files on disk may not (such references are written as null).
   bool allowExternalHandles = false;
   /// Copies keep rotations exactly ([x, y, z, w]); files get readable Euler angles.
   bool exactRotations = false;
+  /// Copies leave out a position or rotation that a new object has already (same bits).
+  bool omitDefaultPose = false;
+
+  /// Gives the object `handle` file id `id` (each object once).
+  void addLocal(Handle handle, int id);
+  /// The file id of `handle`, or -1 when it is not in the document.
+  int localId(Handle handle) const;
 };
 
 /// How a reference to `target` is written: {"ref": id[, "component": k]}, {"handle": [...]} or null.

@@ -1,4 +1,6 @@
 // Scene: reading objects from JSON, writing them back, and copying objects.
+#include <cstring>
+
 #include "platform/assets/asset_database.h"
 #include "platform/assets/object_template.h"
 #include "platform/scene/json_reader.h"
@@ -16,6 +18,11 @@ bool isObjectKey(std::string_view key) {
   for (auto k : kObjectKeys)
     if (k == key) return true;
   return false;
+}
+
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 std::string knownTypesHint() {
@@ -109,6 +116,7 @@ GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const JsonPath& 
     WriteContext wc;
     wc.allowExternalHandles = true;
     wc.exactRotations = true;
+    wc.omitDefaultPose = true;
     int next = 1;
     assignIds(source, wc, next);
     nlohmann::json copy = writeObject(source, wc);
@@ -245,22 +253,24 @@ Result<GameObject*> Scene::readObject(const nlohmann::json& description,
 // ---- Writing -----------------------------------------------------------------------------
 
 void Scene::assignIds(const GameObject& object, WriteContext& context, int& next) const {
-  context.localIds[object.handle()] = next++;
+  context.addLocal(object.handle(), next++);
   for (size_t i = 0; i < object.transform_.childCount(); ++i)
     if (const Transform* t = object.transform_.child(i)) assignIds(t->gameObject(), context, next);
 }
 
 nlohmann::json Scene::writeObject(const GameObject& object, WriteContext& context) const {
   nlohmann::json o = nlohmann::json::object();
-  if (auto it = context.localIds.find(object.handle()); it != context.localIds.end())
-    o["id"] = it->second;
+  if (int id = context.localId(object.handle()); id >= 0) o["id"] = id;
   o["name"] = object.name_;
   if (object.tag_ != "Untagged") o["tag"] = object.tag_;
   if (!object.activeSelf_) o["active"] = false;
   JsonWriter w(o, context);
   const Transform& t = object.transform_;
-  w("position", t.localPosition_);
-  if (context.exactRotations || !(t.localRotation_ == Quat::identity())) w("rotation", t.localRotation_);
+  if (!context.omitDefaultPose || !sameBits(t.localPosition_, Vec3{}))
+    w("position", t.localPosition_);
+  if (context.omitDefaultPose ? !sameBits(t.localRotation_, Quat{})
+                              : context.exactRotations || !(t.localRotation_ == Quat::identity()))
+    w("rotation", t.localRotation_);
   if (!(t.localScale_ == Vec3::one())) w("scale", t.localScale_);
   nlohmann::json comps = nlohmann::json::array();
   for (const auto& c : object.components_) {
@@ -315,6 +325,8 @@ GameObject& Scene::instantiate(const GameObject& source, GameObject* parent) {
   WriteContext wc;
   wc.allowExternalHandles = true;
   wc.exactRotations = true;
+  wc.omitDefaultPose = true;
+  wc.localIds.reserve(8);  // room for a small tree at once
   int next = 1;
   assignIds(source, wc, next);
   nlohmann::json copy = source.scene().writeObject(source, wc);
@@ -330,6 +342,8 @@ GameObject& Scene::instantiate(const GameObject& source, const Vec3& position, c
   WriteContext wc;
   wc.allowExternalHandles = true;
   wc.exactRotations = true;
+  wc.omitDefaultPose = true;
+  wc.localIds.reserve(8);  // room for a small tree at once
   int next = 1;
   assignIds(source, wc, next);
   nlohmann::json copy = source.scene().writeObject(source, wc);

@@ -1,6 +1,10 @@
 // Objects, handles, copies and templates.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "platform/assets/object_template.h"
 #include "probe.h"
 
@@ -54,6 +58,49 @@ TEST_F(SceneObjects, CopyRemapsReferencesInsideTheCopyAndKeepsOthers) {
   EXPECT_TRUE(copy.getComponent<Probe>()->started() == false);
   engine.step();
   EXPECT_TRUE(copy.getComponent<Probe>()->started());
+}
+
+TEST_F(SceneObjects, CopiesKeepEveryLocalPoseBitForBit) {
+  // Negative zeros and a rotation a hair off identity must not be taken for the defaults.
+  struct Case {
+    const char* what;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  const Case cases[] = {
+      {"defaults", Vec3{}, Quat{}, Vec3::one()},
+      {"negative zeros", Vec3{-0.0f, 0.0f, -0.0f}, Quat{-0.0f, 0.0f, -0.0f, 1.0f}, Vec3::one()},
+      {"almost identity", Vec3{0, -0.08f, 0}, Quat{0.0f, 1e-7f, 0.0f, 1.0f}.normalized(),
+       Vec3{1, 2, 1}},
+      {"turned", Vec3{1e-30f, 3, -4}, Quat::euler(10, 20, 30), Vec3::one()},
+  };
+  auto bits = [](const auto& v) {
+    std::vector<uint32_t> out(sizeof(v) / 4);
+    std::memcpy(out.data(), &v, sizeof(v));
+    return out;
+  };
+  for (const auto& c : cases) {
+    GameObject& root = scene.createObject("root");
+    GameObject& child = scene.createObject("child", &root);
+    for (GameObject* o : {&root, &child}) {
+      o->transform().setLocalPosition(c.position);
+      o->transform().setLocalRotation(c.rotation);
+      o->transform().setLocalScale(c.scale);
+    }
+    GameObject& copy = scene.instantiate(root);
+    ASSERT_EQ(copy.transform().childCount(), 1u) << c.what;
+    const Transform* copies[] = {&copy.transform(), copy.transform().child(0)};
+    const Transform* sources[] = {&root.transform(), &child.transform()};
+    for (int i = 0; i < 2; ++i) {
+      const Transform& made = *copies[i];
+      const Transform& from = *sources[i];
+      EXPECT_EQ(bits(made.localPosition()), bits(from.localPosition())) << c.what;
+      EXPECT_EQ(bits(made.localRotation()), bits(from.localRotation())) << c.what;
+      EXPECT_EQ(bits(made.localScale()), bits(from.localScale())) << c.what;
+    }
+    EXPECT_EQ(bits(root.transform().localPosition()), bits(c.position)) << c.what;
+  }
 }
 
 TEST_F(SceneObjects, TemplatesStayOutOfThePlayAndCopiesCarryLaterChanges) {
