@@ -54,10 +54,13 @@ void Minimap::onStart() {
 }
 
 void Minimap::rescan() {
+  found_.clear();
+  scene().appendComponents(found_);
+  // Opponents first, then the player's car, each in scene order.
   scratch_.clear();
-  for (CarController* car : scene().findComponents<CarController>())
-    scratch_.push_back({car, car->gameObject().tag() == playerTag});
-  std::stable_partition(scratch_.begin(), scratch_.end(), [](const Racer& r) { return !r.player; });
+  for (bool player : {false, true})
+    for (CarController* car : found_)
+      if ((car->gameObject().tag() == playerTag) == player) scratch_.push_back({car, player});
   const bool same = std::equal(
       scratch_.begin(), scratch_.end(), racers_.begin(), racers_.end(),
       [](const Racer& a, const Racer& b) { return a.car == b.car && a.player == b.player; });

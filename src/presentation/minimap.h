@@ -54,6 +54,7 @@ class Minimap : public Behaviour {
 
   std::vector<Racer> racers_;   // opponents first, the player's last (drawn on top)
   std::vector<Racer> scratch_;  // the next look's list (kept: no allocation per look)
+  std::vector<CarController*> found_;  // the cars of the scene at the last look (kept too)
   int framesToRescan_ = 0;
   int rescanWait_ = 0;  // frames until the next look, doubling while nothing changes
   Rect world_{-100.0f, -100.0f, 200.0f, 200.0f};  // square world area shown (x, z)

@@ -80,5 +80,20 @@ TEST_F(MinimapTest, DotsFollowTheCarsInTheScene) {
   EXPECT_EQ(graphic->dots.size(), 3u);
 }
 
+TEST_F(MinimapTest, OpponentsKeepTheSceneOrderAndThePlayerIsDrawnLast) {
+  car("Opponent A", "Untagged", -30.0f);
+  car("Player Car", "Player", 30.0f);
+  car("Opponent B", "Untagged", -10.0f);
+  car("Opponent C", "Untagged", 10.0f);
+  for (int look = 0; look < 3; ++look) {  // the first look and later ones agree
+    step(look == 0 ? 1 : 40);
+    ASSERT_EQ(graphic->dots.size(), 4u);
+    for (size_t i = 0; i + 1 < 3; ++i)
+      EXPECT_LT(graphic->dots[i].at.x, graphic->dots[i + 1].at.x) << look << " " << i;
+    EXPECT_GT(graphic->dots[3].radius, graphic->dots[0].radius) << look;
+    EXPECT_GT(graphic->dots[3].at.x, graphic->dots[2].at.x) << look;
+  }
+}
+
 }  // namespace
 }  // namespace racer

@@ -78,11 +78,14 @@ class Scene {
   template <class T>
   std::vector<T*> findComponents(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (GameObject* root : roots()) {
-      auto sub = root->getComponentsInChildren<T>(includeInactive);
-      out.insert(out.end(), sub.begin(), sub.end());
-    }
+    appendComponents(out, includeInactive);
     return out;
+  }
+  /// The same, appended to `out` (no allocation once `out` has room: for repeated looks).
+  template <class T>
+  void appendComponents(std::vector<T*>& out, bool includeInactive = false) const {
+    for (const auto& r : roots_)
+      if (GameObject* root = r.get()) root->appendComponentsInChildren(out, includeInactive);
   }
 
   // ---- Systems ---------------------------------------------------------------------------

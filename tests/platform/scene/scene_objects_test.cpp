@@ -103,6 +103,34 @@ TEST_F(SceneObjects, CopiesKeepEveryLocalPoseBitForBit) {
   }
 }
 
+TEST_F(SceneObjects, AppendedComponentsMatchTheFoundOnesAndReuseTheListsRoom) {
+  GameObject& a = scene.createObject("a");
+  a.addComponent<Probe>().label = "a";
+  GameObject& off = scene.createObject("off", &a);
+  off.addComponent<Probe>().label = "off";
+  off.setActive(false);
+  GameObject& b = scene.createObject("b");
+  scene.createObject("b1", &b).addComponent<Probe>().label = "b1";
+  b.addComponent<Probe>().label = "b";
+  auto labels = [](const std::vector<Probe*>& list) {
+    std::string out;
+    for (Probe* p : list) out += p->label + " ";
+    return out;
+  };
+  for (bool includeInactive : {false, true}) {
+    std::vector<Probe*> list;
+    list.reserve(16);
+    Probe* const* room = list.data();
+    for (int look = 0; look < 3; ++look) {
+      list.clear();
+      scene.appendComponents(list, includeInactive);
+      EXPECT_EQ(labels(list), labels(scene.findComponents<Probe>(includeInactive)));
+      EXPECT_EQ(list.data(), room) << "a later look reuses the room";
+    }
+    EXPECT_EQ(labels(list), includeInactive ? "a off b b1 " : "a b b1 ");
+  }
+}
+
 TEST_F(SceneObjects, TemplatesStayOutOfThePlayAndCopiesCarryLaterChanges) {
   ObjectTemplate* pair = engine.assets().get<ObjectTemplate>("Pair");
   ASSERT_NE(pair, nullptr);
