@@ -146,7 +146,6 @@ struct RayBoxBlock {
   alignas(16) float lo[3][4];
   alignas(16) float hi[3][4];
   alignas(16) int32_t group[4];
-  int32_t groups;  ///< the four groups or'ed: a ray whose mask misses them skips the block
 };
 
 /// What ray casts use instead of Bullet's broadphase: the static meshes in one index,
@@ -156,6 +155,7 @@ struct RayCache {
   std::vector<ColliderSlot*> owners;       ///< index owner tag -> static mesh collider
   std::vector<btCollisionObject*> others;  ///< everything else a ray may hit
   std::vector<RayBoxBlock> boxes;          ///< copies of `others`' broadphase boxes
+  std::vector<const RigidBody*> bodies;    ///< the body each of `others` belongs to, or null
   bool indexStale = true;                  ///< a static mesh joined, left or moved
   bool othersStale = true;                 ///< an object joined or left the world
   /// Broadphase boxes may have changed since `boxes` was copied: set wherever the world

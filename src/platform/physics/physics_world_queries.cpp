@@ -148,30 +148,44 @@ bool startsInsideBoxShape(const btCollisionObject& object, const btVector3& from
 /// test, which then sees every box it would have passed on its own.
 constexpr float kSegmentBoxSlack = 1e-3f;
 
-/// Bit i set when the segment's box lo..hi overlaps lane i of the block and the lane's group
-/// is in `mask`.
-inline unsigned candidateLanes(const RayBoxBlock& b, const float* lo, const float* hi, int mask) {
+/// The segment's box (grown by the slack) and the ray's mask, as every block test wants them.
+struct RayBoxQuery {
 #if defined(__SSE2__)
-  __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(b.lo[0]), _mm_set1_ps(hi[0])),
-                         _mm_cmpge_ps(_mm_load_ps(b.hi[0]), _mm_set1_ps(lo[0])));
+  __m128 lo[3], hi[3];
+  __m128i mask;
+#else
+  float lo[3], hi[3];
+  int mask;
+#endif
+};
+
+/// Bit i set when the segment's box overlaps lane i of the block and the lane's group is in
+/// the ray's mask.
+inline unsigned candidateLanes(const RayBoxBlock& b, const RayBoxQuery& q) {
+#if defined(__SSE2__)
+  __m128 in = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(b.lo[0]), q.hi[0]),
+                         _mm_cmpge_ps(_mm_load_ps(b.hi[0]), q.lo[0]));
   for (int a = 1; a < 3; ++a) {
-    in = _mm_and_ps(in, _mm_cmple_ps(_mm_load_ps(b.lo[a]), _mm_set1_ps(hi[a])));
-    in = _mm_and_ps(in, _mm_cmpge_ps(_mm_load_ps(b.hi[a]), _mm_set1_ps(lo[a])));
+    in = _mm_and_ps(in, _mm_cmple_ps(_mm_load_ps(b.lo[a]), q.hi[a]));
+    in = _mm_and_ps(in, _mm_cmpge_ps(_mm_load_ps(b.hi[a]), q.lo[a]));
   }
-  const __m128i g = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(b.group)),
-                                  _mm_set1_epi32(mask));
+  const __m128i g =
+      _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(b.group)), q.mask);
   const __m128 none = _mm_castsi128_ps(_mm_cmpeq_epi32(g, _mm_setzero_si128()));
   return unsigned(_mm_movemask_ps(_mm_andnot_ps(none, in)));
 #else
   unsigned bits = 0;
   for (int i = 0; i < 4; ++i) {
-    bool in = (b.group[i] & mask) != 0;
-    for (int a = 0; a < 3; ++a) in = in && b.lo[a][i] <= hi[a] && b.hi[a][i] >= lo[a];
+    bool in = (b.group[i] & q.mask) != 0;
+    for (int a = 0; a < 3; ++a) in = in && b.lo[a][i] <= q.hi[a] && b.hi[a][i] >= q.lo[a];
     bits |= in ? 1u << i : 0u;
   }
   return bits;
 #endif
 }
+
+/// Blocks whose lanes are gathered into one 64-bit word before any lane is tested.
+constexpr size_t kBlocksPerWord = 16;
 
 /// What btCollisionWorld::rayTest does, with the static meshes looked up in the index and
 /// the broadphase replaced by a box test over the few other objects.
@@ -191,28 +205,50 @@ void indexedRayTest(const RayCache& rays, const btVector3& from, const btVector3
   for (int a = 0; a < 3; ++a)
     size = std::max({size, std::fabs(d[a]), std::fabs(from[a]), std::fabs(to[a])});
   const float slack = kSegmentBoxSlack + 1e-5f * float(size);
-  float lo[3], hi[3];
+  RayBoxQuery q;
   for (int a = 0; a < 3; ++a) {
-    lo[a] = float(std::min(from[a], to[a])) - slack;
-    hi[a] = float(std::max(from[a], to[a])) + slack;
+    const float lo = float(std::min(from[a], to[a])) - slack;
+    const float hi = float(std::max(from[a], to[a])) + slack;
+#if defined(__SSE2__)
+    q.lo[a] = _mm_set1_ps(lo);
+    q.hi[a] = _mm_set1_ps(hi);
+#else
+    q.lo[a] = lo;
+    q.hi[a] = hi;
+#endif
   }
+#if defined(__SSE2__)
+  q.mask = _mm_set1_epi32(cb.m_collisionFilterMask);
+#else
+  q.mask = cb.m_collisionFilterMask;
+#endif
+  // The reciprocal direction, once a box is to be entered.
   btVector3 inv;
-  for (int a = 0; a < 3; ++a) {
-    const btScalar c =
-        std::fabs(d[a]) < btScalar(1e-30) ? std::copysign(btScalar(1e-30), d[a]) : d[a];
-    inv[a] = btScalar(1) / c;
-  }
-  for (size_t block = 0; block < rays.boxes.size(); ++block) {
-    if (!(rays.boxes[block].groups & cb.m_collisionFilterMask)) continue;
-    unsigned lanes = candidateLanes(rays.boxes[block], lo, hi, cb.m_collisionFilterMask);
+  bool haveInv = false;
+  const size_t blocks = rays.boxes.size();
+  for (size_t first = 0; first < blocks; first += kBlocksPerWord) {
+    // Every block's candidates first (one tight loop), then the candidates in lane order:
+    // the same objects in the same order as block after block.
+    const size_t last = std::min(blocks, first + kBlocksPerWord);
+    uint64_t lanes = 0;
+    for (size_t block = first; block < last; ++block)
+      lanes |= uint64_t(candidateLanes(rays.boxes[block], q)) << (4 * (block - first));
     while (lanes) {
-      const size_t i = block * 4 + size_t(std::countr_zero(lanes));
+      const size_t i = first * 4 + size_t(std::countr_zero(lanes));
       lanes &= lanes - 1;
-      btCollisionObject* object = rays.others[i];
       // The caster's own body (a wheel's car always lies across its ray) goes before any
       // arithmetic; needsCollision below would turn it away all the same.
-      if (belongsTo(object, cb.ignore)) continue;
+      if (cb.ignore && rays.bodies[i] == cb.ignore) continue;
+      btCollisionObject* object = rays.others[i];
       btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+      if (!haveInv) {
+        for (int a = 0; a < 3; ++a) {
+          const btScalar c =
+              std::fabs(d[a]) < btScalar(1e-30) ? std::copysign(btScalar(1e-30), d[a]) : d[a];
+          inv[a] = btScalar(1) / c;
+        }
+        haveInv = true;
+      }
       if (!segmentEntersBox(from, inv, proxy->m_aabbMin, proxy->m_aabbMax, cb.m_closestHitFraction))
         continue;
       if (!cb.needsCollision(proxy)) continue;
@@ -280,7 +316,11 @@ void PhysicsWorld::refreshRayCache() const {
         b.hi[a][lane] = proxy ? float(proxy->m_aabbMax[a]) : -INFINITY;
       }
       b.group[lane] = proxy ? proxy->m_collisionFilterGroup : 0;
-      b.groups = (lane == 0 ? 0 : b.groups) | b.group[lane];
+    }
+    rays.bodies.resize(rays.others.size());
+    for (size_t i = 0; i < rays.others.size(); ++i) {
+      const BodySlot* owner = ownerBodyOf(rays.others[i]);
+      rays.bodies[i] = owner ? owner->component : nullptr;
     }
     rays.boxesStale = false;
   }
@@ -288,7 +328,7 @@ void PhysicsWorld::refreshRayCache() const {
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                            RaycastHit& hit, const RigidBody* ignoreBody, bool hitTriggers) const {
-  flush();
+  if (dirty_) flush();
   const float len = direction.length();
   if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
   const float reach = std::min(maxDistance, kMaxQueryDistance);
