@@ -346,7 +346,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
   hit.rigidbody = cb.slot->body ? cb.slot->body->component : nullptr;
   hit.distance = float(cb.m_closestHitFraction) * reach;
   hit.point = fromBt(from.lerp(to, cb.m_closestHitFraction));
-  hit.normal = fromBt(cb.normal.safeNormalize());
+  // A normal of length exactly 1 (most of the index's) would only be multiplied by 1.
+  hit.normal = fromBt(cb.normal.length2() == btScalar(1) ? cb.normal : cb.normal.safeNormalize());
   return true;
 }
 

@@ -125,6 +125,8 @@ void StaticRayIndex::addTriangles(const Vec3* vertices, size_t vertexCount, cons
     t.e2[0] = p2.x - p0.x, t.e2[1] = p2.y - p0.y, t.e2[2] = p2.z - p0.z;
     cross3(t.e1, t.e2, t.n);
     if (!(dot3(t.n, t.n) > 0.0f)) continue;  // no area: never hit
+    const Vec3 unit = Vec3{t.n[0], t.n[1], t.n[2]}.normalized();
+    t.unit[0] = unit.x, t.unit[1] = unit.y, t.unit[2] = unit.z;
     t.owner = owner;
     t.index = uint32_t(i / 3);
     tris_.push_back(t);
@@ -861,9 +863,10 @@ bool StaticRayIndex::gridHits(Segment& s, Closest& c) const {
 bool StaticRayIndex::report(const Closest& c, Hit& hit) const {
   if (!c.found) return false;
   const Tri* found = c.found;
+  // Turning a vector round commutes with normalizing it, bit for bit.
   const float sign = c.flip ? -1.0f : 1.0f;
   hit.fraction = c.best;
-  hit.normal = Vec3{found->n[0] * sign, found->n[1] * sign, found->n[2] * sign}.normalized();
+  hit.normal = Vec3{found->unit[0] * sign, found->unit[1] * sign, found->unit[2] * sign};
   hit.owner = found->owner;
   hit.triangle = found->index;
   return true;

@@ -81,6 +81,7 @@ class StaticRayIndex {
   struct Tri {
     float v0[3], e1[3], e2[3], n[3];  ///< corner, two edges from it, e1 x e2
     uint32_t owner, index;
+    float unit[3];  ///< n normalized (what a hit reports, turned towards the segment's start)
   };
   /// One reference to a node of the hierarchy: a leaf's triangles, or an inner node's pair
   /// of children.

@@ -662,5 +662,36 @@ TEST(RayIndexGrid, EdgeCases) {
   EXPECT_EQ(index.gridInfo().bytes, 0u);
 }
 
+// The normal a hit reports is the face normal (e1 x e2) turned towards the segment's start and
+// normalized, to the bit, from above and below, for triangles of every size and slant.
+TEST(RayIndexGrid, HitNormalIsTheFaceNormalTurnedAndNormalized) {
+  Random random(29);
+  for (int k = 0; k < 400; ++k) {
+    const float size = std::pow(10.0f, random.range(-1.0f, 2.5f));
+    const Vec3 centre{random.range(-600.0f, 600.0f), random.range(-20.0f, 60.0f),
+                      random.range(-600.0f, 600.0f)};
+    Vec3 p[3];
+    for (Vec3& c : p)
+      c = centre +
+          Vec3{random.range(-1.0f, 1.0f), random.range(-0.3f, 0.3f), random.range(-1.0f, 1.0f)} *
+              size;
+    StaticRayIndex index;
+    const uint32_t corners[] = {0, 1, 2};
+    index.addTriangles(p, 3, corners, 3, 0);
+    index.build();
+    const Vec3 e1 = p[1] - p[0], e2 = p[2] - p[0];
+    const Vec3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+    const Vec3 inside = (p[0] + p[1] + p[2]) / 3.0f;
+    for (const float side : {1.0f, -1.0f}) {
+      const Vec3 from = inside + n.normalized() * (side * size), to = inside - (from - inside);
+      StaticRayIndex::Hit hit;
+      ASSERT_TRUE(index.raycast(from, to, 1.0f, hit)) << "triangle " << k;
+      const Vec3 facing = Vec3::dot(n, from - p[0]) > 0.0f ? n : n * -1.0f;
+      const Vec3 expect = facing.normalized();
+      EXPECT_EQ(hit.normal, expect) << "triangle " << k << " side " << side;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace racer::test
