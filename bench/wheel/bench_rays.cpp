@@ -169,6 +169,7 @@ void castIndexRays(benchmark::State& state, bool grid, int kind) {
   state.counters["cell_m"] = info.cellSize;
   state.counters["cells"] = double(info.cellsX) * double(info.cellsZ);
   state.counters["entries"] = double(info.entries);
+  state.counters["wide"] = double(info.wideTriangles);
   state.SetLabel(state.range(0) == 0 ? "Oval Speedway" : "Grand Tour");
 }
 

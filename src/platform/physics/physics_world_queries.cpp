@@ -301,6 +301,12 @@ void PhysicsWorld::refreshRayCache() const {
         continue;
       rays.others.push_back(object);
     }
+    // Which body an object belongs to changes only with the objects themselves.
+    rays.bodies.resize(rays.others.size());
+    for (size_t i = 0; i < rays.others.size(); ++i) {
+      const BodySlot* owner = ownerBodyOf(rays.others[i]);
+      rays.bodies[i] = owner ? owner->component : nullptr;
+    }
     rays.othersStale = false;
     rays.boxesStale = true;
   }
@@ -316,11 +322,6 @@ void PhysicsWorld::refreshRayCache() const {
         b.hi[a][lane] = proxy ? float(proxy->m_aabbMax[a]) : -INFINITY;
       }
       b.group[lane] = proxy ? proxy->m_collisionFilterGroup : 0;
-    }
-    rays.bodies.resize(rays.others.size());
-    for (size_t i = 0; i < rays.others.size(); ++i) {
-      const BodySlot* owner = ownerBodyOf(rays.others[i]);
-      rays.bodies[i] = owner ? owner->component : nullptr;
     }
     rays.boxesStale = false;
   }

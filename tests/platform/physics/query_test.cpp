@@ -69,11 +69,55 @@ TEST_F(PhysicsTest, RaycastSkipsTheCastersOwnCompoundAndOptionallyTriggers) {
   EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, RaycastSkipsTriggersRidingOnTheCasterButNotOtherBodies) {
+  GameObject& car = makeCar(*this, {0, 3, 0});
+  RigidBody& rb = body(car);
+  GameObject& sensor = makeBox("Sensor", {0, 3, 3.5f}, {2, 2, 1}, 0, &car);
+  sensor.getComponent<BoxCollider>()->isTrigger = true;
+  GameObject& other = makeCar(*this, {6, 3, 0});
+  GameObject& gate = makeBox("Gate", {0, 3, 8}, {10, 5, 0.5f});
+  gate.getComponent<BoxCollider>()->isTrigger = true;
+  simulate(0.02);
+
+  struct Case {
+    const char* what;
+    Vec3 from, dir;
+    const RigidBody* ignore;
+    const GameObject* expect;  // nullptr: nothing hit
+  };
+  const Case cases[] = {
+      {"the car's own trigger, seen by others", {0, 3, 12}, {0, 0, -1}, nullptr, &gate},
+      {"from the side onto the car's trigger", {3, 3, 3.5f}, {-1, 0, 0}, nullptr, &sensor},
+      {"the same, cast by the car", {3, 3, 3.5f}, {-1, 0, 0}, &rb, nullptr},
+      {"from inside the car past its trigger", {0, 3, 0}, {0, 0, 1}, &rb, &gate},
+      {"the other car beside it", {0, 3, 0}, {1, 0, 0}, &rb, &other},
+      {"between the cars, cast by the other", {3, 3, 0}, {-1, 0, 0}, &body(other), &car},
+      {"between the cars, cast by the car", {3, 3, 0}, {1, 0, 0}, &rb, &other},
+      {"between the cars, into the caster", {3, 3, 0}, {1, 0, 0}, &body(other), nullptr},
+  };
+  for (const bool indexed : {true, false}) {
+    PhysicsWorld::Settings settings = world().settings();
+    settings.rayIndex = indexed;
+    world().setSettings(settings);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (indexed ? " (index)" : " (Bullet)"));
+      RaycastHit hit;
+      const bool found = world().raycast(c.from, c.dir, 20, hit, c.ignore, true);
+      ASSERT_EQ(found, c.expect != nullptr);
+      if (!found) continue;
+      const GameObject* owner = hit.rigidbody ? &hit.rigidbody->gameObject() : nullptr;
+      EXPECT_TRUE(&hit.collider->gameObject() == c.expect || owner == c.expect)
+          << hit.collider->gameObject().name();
+    }
+  }
+}
+
 TEST_F(PhysicsTest, SphereCastTouchesTheFirstSurface) {
   makeBox("Wall", {0, 3, 10}, {10, 5, 1});
   RaycastHit hit;
   ASSERT_TRUE(world().sphereCast({0, 3, 0}, 0.5f, {0, 0, 1}, 20, hit));
-  EXPECT_NEAR(hit.distance, 9.0f, 0.02f) << "the sphere's centre stops one radius short of the face";
+  EXPECT_NEAR(hit.distance, 9.0f, 0.02f)
+      << "the sphere's centre stops one radius short of the face";
   EXPECT_NEAR(hit.point.z, 9.5f, 0.02f);
   EXPECT_NEAR(hit.normal.z, -1.0f, 1e-2f);
   EXPECT_FALSE(world().sphereCast({0, 3, 0}, 0.5f, {0, 0, 1}, 8.9f, hit));
@@ -94,7 +138,8 @@ TEST_F(PhysicsTest, OverlapSphereFindsEachTouchedColliderOnce) {
   EXPECT_TRUE(contains(solid, block));
   EXPECT_TRUE(contains(solid, ball));
   EXPECT_TRUE(contains(solid, car.transform().find("Chassis")->gameObject()));
-  EXPECT_FALSE(contains(solid, car.transform().find("Cabin")->gameObject())) << "the cabin is out of reach";
+  EXPECT_FALSE(contains(solid, car.transform().find("Cabin")->gameObject()))
+      << "the cabin is out of reach";
   EXPECT_FALSE(contains(solid, zone));
   EXPECT_FALSE(contains(solid, far));
   EXPECT_FALSE(contains(solid, floor));
@@ -108,9 +153,9 @@ TEST_F(PhysicsTest, OverlapSphereFindsEachTouchedColliderOnce) {
 
 struct ExplosionCase {
   const char* name;
-  float distance;   // from the centre to the body's centre of mass (m)
-  float upwards;    // upwardsModifier (m)
-  float speed;      // expected speed after the push (m/s); 0 = untouched
+  float distance;  // from the centre to the body's centre of mass (m)
+  float upwards;   // upwardsModifier (m)
+  float speed;     // expected speed after the push (m/s); 0 = untouched
 };
 
 TEST_F(PhysicsTest, ExplosionPushFallsOffLinearlyToTheReach) {
@@ -200,7 +245,8 @@ TEST_F(PhysicsTest, MeshColliderFromASceneFileCarriesABox) {
   auto& broken = *scene.find("Broken")->getComponent<MeshCollider>();
   EXPECT_EQ(broken.bounds().size().x, 0.0f) << "left out of the world";
   EXPECT_TRUE(log.contains("Broken")) << "bad mesh data is reported";
-  EXPECT_FALSE(broken.setMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 2}).isOk()) << "index past the vertices";
+  EXPECT_FALSE(broken.setMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1, 2}).isOk())
+      << "index past the vertices";
   EXPECT_TRUE(broken.setMesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}).isOk());
   simulate(0.02);
   EXPECT_GT(broken.bounds().size().x, 0.9f);
@@ -218,10 +264,14 @@ TEST_F(PhysicsTest, BadShapesAreReportedAndLeftOut) {
     std::function<void(GameObject&)> add;
   };
   const Case cases[] = {
-      {"FlatBox", [](GameObject& o) { o.addComponent<BoxCollider>().size = {0, 1, 1}; }},
+      {"FlatBox",
+       [](GameObject& o) {
+         o.addComponent<BoxCollider>().size = {0, 1, 1};
+       }},
       {"NegativeBall", [](GameObject& o) { o.addComponent<SphereCollider>().radius = -1; }},
       {"SidewaysCapsule", [](GameObject& o) { o.addComponent<CapsuleCollider>().direction = 5; }},
-      {"HalfTriangle", [](GameObject& o) {
+      {"HalfTriangle",
+       [](GameObject& o) {
          auto& m = o.addComponent<MeshCollider>();
          m.vertices = {{0, 0, 0}, {1, 0, 0}};
          m.indices = {0, 1};
@@ -256,9 +306,10 @@ TEST_F(PhysicsTest, MeshColliderOnABodyCollidesAsItsHull) {
   rock.transform().setPosition({0, 2, 0});
   auto& mesh = rock.addComponent<MeshCollider>();
   // A square pyramid, base 2 m wide at y = -0.5, apex at y = 1.
-  ASSERT_TRUE(mesh.setMesh({{-1, -0.5f, -1}, {1, -0.5f, -1}, {1, -0.5f, 1}, {-1, -0.5f, 1}, {0, 1, 0}},
-                           {0, 1, 2, 0, 2, 3, 0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0})
-                  .isOk());
+  ASSERT_TRUE(
+      mesh.setMesh({{-1, -0.5f, -1}, {1, -0.5f, -1}, {1, -0.5f, 1}, {-1, -0.5f, 1}, {0, 1, 0}},
+                   {0, 1, 2, 0, 2, 3, 0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0})
+          .isOk());
   rock.addComponent<RigidBody>().mass = 10;
   simulate(2.5);
   EXPECT_NEAR(rock.transform().position().y, 0.5f, 0.02f) << "resting on its base";
