@@ -9,6 +9,10 @@
 #include <emmintrin.h>
 #endif
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btSubSimplexConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include "platform/physics/bounds.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_internal.h"
@@ -143,6 +147,38 @@ bool startsInsideBoxShape(const btCollisionObject& object, const btVector3& from
          std::fabs(a[2]) < half[2] - pad;
 }
 
+/// The point Bullet's ray test casts: a sphere of no radius whose support is its centre,
+/// (0, 0, 0) for every finite direction, found here without the sphere's normalizing of the
+/// direction (times a margin of 0); anything else still goes through the sphere's own code.
+struct RayPointShape : btSphereShape {
+  RayPointShape() : btSphereShape(btScalar(0)) { setMargin(0); }
+  btVector3 localGetSupportingVertex(const btVector3& v) const override {
+    if (std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()))
+      return btVector3(0, 0, 0);
+    return btSphereShape::localGetSupportingVertex(v);
+  }
+};
+const RayPointShape kRayPoint;
+
+/// What btCollisionWorld::rayTestSingle does for a box shape (the object's own shape): the
+/// same convex cast of a point with the same inputs, and the same hit taken from it, without
+/// the test's per-call setup (shape, wrapper, two casters) or the sphere's support.
+void boxRayTest(const btTransform& fromT, const btTransform& toT, btCollisionObject* object,
+                ClosestRay& cb) {
+  const auto* box = static_cast<const btConvexShape*>(object->getCollisionShape());
+  btConvexCast::CastResult cast;
+  cast.m_fraction = cb.m_closestHitFraction;
+  btVoronoiSimplexSolver simplex;
+  btSubsimplexConvexCast caster(&kRayPoint, box, &simplex);
+  const btTransform& pose = object->getWorldTransform();
+  if (!caster.calcTimeOfImpact(fromT, toT, pose, pose, cast)) return;
+  if (!(cast.m_normal.length2() > btScalar(0.0001))) return;
+  if (!(cast.m_fraction < cb.m_closestHitFraction)) return;
+  cast.m_normal.normalize();
+  btCollisionWorld::LocalRayResult result(object, nullptr, cast.m_normal, cast.m_fraction);
+  cb.addSingleResult(result, true);
+}
+
 /// Slack (m) around a segment's own box when picking the boxes it may enter (grown with the
 /// segment's length and distance from the origin): far more than the rounding of the exact
 /// test, which then sees every box it would have passed on its own.
@@ -256,8 +292,12 @@ void indexedRayTest(const RayCache& rays, const btVector3& from, const btVector3
       if (startsInsideBoxShape(*object, from, size)) continue;
       const btTransform fromT(btMatrix3x3::getIdentity(), from),
           toT(btMatrix3x3::getIdentity(), to);
-      btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
-                                      object->getWorldTransform(), cb);
+      if (object->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+          !(cb.m_flags & btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest))
+        boxRayTest(fromT, toT, object, cb);
+      else
+        btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), cb);
       if (cb.m_closestHitFraction == btScalar(0)) return;
     }
   }

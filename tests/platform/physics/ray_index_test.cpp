@@ -4,7 +4,9 @@
 // or leave. Its grid gives exactly the hits of its hierarchy (same fraction,
 // normal and triangle), on every shipped track and on a mesh made of the
 // awkward parts: shared edges and corners, walls, a crowded stack, a wide floor.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -207,6 +209,10 @@ TEST_F(RayIndexTest, RaysFollowBodiesThatMoveOrAreMoved) {
   world().removeStepListener(&caster);
 }
 
+uint32_t bits(float f) {
+  return std::bit_cast<uint32_t>(f);
+}
+
 // Boxes set at an angle to the axes (a trigger gate across the track, a solid block), and
 // rays from inside them (the index turns those starting well inside away before Bullet),
 // through them, and past their faces, edges and corners: the index answers as Bullet does,
@@ -217,13 +223,17 @@ TEST_F(RayIndexTest, RaysAtBoxesSetAtAnAngleGetBulletsAnswerToTheBit) {
   GameObject& angled = makeBox("Angled gate", {12, 3, 10}, {9, 4, 0.5f});
   angled.transform().setRotation(Quat::angleAxis(-28.0f, Vec3::up()));
   angled.getComponent<BoxCollider>()->isTrigger = true;
+  // Square to the axes: most normals have exact zeros.
+  GameObject& square = makeBox("Square gate", {0, 7, 16}, {6, 3, 0.5f});
+  square.getComponent<BoxCollider>()->isTrigger = true;
   engine.step();
 
   struct Target {
     GameObject* box;
     Vec3 half;
   };
-  const Target targets[] = {{&tilted, {1.5f, 0.75f, 1}}, {&angled, {4.5f, 2, 0.25f}}};
+  const Target targets[] = {
+      {&tilted, {1.5f, 0.75f, 1}}, {&angled, {4.5f, 2, 0.25f}}, {&square, {3, 1.5f, 0.25f}}};
   // Metres off the surface (< 0: inside), either side of 0.1 m (how deep inside a start
   // must lie for the index not to ask Bullet). Never exactly on it: a hit on a corner of the
   // box that is also a corner of its broadphase box is lost or kept by rounding in Bullet's
@@ -265,9 +275,12 @@ TEST_F(RayIndexTest, RaysAtBoxesSetAtAnAngleGetBulletsAnswerToTheBit) {
         }
         ++hits;
         ASSERT_EQ(bullet.hit.collider, index.hit.collider) << "ray " << i;
-        ASSERT_EQ(bullet.hit.distance, index.hit.distance) << "ray " << i;
-        ASSERT_EQ(bullet.hit.normal, index.hit.normal) << "ray " << i;
-        ASSERT_EQ(bullet.hit.point, index.hit.point) << "ray " << i;
+        ASSERT_EQ(bits(bullet.hit.distance), bits(index.hit.distance)) << "ray " << i;
+        for (int a = 0; a < 3; ++a) {
+          // Bits, not values: a normal's zero keeps its sign too.
+          ASSERT_EQ(bits(bullet.hit.normal[a]), bits(index.hit.normal[a])) << "ray " << i;
+          ASSERT_EQ(bits(bullet.hit.point[a]), bits(index.hit.point[a])) << "ray " << i;
+        }
       }
     }
   }
