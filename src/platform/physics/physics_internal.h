@@ -100,6 +100,14 @@ struct ColliderSlot {
   bool trigger = false;                       ///< collider.isTrigger applied
   Vec3 relPos;                                ///< Part: shape pose in the body object's frame (m)
   Quat relRot;
+  /// Part on a direct child of its body's object: what relPos, relRot and scale were worked
+  /// out from (the child's local pose and scale, the body object's world scale). While they
+  /// are the same, moving the body changes nothing of the part's place in it.
+  struct ChildPose {
+    const void* parent = nullptr;  ///< the body's object when recorded; null: not recorded
+    Vec3 position, scale, bodyScale;
+    Quat rotation;
+  } childPose;
 };
 
 struct BodySlot {

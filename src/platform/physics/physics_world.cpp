@@ -53,6 +53,32 @@ bool relativePose(const GameObject& colliderObject, const GameObject& bodyObject
   return true;
 }
 
+/// What relativePose reads for a collider on a direct child of its body's object (an empty
+/// record for any other collider).
+ColliderSlot::ChildPose childPoseOf(const GameObject& colliderObject,
+                                    const GameObject& bodyObject) {
+  ColliderSlot::ChildPose r;
+  const Transform& t = colliderObject.transform();
+  if (t.parentObject() != &bodyObject) return r;
+  r.parent = &bodyObject;
+  r.position = t.localPosition();
+  r.rotation = t.localRotation();
+  r.scale = t.localScale();
+  r.bodyScale = bodyObject.transform().lossyScale();
+  return r;
+}
+
+/// True when relativePose and absScale would read what `recorded` holds, so they would give
+/// what they gave then.
+bool sameChildPose(const ColliderSlot::ChildPose& recorded, const GameObject& colliderObject,
+                   const GameObject& bodyObject) {
+  if (recorded.parent != &bodyObject) return false;
+  const Transform& t = colliderObject.transform();
+  return t.localPosition() == recorded.position && t.localRotation() == recorded.rotation &&
+         t.localScale() == recorded.scale && t.parentObject() == &bodyObject &&
+         bodyObject.transform().lossyScale() == recorded.bodyScale;
+}
+
 btTransform objectPose(const GameObject& object) {
   const Transform& t = object.transform();
   return toBt(t.position(), t.rotation());
@@ -486,6 +512,7 @@ void PhysicsWorld::assignCollider(ColliderSlot& slot) {
     if (!relativePose(c.gameObject(), target->component->gameObject(), c.center, slot.relPos,
                       slot.relRot))
       return;
+    slot.childPose = childPoseOf(c.gameObject(), target->component->gameObject());
     slot.role = ColliderRole::Part;
     slot.body = target;
     slot.childIndex = int(target->parts.size());
@@ -682,21 +709,33 @@ void PhysicsWorld::syncBeforeStep(float dt) {
       continue;
     }
     RigidBody* rb = c.attachedRigidbody();
-    if ((rb ? rb->slot_ : nullptr) != s.body || absScale(c.transform()) != s.scale) {
+    if ((rb ? rb->slot_ : nullptr) != s.body) {
+      markDirty();
+      continue;
+    }
+    // A car's box on a child of the car root: the root moved, the box did not move in it.
+    if (s.role == ColliderRole::Part &&
+        sameChildPose(s.childPose, c.gameObject(), s.body->component->gameObject()))
+      continue;
+    if (absScale(c.transform()) != s.scale) {
       markDirty();
       continue;
     }
     if (s.role == ColliderRole::Part) {
+      const GameObject& bodyObject = s.body->component->gameObject();
       Vec3 pos;
       Quat rot;
-      if (!relativePose(c.gameObject(), s.body->component->gameObject(), c.center, pos, rot)) {
+      if (!relativePose(c.gameObject(), bodyObject, c.center, pos, rot)) {
         markDirty();
-      } else if (pos != s.relPos || rot != s.relRot) {
+        continue;
+      }
+      if (pos != s.relPos || rot != s.relRot) {
         s.relPos = pos;
         s.relRot = rot;
         s.body->needsRebuild = true;
         markDirty();
       }
+      s.childPose = childPoseOf(c.gameObject(), bodyObject);
     } else if (s.object) {
       if (s.role == ColliderRole::Static) wakeTouching(native_->dispatcher, s.object.get());
       if (inRayIndex(s)) native_->rays.indexStale = true;

@@ -52,7 +52,8 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesDynamicBodies) {
     pusher.transform().translate({2 * kDt, 0, 0}, Space::World);
     engine.step();
   }
-  EXPECT_NEAR(pusher.transform().position().x, 0.0f, 1e-4f) << "kinematic bodies are not moved by physics";
+  EXPECT_NEAR(pusher.transform().position().x, 0.0f, 1e-4f)
+      << "kinematic bodies are not moved by physics";
   EXPECT_NEAR(body(pusher).velocity().x, 2.0f, 0.05f) << "its velocity comes from its motion";
   EXPECT_GT(crate.transform().position().x, 0.9f) << "the crate was pushed ahead";
 }
@@ -238,22 +239,50 @@ struct ShapeCase {
 
 TEST_F(PhysicsTest, ShapesHaveTheirAuthoredAndScaledExtents) {
   const ShapeCase cases[] = {
-      {"box", [](GameObject& o) { o.addComponent<BoxCollider>().size = {1, 2, 3}; }, {1, 1, 1}, {0.5f, 1, 1.5f}},
+      {"box",
+       [](GameObject& o) {
+         o.addComponent<BoxCollider>().size = {1, 2, 3};
+       },
+       {1, 1, 1},
+       {0.5f, 1, 1.5f}},
       {"scaled box", [](GameObject& o) { o.addComponent<BoxCollider>(); }, {4, 2, 1}, {2, 1, 0.5f}},
-      {"sphere", [](GameObject& o) { o.addComponent<SphereCollider>().radius = 0.7f; }, {1, 1, 1}, {0.7f, 0.7f, 0.7f}},
-      {"sphere, largest scale wins", [](GameObject& o) { o.addComponent<SphereCollider>(); }, {1, 3, 1}, {1.5f, 1.5f, 1.5f}},
-      {"capsule along y", [](GameObject& o) { o.addComponent<CapsuleCollider>().height = 3; }, {1, 1, 1}, {0.5f, 1.5f, 0.5f}},
-      {"capsule along x", [](GameObject& o) {
+      {"sphere",
+       [](GameObject& o) { o.addComponent<SphereCollider>().radius = 0.7f; },
+       {1, 1, 1},
+       {0.7f, 0.7f, 0.7f}},
+      {"sphere, largest scale wins",
+       [](GameObject& o) { o.addComponent<SphereCollider>(); },
+       {1, 3, 1},
+       {1.5f, 1.5f, 1.5f}},
+      {"capsule along y",
+       [](GameObject& o) { o.addComponent<CapsuleCollider>().height = 3; },
+       {1, 1, 1},
+       {0.5f, 1.5f, 0.5f}},
+      {"capsule along x",
+       [](GameObject& o) {
          auto& c = o.addComponent<CapsuleCollider>();
          c.height = 3;
          c.direction = 0;
-       }, {1, 1, 1}, {1.5f, 0.5f, 0.5f}},
-      {"capsule along z, scaled", [](GameObject& o) {
+       },
+       {1, 1, 1},
+       {1.5f, 0.5f, 0.5f}},
+      {"capsule along z, scaled",
+       [](GameObject& o) {
          auto& c = o.addComponent<CapsuleCollider>();
          c.direction = 2;
-       }, {2, 1, 2}, {1, 1, 2}},
-      {"capsule shorter than its caps", [](GameObject& o) { o.addComponent<CapsuleCollider>().height = 0.2f; }, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
-      {"offset centre", [](GameObject& o) { o.addComponent<BoxCollider>().center = {0, 1, 0}; }, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
+       },
+       {2, 1, 2},
+       {1, 1, 2}},
+      {"capsule shorter than its caps",
+       [](GameObject& o) { o.addComponent<CapsuleCollider>().height = 0.2f; },
+       {1, 1, 1},
+       {0.5f, 0.5f, 0.5f}},
+      {"offset centre",
+       [](GameObject& o) {
+         o.addComponent<BoxCollider>().center = {0, 1, 0};
+       },
+       {1, 1, 1},
+       {0.5f, 0.5f, 0.5f}},
   };
   const Vec3 at{0, 10, 0};
   for (const ShapeCase& c : cases) {
@@ -375,6 +404,85 @@ TEST_F(PhysicsTest, MovingBodyFollowsScaleChangesOfItsOwnCollider) {
     EXPECT_FALSE(world().raycast(p - offset + Vec3{0, 0, -10}, {0, 0, 1}, 20, hit))
         << "the other side of the object is empty";
   }
+}
+
+TEST_F(PhysicsTest, ChildColliderOfAFallingBodyFollowsEditsOfItsPlaceInTheBody) {
+  // The body's object moves every step, which changes the child's transform version too;
+  // an edit of the child's own pose, of its scale or of the body object's scale made on top
+  // of that still moves the box within the body.
+  struct Edit {
+    const char* name;
+    std::function<void(GameObject& car, GameObject& chassis)> apply;
+  };
+  const Edit edits[] = {
+      {"nothing", [](GameObject&, GameObject&) {}},
+      {"moved in the car",
+       [](GameObject&, GameObject& chassis) {
+         chassis.transform().setLocalPosition({2, 0.5f, 0});
+       }},
+      {"turned in the car",
+       [](GameObject&, GameObject& chassis) {
+         chassis.transform().setLocalRotation(Quat::angleAxis(90.0f, Vec3::up()));
+       }},
+      {"grown",
+       [](GameObject&, GameObject& chassis) {
+         chassis.transform().setLocalScale({2, 1, 1});
+       }},
+      {"car grown",
+       [](GameObject& car, GameObject&) {
+         car.transform().setLocalScale({1, 3, 1});
+       }},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    GameObject& car = scene.createObject(std::string("Car ") + e.name);
+    car.transform().setPosition({0, 40, 0});
+    car.addComponent<RigidBody>().mass = 10;
+    GameObject& chassis = makeBox("Chassis", {0, 40.5f, 0}, {1, 1, 4}, 0, &car);
+    const BoxCollider& box = *chassis.getComponent<BoxCollider>();
+    simulate(0.1);  // falling: the car's object is written back every step
+    e.apply(car, chassis);
+    simulate(kDt);
+    simulate(kDt);
+    const Transform& t = chassis.transform();
+    const Vec3 half = Vec3::scale(t.lossyScale(), Vec3{0.5f, 0.5f, 2.0f});
+    Vec3 reach;  // half extents of the turned box along the world axes
+    for (int a = 0; a < 3; ++a) {
+      Vec3 axis;
+      axis[a] = 1;
+      const Vec3 local = t.inverseTransformDirection(axis);
+      reach[a] =
+          std::fabs(local.x) * half.x + std::fabs(local.y) * half.y + std::fabs(local.z) * half.z;
+    }
+    const Bounds b = box.bounds();
+    const Vec3 centre = t.position();
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_NEAR(b.center()[a], centre[a], 1e-3f) << "axis " << a;
+      EXPECT_NEAR(b.extents()[a], reach[a], 1e-3f) << "axis " << a;
+    }
+    scene.destroy(car);
+    simulate(kDt);
+  }
+}
+
+TEST_F(PhysicsTest, ChildColliderMovedToAnotherBodyRidesOnIt) {
+  GameObject& first = scene.createObject("First");
+  first.transform().setPosition({-5, 40, 0});
+  first.addComponent<RigidBody>().mass = 10;
+  GameObject& second = scene.createObject("Second");
+  second.transform().setPosition({5, 20, 0});
+  second.addComponent<RigidBody>().mass = 10;
+  GameObject& chassis = makeBox("Chassis", {-5, 40, 0}, {1, 1, 1}, 0, &first);
+  simulate(0.1);
+  chassis.transform().setParent(&second.transform(), false);  // same local pose, other body
+  simulate(kDt);
+  simulate(kDt);
+  const Bounds b = chassis.getComponent<BoxCollider>()->bounds();
+  EXPECT_NEAR(b.center().x, second.transform().position().x, 1e-3f);
+  EXPECT_NEAR(b.center().y, second.transform().position().y, 1e-3f);
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast(second.transform().position() + Vec3{0, 5, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(hit.rigidbody, &body(second));
 }
 
 TEST_F(PhysicsTest, StepListenersRayCastAtBodiesWhereCodeJustPutThem) {
