@@ -177,6 +177,13 @@ inline bool inRayIndex(const ColliderSlot& slot) {
          slot.shape->meshInterface;
 }
 
+/// Broadphase boxes of four objects side by side, for the event scan's box tests. Unused
+/// lanes hold NaN, which overlaps nothing.
+struct EventBoxBlock {
+  alignas(16) float lo[3][4];
+  alignas(16) float hi[3][4];
+};
+
 // ---- The world ---------------------------------------------------------------------------------
 struct PhysicsNative {
   btDefaultCollisionConfiguration config;
@@ -193,6 +200,8 @@ struct PhysicsNative {
   // Event scan scratch, reused every step.
   std::vector<const btBroadphaseProxy*> triggerMovers;   ///< bodies and triggers riding on them
   std::vector<const btBroadphaseProxy*> triggerProxies;  ///< every trigger in the world
+  std::vector<EventBoxBlock> moverBoxes;                 ///< triggerMovers' boxes, four a block
+  std::vector<EventBoxBlock> triggerBoxes;               ///< triggerProxies' boxes, four a block
 };
 
 /// The collider a Bullet object (and compound child index) stands for, or null.

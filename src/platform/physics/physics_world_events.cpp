@@ -1,5 +1,11 @@
 // PhysicsWorld: trigger and collision events of a step, and their delivery.
 #include <algorithm>
+#include <bit>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_internal.h"
@@ -88,11 +94,53 @@ bool clearOfTriggerBox(const btBroadphaseProxy& proxy, const btVector3& lo, cons
   return false;
 }
 
-/// False when the world box lo..hi is certainly clear of the trigger behind `proxy`.
-inline bool mayTouchTrigger(const btBroadphaseProxy& proxy, const btVector3& lo,
-                            const btVector3& hi, btScalar slack) {
-  return boxesOverlap(proxy.m_aabbMin, proxy.m_aabbMax, lo, hi, slack) &&
-         !clearOfTriggerBox(proxy, lo, hi, slack);
+/// Copies the proxies' broadphase boxes into blocks of four.
+void fillBoxBlocks(std::vector<EventBoxBlock>& blocks,
+                   const std::vector<const btBroadphaseProxy*>& proxies) {
+  blocks.resize((proxies.size() + 3) / 4);
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  for (EventBoxBlock& b : blocks)
+    for (int a = 0; a < 3; ++a)
+      for (int l = 0; l < 4; ++l) b.lo[a][l] = b.hi[a][l] = none;
+  for (size_t i = 0; i < proxies.size(); ++i) {
+    EventBoxBlock& b = blocks[i / 4];
+    for (int a = 0; a < 3; ++a) {
+      b.lo[a][i % 4] = proxies[i]->m_aabbMin[a];
+      b.hi[a][i % 4] = proxies[i]->m_aabbMax[a];
+    }
+  }
+}
+
+/// Lanes (bit l for lane l) of `block` whose boxes pass boxesOverlap(a, lane) when `blockFirst`,
+/// boxesOverlap(lane, a) otherwise; the same sums and comparisons, four at a time.
+unsigned overlapLanes(const EventBoxBlock& block, const btVector3& lo, const btVector3& hi,
+                      btScalar slack, bool blockFirst) {
+#if defined(__SSE2__)
+  const __m128 s = _mm_set1_ps(slack);
+  __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  for (int a = 0; a < 3; ++a) {
+    const __m128 bLo = _mm_load_ps(block.lo[a]);
+    const __m128 bHi = _mm_load_ps(block.hi[a]);
+    const __m128 oLo = _mm_set1_ps(lo[a]);
+    const __m128 oHi = _mm_set1_ps(hi[a]);
+    // first.lo <= second.hi + slack && first.hi + slack >= second.lo
+    const __m128 ok = blockFirst ? _mm_and_ps(_mm_cmple_ps(bLo, _mm_add_ps(oHi, s)),
+                                              _mm_cmpge_ps(_mm_add_ps(bHi, s), oLo))
+                                 : _mm_and_ps(_mm_cmple_ps(oLo, _mm_add_ps(bHi, s)),
+                                              _mm_cmpge_ps(_mm_add_ps(oHi, s), bLo));
+    all = _mm_and_ps(all, ok);
+  }
+  return unsigned(_mm_movemask_ps(all));
+#else
+  unsigned lanes = 0;
+  for (int l = 0; l < 4; ++l) {
+    const btVector3 bLo(block.lo[0][l], block.lo[1][l], block.lo[2][l]);
+    const btVector3 bHi(block.hi[0][l], block.hi[1][l], block.hi[2][l]);
+    if (blockFirst ? boxesOverlap(bLo, bHi, lo, hi, slack) : boxesOverlap(lo, hi, bLo, bHi, slack))
+      lanes |= 1u << l;
+  }
+  return lanes;
+#endif
 }
 
 Vec3 pointVelocityBefore(const ColliderSlot& s, const btVector3& p) {
@@ -124,6 +172,11 @@ void PhysicsWorld::collectEvents(float /*dt*/, StepEvents& events) {
     triggers.push_back(s.object->getBroadphaseHandle());
     if (s.body) movers.push_back(s.object->getBroadphaseHandle());
   }
+  // The boxes go into blocks of four, each block tested against a box at once.
+  fillBoxBlocks(native_->moverBoxes, movers);
+  fillBoxBlocks(native_->triggerBoxes, triggers);
+  const std::vector<EventBoxBlock>& moverBoxes = native_->moverBoxes;
+  const std::vector<EventBoxBlock>& triggerBoxes = native_->triggerBoxes;
   for (auto& sp : colliders_) {
     ColliderSlot& s = *sp;
     if (s.role != ColliderRole::Trigger || !s.object) continue;
@@ -132,11 +185,18 @@ void PhysicsWorld::collectEvents(float /*dt*/, StepEvents& events) {
       const btBroadphaseProxy* own = s.object->getBroadphaseHandle();
       const btBroadphaseProxy* near = nullptr;
       int nearCount = 0;
-      for (const btBroadphaseProxy* m : movers) {
-        if (m == own || !mayTouchTrigger(*own, m->m_aabbMin, m->m_aabbMax, kTriggerBoxSlack))
-          continue;
-        near = m;
-        if (++nearCount > 1) break;
+      // The movers in order; the first two that may touch the trigger.
+      for (size_t k = 0; k < moverBoxes.size() && nearCount < 2; ++k) {
+        unsigned lanes =
+            overlapLanes(moverBoxes[k], own->m_aabbMin, own->m_aabbMax, kTriggerBoxSlack, false);
+        while (lanes != 0) {
+          const btBroadphaseProxy* m = movers[k * 4 + size_t(std::countr_zero(lanes))];
+          lanes &= lanes - 1;
+          if (m == own || clearOfTriggerBox(*own, m->m_aabbMin, m->m_aabbMax, kTriggerBoxSlack))
+            continue;
+          near = m;
+          if (++nearCount > 1) break;
+        }
       }
       if (nearCount == 0) continue;
       if (nearCount == 1) {
@@ -173,10 +233,15 @@ void PhysicsWorld::collectEvents(float /*dt*/, StepEvents& events) {
         hi.setMax(hi1);
         const btBroadphaseProxy* near = nullptr;
         int nearCount = 0;
-        for (const btBroadphaseProxy* t : triggers) {
-          if (!mayTouchTrigger(*t, lo, hi, kTriggerBoxSlack)) continue;
-          near = t;
-          if (++nearCount > 1) break;
+        for (size_t k = 0; k < triggerBoxes.size() && nearCount < 2; ++k) {
+          unsigned lanes = overlapLanes(triggerBoxes[k], lo, hi, kTriggerBoxSlack, true);
+          while (lanes != 0) {
+            const btBroadphaseProxy* t = triggers[k * 4 + size_t(std::countr_zero(lanes))];
+            lanes &= lanes - 1;
+            if (clearOfTriggerBox(*t, lo, hi, kTriggerBoxSlack)) continue;
+            near = t;
+            if (++nearCount > 1) break;
+          }
         }
         if (nearCount == 0) continue;
         const auto* cast = static_cast<const btConvexShape*>(shape);

@@ -9,17 +9,15 @@ namespace {
 
 struct FastTriggerCase {
   const char* name;
-  float speed;        // m/s along +x
-  bool onChild;       // the sphere sits on a child of the body's object
-  bool kinematic;     // the body is kinematic and moved by code
+  float speed;     // m/s along +x
+  bool onChild;    // the sphere sits on a child of the body's object
+  bool kinematic;  // the body is kinematic and moved by code
 };
 
 TEST_F(PhysicsTest, BodyThroughAThinTriggerEntersAndExitsOnce) {
   const FastTriggerCase cases[] = {
-      {"slow", 5, false, false},
-      {"fast", 60, false, false},
-      {"very fast", 200, false, false},
-      {"fast child collider", 60, true, false},
+      {"slow", 5, false, false},           {"fast", 60, false, false},
+      {"very fast", 200, false, false},    {"fast child collider", 60, true, false},
       {"fast kinematic", 60, false, true},
   };
   float z = -8;
@@ -123,6 +121,49 @@ TEST_F(PhysicsTest, AngledGatesReportTheBallsThatCrossThemAndNoneThatPassBeside)
   }
 }
 
+TEST_F(PhysicsTest, RowsOfGatesAndBallsPairEachBallWithItsOwnGate) {
+  // More gates and balls than fit in one group of four boxes: ball i crosses gate i only,
+  // slow balls found touching it, fast ones by their sweep; the last ball has no gate.
+  constexpr int kGates = 9, kBalls = 10;
+  std::vector<PhysicsProbe*> gateProbes, ballProbes;
+  std::vector<Collider*> gateColliders, ballColliders;
+  for (int i = 0; i < kGates; ++i) {
+    GameObject& gate = makeBox("Gate", {3.0f * float(i), 3, 0}, {2, 2, 0.3f});
+    gate.getComponent<BoxCollider>()->isTrigger = true;
+    gateProbes.push_back(&probe(gate));
+    gateColliders.push_back(gate.getComponent<Collider>());
+  }
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < kBalls; ++i) {
+    GameObject& ball = makeSphere("Ball", {3.0f * float(i), 3, -5.0f - 0.5f * float(i)}, 0.3f, 1);
+    body(ball).useGravity = false;
+    balls.push_back(&ball);
+    ballProbes.push_back(&probe(ball));
+    ballColliders.push_back(ball.getComponent<Collider>());
+  }
+  simulate(0.02);
+  for (int i = 0; i < kBalls; ++i)
+    body(*balls[size_t(i)]).setVelocity({0, 0, i % 2 ? 60.0f : 5.0f});
+  simulate(3.0);
+  for (int i = 0; i < kBalls; ++i) {
+    SCOPED_TRACE("ball " + std::to_string(i));
+    const PhysicsProbe& b = *ballProbes[size_t(i)];
+    const int want = i < kGates ? 1 : 0;
+    EXPECT_EQ(b.triggerEnters, want);
+    EXPECT_EQ(b.triggerExits, want);
+    if (want && b.triggerEnters == 1) {
+      EXPECT_EQ(b.triggerOthers[0], gateColliders[size_t(i)]);
+    }
+    if (i >= kGates) continue;
+    const PhysicsProbe& g = *gateProbes[size_t(i)];
+    EXPECT_EQ(g.triggerEnters, 1);
+    EXPECT_EQ(g.triggerExits, 1);
+    if (g.triggerEnters == 1) {
+      EXPECT_EQ(g.triggerOthers[0], ballColliders[size_t(i)]);
+    }
+  }
+}
+
 TEST_F(PhysicsTest, CollisionEntersOncePerPairWithTheImpactSpeedAndStaysWhileTouching) {
   const float drop = 1.25f;  // from the box's bottom to the floor (m)
   GameObject& box = makeBox("Box", {0, 0.5f + drop, 0}, {1, 1, 1}, 1);
@@ -184,13 +225,16 @@ TEST_F(PhysicsTest, TriggerOnABodyReportsOthersButNeverItsOwnBody) {
   car.transform().setPosition({0, 0.5f, 0});
   car.addComponent<RigidBody>().mass = 100;
   makeBox("Chassis", {0, 0.5f, 0}, {2, 1, 4}, 0, &car);
-  GameObject& sensor = makeBox("Sensor", {0, 0.5f, 0}, {3, 1.2f, 5}, 0, &car);  // around the chassis and into the floor
+  GameObject& sensor = makeBox("Sensor", {0, 0.5f, 0}, {3, 1.2f, 5}, 0,
+                               &car);  // around the chassis and into the floor
   sensor.getComponent<BoxCollider>()->isTrigger = true;
   PhysicsProbe& sensorProbe = probe(sensor);
-  GameObject& cone = makeBox("Cone", {0, 0.3f, 3.2f}, {0.3f, 0.6f, 0.3f});  // 0.55 m ahead of the sensor
+  GameObject& cone =
+      makeBox("Cone", {0, 0.3f, 3.2f}, {0.3f, 0.6f, 0.3f});  // 0.55 m ahead of the sensor
   simulate(0.5);
   ASSERT_EQ(sensorProbe.triggerEnters, 1);
-  EXPECT_EQ(&sensorProbe.triggerOthers[0]->gameObject(), &floor) << "its own chassis is not reported";
+  EXPECT_EQ(&sensorProbe.triggerOthers[0]->gameObject(), &floor)
+      << "its own chassis is not reported";
   // The sensor rides on the car: drive the car so that it reaches the cone.
   body(car).setVelocity({0, 0, 4});
   simulate(0.5);
@@ -246,7 +290,8 @@ TEST_F(PhysicsTest, CallbacksMayDestroyAndCreateBodies) {
   crateProbe.whenCollisionEnters = [&](const Collision&) {
     ++breaks;
     scene.destroy(crate);
-    for (float x : {-0.3f, 0.3f}) pieces.push_back(&makeBox("Piece", {x, 1, 0}, {0.4f, 0.4f, 0.4f}, 0.5f));
+    for (float x : {-0.3f, 0.3f})
+      pieces.push_back(&makeBox("Piece", {x, 1, 0}, {0.4f, 0.4f, 0.4f}, 0.5f));
     crate.setActive(false);  // leaves the world at once, inside the dispatch
   };
   PhysicsProbe& floorProbe = probe(floor);
