@@ -37,48 +37,98 @@ void WaypointCircuit::CachePositionsAndDistances() {
     }
   }
   ascending_ = std::is_sorted(distances.begin(), distances.end());
+  layOutStretches();
 }
 
-Vec3 WaypointCircuit::GetRoutePosition(float dist) {
+void WaypointCircuit::layOutStretches() {
+  const int32_t n = numPoints;
+  stretches_.resize(size_t(n) + 1);
+  for (int32_t k = 0; k <= n; ++k) {
+    Stretch& s = stretches_[size_t(k)];
+    // The neighbours wrap with a comparison instead of a remainder.
+    s.p1n = k == 0 ? n - 1 : k - 1;
+    s.p0n = k >= 2 ? k - 2 : k + n - 2;
+    s.p2n = k == n ? 0 : k;
+    s.p3n = k + 1 >= n ? k + 1 - n : k + 1;
+    s.straightEnd = k;
+    s.from = distances[size_t(s.p1n)];
+    s.flat = s.from == distances[size_t(k)];
+    s.span = distances[size_t(k)] - s.from;
+    // The terms of CatmullRom that do not depend on t, grouped as it groups them.
+    const Vec3& p0 = points[size_t(s.p0n)];
+    const Vec3& p1 = points[size_t(s.p1n)];
+    const Vec3& p2 = points[size_t(s.p2n)];
+    const Vec3& p3 = points[size_t(s.p3n)];
+    s.a = 2.0f * p1;
+    s.b = p2 - p0;
+    s.c = 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3;
+    s.d = -1.0f * p0 + 3.0f * p1 - 3.0f * p2 + p3;
+    s.near = points[size_t(s.p1n)];
+    s.step = points[size_t(k)] - s.near;
+  }
+}
+
+int32_t WaypointCircuit::findPoint(float dist, int32_t hint) const {
+  const int32_t n = numPoints;
+  const float* d = distances.data();
+  // First cached point at or beyond dist; rounding can leave dist a hair past the
+  // last entry, which then still picks the closing point.
+  if (!ascending_) {
+    int32_t point = 0;
+    while (point < n && d[point] < dist) ++point;
+    return point;
+  }
+  // Ascending: walk from the hint to the point a binary search (lower_bound) would give.
+  if (dist != dist) return 0;  // NaN compares false everywhere: the search stops at 0
+  int32_t point = uint32_t(hint) <= uint32_t(n) ? hint : 0;
+  if (point < n && d[point] < dist) {
+    do ++point;
+    while (point < n && d[point] < dist);
+  } else {
+    while (point > 0 && d[point - 1] >= dist) --point;
+  }
+  return point;
+}
+
+Vec3 WaypointCircuit::GetRoutePosition(float dist, int32_t& hint) {
   if (numPoints < 2 || distances.size() != size_t(numPoints) + 1)
     throw std::logic_error("route circuit on '" + gameObject().name() +
                            "' has fewer than 2 cached waypoints");
   const int32_t n = numPoints;
   if (length_ == 0) length_ = distances[size_t(n)];
+  if (stretches_.size() != distances.size()) layOutStretches();
 
   dist = dist - std::floor(dist / length_) * length_;
 
-  // First cached point at or beyond dist; rounding can leave dist a hair past the
-  // last entry, which then still picks the closing point.
-  int32_t point = 0;
-  if (ascending_) {
-    point = int32_t(std::lower_bound(distances.begin(), distances.begin() + n, dist) -
-                    distances.begin());
-  } else {
-    while (point < n && distances[size_t(point)] < dist) ++point;
-  }
+  const int32_t point = findPoint(dist, hint);
+  hint = point;
+  const Stretch& s = stretches_[size_t(point)];
 
-  // point is in [0, n]: the neighbours wrap with a comparison instead of a remainder.
-  p1n = point == 0 ? n - 1 : point - 1;
-  p2n = point;
-  i = mathf::inverseLerp(distances[size_t(p1n)], distances[size_t(p2n)], dist);
+  // As mathf::inverseLerp(distances[p1n], distances[point], dist).
+  p1n = s.p1n;
+  i = s.flat ? 0.0f : mathf::clamp01((dist - s.from) / s.span);
 
   if (smoothRoute) {
-    p0n = point >= 2 ? point - 2 : point + n - 2;
-    p3n = point + 1 >= n ? point + 1 - n : point + 1;
-    p2n = point == n ? 0 : point;
+    p0n = s.p0n;
+    p2n = s.p2n;
+    p3n = s.p3n;
     P0 = points[size_t(p0n)];
     P1 = points[size_t(p1n)];
     P2 = points[size_t(p2n)];
     P3 = points[size_t(p3n)];
-    return CatmullRom(P0, P1, P2, P3, i);
+    // As CatmullRom(P0, P1, P2, P3, i), to the bit.
+    const float t = i;
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    return 0.5f * (s.a + s.b * t + s.c * t2 + s.d * t3);
   }
-  return points[size_t(p1n)] + (points[size_t(p2n)] - points[size_t(p1n)]) * i;
+  p2n = s.straightEnd;
+  return s.near + s.step * i;
 }
 
-WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float dist) {
-  const Vec3 p1 = GetRoutePosition(dist);
-  const Vec3 p2 = GetRoutePosition(dist + 0.1f);
+WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float dist, int32_t& hint) {
+  const Vec3 p1 = GetRoutePosition(dist, hint);
+  const Vec3 p2 = GetRoutePosition(dist + 0.1f, hint);
   return RoutePoint(p1, (p2 - p1).normalized());
 }
 

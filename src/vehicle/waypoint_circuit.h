@@ -6,9 +6,18 @@
 // spline (smoothRoute) or straight segments.
 //
 // The waypoint positions are cached once, when the circuit is created; moving
-// the waypoints afterwards does not change the route. Sampling allocates
-// nothing; it keeps the indices and control points of the last sampling on the
-// object, so it is not re-entrant (everything runs on the game thread).
+// the waypoints afterwards does not change the route. Caching also lays out one
+// entry per stretch of the route (its point indices, distance span and spline
+// coefficients), so a sampling finds its stretch and evaluates it without
+// rebuilding them. Sampling allocates nothing; it keeps the indices and control
+// points of the last sampling on the object, so it is not re-entrant
+// (everything runs on the game thread).
+//
+// Finding the stretch starts from a hint: the stretch of the caller's previous
+// sampling. Callers that sample near the same distance every frame (a car's
+// progress tracker) keep their own hints and find their stretch in a step or
+// two; the plain overloads share one hint on the circuit. The hint only speeds
+// the search up: any hint gives the same point as a binary search would.
 //
 // Scene file: {"type": "WaypointCircuit", "smoothRoute": true,
 //              "waypointList": {"items": [{"ref": 11}, {"ref": 12}, ...]}}
@@ -70,9 +79,13 @@ class WaypointCircuit : public Behaviour {
 
   /// Position on the route `dist` metres from waypoint 0 (any value; wraps). Throws when
   /// fewer than 2 waypoints were cached, which ends the calling step.
-  Vec3 GetRoutePosition(float dist);
+  Vec3 GetRoutePosition(float dist) { return GetRoutePosition(dist, hint_); }
+  /// The same, searching from the caller's `hint` (any value; left at the stretch found).
+  Vec3 GetRoutePosition(float dist, int32_t& hint);
   /// The position at `dist` and the unit direction towards the position 0.1 m further on.
-  RoutePoint GetRoutePoint(float dist);
+  RoutePoint GetRoutePoint(float dist) { return GetRoutePoint(dist, hint_); }
+  /// The same, searching from the caller's `hint` (any value; left at the stretch found).
+  RoutePoint GetRoutePoint(float dist, int32_t& hint);
 
   /// Caches the waypoint positions and distances (also called on creation).
   void CachePositionsAndDistances();
@@ -90,8 +103,23 @@ class WaypointCircuit : public Behaviour {
   RACER_REFLECT()
 
  private:
+  // The stretch ending at cached point k (k in [0, n]; the entry for 0 closes the loop).
+  struct Stretch {
+    int32_t p0n, p1n, p2n, p3n;  // the indices a smoothed sampling reports
+    int32_t straightEnd;         // far point of a straight sampling (k itself, unwrapped)
+    float from;                  // distances[p1n] (m)
+    float span;                  // distances[k] - from (m); 0 samples the near end
+    bool flat;                   // distances[p1n] == distances[k]
+    Vec3 a, b, c, d;             // spline 0.5 (a + b t + c t^2 + d t^3) from P0..P3
+    Vec3 near, step;             // straight: near + step t
+  };
+  void layOutStretches();
+  int32_t findPoint(float dist, int32_t hint) const;
+
   float length_ = 0;
   bool ascending_ = true;  // distances never fall (no waypoint missing)
+  int32_t hint_ = 0;       // stretch of the last sampling through the plain overloads
+  std::vector<Stretch> stretches_;
 };
 
 }  // namespace racer

@@ -39,14 +39,16 @@ void WaypointProgressTracker::trackSmoothly(const Vec3& carPosition) {
 
   Transform& t = target->transform();
   // Only the position of the target point is used: no heading sample for it.
-  t.setPosition(circuit->GetRoutePosition(progressDistance + lookAheadForTargetOffset +
-                                          lookAheadForTargetFactor * speed));
-  t.setRotation(Quat::lookRotation(circuit
-                                       ->GetRoutePoint(progressDistance + lookAheadForSpeedOffset +
-                                                       lookAheadForSpeedFactor * speed)
+  WaypointCircuit& route = *circuit;
+  t.setPosition(route.GetRoutePosition(
+      progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed, targetHint_));
+  t.setRotation(Quat::lookRotation(route
+                                       .GetRoutePoint(progressDistance + lookAheadForSpeedOffset +
+                                                          lookAheadForSpeedFactor * speed,
+                                                      headingHint_)
                                        .direction));
 
-  progressPoint_ = circuit->GetRoutePoint(progressDistance);
+  progressPoint_ = route.GetRoutePoint(progressDistance, progressHint_);
   const Vec3 delta = progressPoint_.position - carPosition;
   // Past the progress point: catch up by half the gap each frame.
   if (Vec3::dot(delta, progressPoint_.direction) < 0) progressDistance += delta.length() * 0.5f;
@@ -63,7 +65,7 @@ void WaypointProgressTracker::trackPointToPoint(const Vec3& carPosition) {
   Transform& waypoint = waypoints[size_t(progressNum)]->transform();
   t.setPositionAndRotation(waypoint.position(), waypoint.rotation());
 
-  progressPoint_ = circuit->GetRoutePoint(progressDistance);
+  progressPoint_ = circuit->GetRoutePoint(progressDistance, progressHint_);
   const Vec3 delta = progressPoint_.position - carPosition;
   if (Vec3::dot(delta, progressPoint_.direction) < 0) progressDistance += delta.length();
 

@@ -31,14 +31,17 @@ class WaypointProgressTracker : public Behaviour {
   };
 
   // ---- Authored -------------------------------------------------------------------------
-  Ref<WaypointCircuit> circuit;            ///< the route to follow
-  float lookAheadForTargetOffset = 5.0f;   ///< fixed look-ahead of the target (m, >= 0)
-  float lookAheadForTargetFactor = 0.1f;   ///< extra target look-ahead per m/s of speed (s, >= 0)
-  float lookAheadForSpeedOffset = 10.0f;   ///< fixed look-ahead of the point orienting the target (m, >= 0)
-  float lookAheadForSpeedFactor = 0.2f;    ///< extra orientation look-ahead per m/s of speed (s, >= 0)
+  Ref<WaypointCircuit> circuit;           ///< the route to follow
+  float lookAheadForTargetOffset = 5.0f;  ///< fixed look-ahead of the target (m, >= 0)
+  float lookAheadForTargetFactor = 0.1f;  ///< extra target look-ahead per m/s of speed (s, >= 0)
+  float lookAheadForSpeedOffset =
+      10.0f;  ///< fixed look-ahead of the point orienting the target (m, >= 0)
+  float lookAheadForSpeedFactor =
+      0.2f;  ///< extra orientation look-ahead per m/s of speed (s, >= 0)
   ProgressStyle progressStyle = ProgressStyle::SmoothAlongRoute;
-  float pointToPointThreshold = 4.0f;      ///< PointToPoint: distance to the target that moves it on (m, > 0)
-  Ref<GameObject> target;                  ///< moved ahead of the car; the computer driver's target
+  float pointToPointThreshold =
+      4.0f;                ///< PointToPoint: distance to the target that moves it on (m, > 0)
+  Ref<GameObject> target;  ///< moved ahead of the car; the computer driver's target
 
   // ---- Tracking state (written by the tracker every frame) --------------------------------
   float progressDistance = 0;  ///< route distance reached so far (m, not wrapped)
@@ -58,8 +61,8 @@ class WaypointProgressTracker : public Behaviour {
   template <class V>
   void reflect(V& v) {
     v("circuit", circuit)("lookAheadForTargetOffset", lookAheadForTargetOffset)(
-        "lookAheadForTargetFactor", lookAheadForTargetFactor)(
-        "lookAheadForSpeedOffset", lookAheadForSpeedOffset)(
+        "lookAheadForTargetFactor", lookAheadForTargetFactor)("lookAheadForSpeedOffset",
+                                                              lookAheadForSpeedOffset)(
         "lookAheadForSpeedFactor", lookAheadForSpeedFactor)("progressStyle", progressStyle)(
         "pointToPointThreshold", pointToPointThreshold)("target", target);
   }
@@ -70,6 +73,8 @@ class WaypointProgressTracker : public Behaviour {
   void trackPointToPoint(const Vec3& carPosition);
 
   WaypointCircuit::RoutePoint progressPoint_;
+  // Where on the route each of the three samplings found its stretch last frame.
+  int32_t targetHint_ = 0, headingHint_ = 0, progressHint_ = 0;
 };
 
 RACER_ENUM_NAMES(WaypointProgressTracker::ProgressStyle, "SmoothAlongRoute", "PointToPoint")

@@ -2,11 +2,13 @@
 // smoothed positions, wrapping, and the direction probe across the start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "game/game_registry.h"
 #include "platform/engine/engine.h"
+#include "platform/math/mathf.h"
 #include "vehicle/waypoint_circuit.h"
 
 namespace racer {
@@ -127,6 +129,63 @@ TEST_F(RouteCircuit, RoutePointDirectionProbesAheadAcrossTheStart) {
   expectNear(p.direction, (after - before).normalized());
   EXPECT_NEAR(p.direction.length(), 1.0f, kTol);
   EXPECT_GT(p.direction.x, 0.0f);  // already turning onto the first straight
+}
+
+/// The route position worked out from the cached tables alone: a binary search for the
+/// stretch, then the spline through its four control points or the straight segment.
+Vec3 referencePosition(const WaypointCircuit& c, float dist) {
+  const int32_t n = c.numPoints;
+  const float len = c.distances[size_t(n)];
+  dist = dist - std::floor(dist / len) * len;
+  const int32_t point = int32_t(
+      std::lower_bound(c.distances.begin(), c.distances.begin() + n, dist) - c.distances.begin());
+  const int32_t p1 = point == 0 ? n - 1 : point - 1;
+  const float t = mathf::inverseLerp(c.distances[size_t(p1)], c.distances[size_t(point)], dist);
+  if (!c.smoothRoute)
+    return c.points[size_t(p1)] + (c.points[size_t(point)] - c.points[size_t(p1)]) * t;
+  const int32_t p0 = point >= 2 ? point - 2 : point + n - 2;
+  const int32_t p2 = point == n ? 0 : point;
+  const int32_t p3 = point + 1 >= n ? point + 1 - n : point + 1;
+  return WaypointCircuit::CatmullRom(c.points[size_t(p0)], c.points[size_t(p1)],
+                                     c.points[size_t(p2)], c.points[size_t(p3)], t);
+}
+
+TEST_F(RouteCircuit, SamplingFromAnyHintGivesTheSearchedPositionToTheBit) {
+  // Uneven spacing, a doubled waypoint (a stretch of zero length) and a climb.
+  const std::vector<Vec3> route = {{0, 0, 0},   {3, 0, 0},   {3, 0, 0},  {40, 2, 5},
+                                   {41, 3, 30}, {10, 1, 42}, {-8, 0, 20}};
+  for (bool smooth : {true, false}) {
+    SCOPED_TRACE(smooth ? "smooth" : "straight");
+    WaypointCircuit& c = makeCircuit(route, smooth);
+    const float len = c.distances.back();
+    int32_t carried = 0;  // follows the samplings, as a car's tracker does
+    for (float d = -len - 0.3f; d < 3 * len; d += 0.37f) {
+      SCOPED_TRACE(::testing::Message() << "dist " << d);
+      const Vec3 expected = referencePosition(c, d);
+      EXPECT_EQ(c.GetRoutePosition(d, carried), expected);
+      for (int32_t hint : {-4, 0, 2, 3, 7, 1000}) {
+        int32_t h = hint;
+        EXPECT_EQ(c.GetRoutePosition(d, h), expected) << "hint " << hint;
+        EXPECT_EQ(h, carried);  // every hint ends on the stretch found
+      }
+      EXPECT_EQ(c.GetRoutePosition(d), expected);
+    }
+    for (float d : {0.0f, 3.0f, len, 2 * len}) {  // exactly on waypoints and the start
+      int32_t h = 5;
+      EXPECT_EQ(c.GetRoutePosition(d, h), referencePosition(c, d)) << "dist " << d;
+    }
+  }
+}
+
+TEST_F(RouteCircuit, HintedRoutePointMatchesThePlainOne) {
+  WaypointCircuit& c = makeCircuit({{0, 0, 0}, {20, 0, 0}, {25, 0, 15}, {5, 0, 20}}, true);
+  int32_t hint = 3;
+  for (float d : {0.0f, 19.95f, 33.0f, 61.9f, 200.0f}) {
+    const WaypointCircuit::RoutePoint hinted = c.GetRoutePoint(d, hint);
+    const WaypointCircuit::RoutePoint plain = c.GetRoutePoint(d);
+    EXPECT_EQ(hinted.position, plain.position) << d;
+    EXPECT_EQ(hinted.direction, plain.direction) << d;
+  }
 }
 
 TEST_F(RouteCircuit, MovingWaypointsAfterCreationLeavesTheRoute) {
