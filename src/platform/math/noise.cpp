@@ -74,8 +74,9 @@ float perlinNoise(float x, float y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
   // Fold far-away coordinates into one period first so float precision and
   // the int conversion in noise3 stay well-behaved.
-  x = std::fmod(x, 256.0f);
-  y = std::fmod(y, 256.0f);
+  // (Inside one period the remainder is the coordinate itself, so the call is skipped.)
+  if (!(std::fabs(x) < 256.0f)) x = std::fmod(x, 256.0f);
+  if (!(std::fabs(y) < 256.0f)) y = std::fmod(y, 256.0f);
   return mathf::clamp01(0.5f + kOutputScale * noise3(x, y, kSliceZ));
 }
 

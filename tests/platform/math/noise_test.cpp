@@ -65,6 +65,26 @@ TEST(NoiseTest, VariesAlongIntegerLatticeLines) {
   EXPECT_GT(rowValues.size(), 2u);
 }
 
+TEST(NoiseTest, RepeatsEvery256UnitsToTheBit) {
+  // Coordinates on a 1/64 grid stay exact when shifted by whole periods, so a
+  // shifted sample must give the very same value, on either side of zero and
+  // right at the period's edges.
+  const float coords[] = {0.0f,   -0.0f,       0.015625f, 3.5f,        17.25f,
+                          128.0f, 255.984375f, -0.5f,     -255.984375f};
+  for (float x : coords) {
+    for (float y : {0.421875f, -7.75f, 200.5f}) {
+      SCOPED_TRACE(::testing::Message() << "x " << x << " y " << y);
+      const float v = perlinNoise(x, y);
+      for (float shift : {256.0f, -256.0f, 512.0f, 2560.0f, -5120.0f}) {
+        EXPECT_EQ(perlinNoise(x + shift, y), v) << "x shift " << shift;
+        EXPECT_EQ(perlinNoise(x, y + shift), v) << "y shift " << shift;
+      }
+    }
+  }
+  EXPECT_EQ(perlinNoise(256.0f, 1.0f), perlinNoise(0.0f, 1.0f));
+  EXPECT_EQ(perlinNoise(-256.0f, 1.0f), perlinNoise(0.0f, 1.0f));
+}
+
 TEST(NoiseTest, HandlesHugeAndNonFiniteInput) {
   const float v = perlinNoise(1e9f, -3e8f);
   EXPECT_GE(v, 0.0f);
