@@ -52,13 +52,10 @@ void Vek_AIHelper::putBack() {
   transform().setPositionAndRotation(to, target.transform().rotation());
 }
 
-void Vek_AIHelper::feel(const Vec3& origin, const Vec3& direction, float length, bool& avoid,
-                        bool& other) {
+void Vek_AIHelper::feel(const PhysicsWorld& world, const RigidBody* self, const Vec3& origin,
+                        const Vec3& direction, float length, bool& avoid, bool& other) {
   RaycastHit hit;
-  if (!body_) body_ = getComponent<RigidBody>();
-  const RigidBody* self = body_.get();
-  if (!PhysicsWorld::get(scene()).raycast(origin, direction, length, hit, self, true) ||
-      !hit.collider) {
+  if (!world.raycast(origin, direction, length, hit, self, true) || !hit.collider) {
     avoid = false;
     other = false;
     return;
@@ -70,6 +67,16 @@ void Vek_AIHelper::feel(const Vec3& origin, const Vec3& direction, float length,
   } else {
     other = true;
   }
+}
+
+PhysicsWorld& Vek_AIHelper::physicsWorld() {
+  // The scene's systems live as long as the scene, so the lookup is done once per scene.
+  Scene& s = scene();
+  if (worldScene_ != &s) {
+    world_ = &PhysicsWorld::get(s);
+    worldScene_ = &s;
+  }
+  return *world_;
 }
 
 const Quat::HalfTurn& Vek_AIHelper::turnFor(Quat::HalfTurn& kept, float degrees) {
@@ -96,15 +103,23 @@ void Vek_AIHelper::step(float dt) {
   const Vec3 f = t.forward();
   const Vec3 up = t.up();
   const float diagonal = 1.5f * sideHitLength;
-  feel(origin, f, forwardHitLength, forwardHit, forwardOtherHit);
   static const Quat::HalfTurn kRight = Quat::HalfTurn::of(90.0f),
                               kLeft = Quat::HalfTurn::of(-90.0f);
   const Quat::HalfTurn& leftDiagonal = turnFor(leftTurn_, leftAngleDegree);
   const Quat::HalfTurn& rightDiagonal = turnFor(rightTurn_, rightAngleDegree);
-  feel(origin, Quat::angleAxis(leftDiagonal, up) * f, diagonal, leftHit, leftOtherHit);
-  feel(origin, Quat::angleAxis(rightDiagonal, up) * f, diagonal, rightHit, rightOtherHit);
-  feel(origin, Quat::angleAxis(kRight, up) * f, sideHitLength, rightSide, rightOtherSide);
-  feel(origin, Quat::angleAxis(kLeft, up) * f, sideHitLength, leftSide, leftOtherSide);
+  // All directions first, so they are worked out in one go rather than around the casts.
+  const Vec3 leftDir = Quat::angleAxis(leftDiagonal, up) * f;
+  const Vec3 rightDir = Quat::angleAxis(rightDiagonal, up) * f;
+  const Vec3 rightSideDir = Quat::angleAxis(kRight, up) * f;
+  const Vec3 leftSideDir = Quat::angleAxis(kLeft, up) * f;
+  if (!body_) body_ = getComponent<RigidBody>();  // the feelers look past the car's own body
+  const RigidBody* self = body_.get();
+  const PhysicsWorld& world = physicsWorld();
+  feel(world, self, origin, f, forwardHitLength, forwardHit, forwardOtherHit);
+  feel(world, self, origin, leftDir, diagonal, leftHit, leftOtherHit);
+  feel(world, self, origin, rightDir, diagonal, rightHit, rightOtherHit);
+  feel(world, self, origin, rightSideDir, sideHitLength, rightSide, rightOtherSide);
+  feel(world, self, origin, leftSideDir, sideHitLength, leftSide, leftOtherSide);
 
   // Caution and avoidance; turns wait for the race clock and the lap's first checkpoint.
   Vek_SceneManager& manager = *sceneManager;

@@ -19,7 +19,9 @@ namespace racer {
 
 class CarAIControl;
 class CarController;
+class PhysicsWorld;
 class RigidBody;
+class Scene;
 class Vek_SceneManager;
 class WaypointProgressTracker;
 
@@ -83,13 +85,17 @@ class Vek_AIHelper : public Behaviour {
 
  private:
   void putBack();
-  void feel(const Vec3& origin, const Vec3& direction, float length, bool& avoid, bool& other);
+  void feel(const PhysicsWorld& world, const RigidBody* self, const Vec3& origin,
+            const Vec3& direction, float length, bool& avoid, bool& other);
+  PhysicsWorld& physicsWorld();
   void turn(float degrees);
 
   /// The half-angle sine and cosine of a diagonal's turn, worked out again when the angle changes.
   static const Quat::HalfTurn& turnFor(Quat::HalfTurn& kept, float degrees);
 
-  Ref<RigidBody> body_;  // the car's own body, which the feelers look past
+  Ref<RigidBody> body_;            // the car's own body, which the feelers look past
+  Scene* worldScene_ = nullptr;    // the scene world_ was looked up in
+  PhysicsWorld* world_ = nullptr;  // that scene's physics, which the feelers cast through
   Quat::HalfTurn leftTurn_, rightTurn_;
 };
 
