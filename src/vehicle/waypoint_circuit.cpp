@@ -55,10 +55,11 @@ void WaypointCircuit::layOutStretches() {
     s.flat = s.from == distances[size_t(k)];
     s.span = distances[size_t(k)] - s.from;
     // The terms of CatmullRom that do not depend on t, grouped as it groups them.
-    const Vec3& p0 = points[size_t(s.p0n)];
-    const Vec3& p1 = points[size_t(s.p1n)];
-    const Vec3& p2 = points[size_t(s.p2n)];
-    const Vec3& p3 = points[size_t(s.p3n)];
+    s.P0 = points[size_t(s.p0n)];
+    s.P1 = points[size_t(s.p1n)];
+    s.P2 = points[size_t(s.p2n)];
+    s.P3 = points[size_t(s.p3n)];
+    const Vec3 &p0 = s.P0, &p1 = s.P1, &p2 = s.P2, &p3 = s.P3;
     s.a = 2.0f * p1;
     s.b = p2 - p0;
     s.c = 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3;
@@ -66,20 +67,23 @@ void WaypointCircuit::layOutStretches() {
     s.near = points[size_t(s.p1n)];
     s.step = points[size_t(k)] - s.near;
   }
+  stretchCount_ = n + 1;
 }
 
-int32_t WaypointCircuit::findPoint(float dist, int32_t hint) const {
-  const int32_t n = numPoints;
-  const float* d = distances.data();
+int32_t WaypointCircuit::findPointInOrder(float dist) const {
+  int32_t point = 0;
+  while (point < numPoints && distances[size_t(point)] < dist) ++point;
+  return point;
+}
+
+inline int32_t WaypointCircuit::findPoint(float dist, int32_t hint) const {
   // First cached point at or beyond dist; rounding can leave dist a hair past the
   // last entry, which then still picks the closing point.
-  if (!ascending_) {
-    int32_t point = 0;
-    while (point < n && d[point] < dist) ++point;
-    return point;
-  }
+  if (!ascending_) return findPointInOrder(dist);
   // Ascending: walk from the hint to the point a binary search (lower_bound) would give.
   if (dist != dist) return 0;  // NaN compares false everywhere: the search stops at 0
+  const int32_t n = numPoints;
+  const float* d = distances.data();
   int32_t point = uint32_t(hint) <= uint32_t(n) ? hint : 0;
   if (point < n && d[point] < dist) {
     do ++point;
@@ -90,14 +94,15 @@ int32_t WaypointCircuit::findPoint(float dist, int32_t hint) const {
   return point;
 }
 
-Vec3 WaypointCircuit::GetRoutePosition(float dist, int32_t& hint) {
+void WaypointCircuit::prepareSampling() {
   if (numPoints < 2 || distances.size() != size_t(numPoints) + 1)
     throw std::logic_error("route circuit on '" + gameObject().name() +
                            "' has fewer than 2 cached waypoints");
-  const int32_t n = numPoints;
-  if (length_ == 0) length_ = distances[size_t(n)];
-  if (stretches_.size() != distances.size()) layOutStretches();
+  if (length_ == 0) length_ = distances[size_t(numPoints)];
+  if (stretchCount_ != numPoints + 1) layOutStretches();
+}
 
+inline Vec3 WaypointCircuit::sample(float dist, int32_t& hint) {
   dist = dist - std::floor(dist / length_) * length_;
 
   const int32_t point = findPoint(dist, hint);
@@ -112,10 +117,10 @@ Vec3 WaypointCircuit::GetRoutePosition(float dist, int32_t& hint) {
     p0n = s.p0n;
     p2n = s.p2n;
     p3n = s.p3n;
-    P0 = points[size_t(p0n)];
-    P1 = points[size_t(p1n)];
-    P2 = points[size_t(p2n)];
-    P3 = points[size_t(p3n)];
+    P0 = s.P0;
+    P1 = s.P1;
+    P2 = s.P2;
+    P3 = s.P3;
     // As CatmullRom(P0, P1, P2, P3, i), to the bit.
     const float t = i;
     const float t2 = t * t;
@@ -126,9 +131,15 @@ Vec3 WaypointCircuit::GetRoutePosition(float dist, int32_t& hint) {
   return s.near + s.step * i;
 }
 
+Vec3 WaypointCircuit::GetRoutePosition(float dist, int32_t& hint) {
+  prepareSampling();
+  return sample(dist, hint);
+}
+
 WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float dist, int32_t& hint) {
-  const Vec3 p1 = GetRoutePosition(dist, hint);
-  const Vec3 p2 = GetRoutePosition(dist + 0.1f, hint);
+  prepareSampling();
+  const Vec3 p1 = sample(dist, hint);
+  const Vec3 p2 = sample(dist + 0.1f, hint);
   return RoutePoint(p1, (p2 - p1).normalized());
 }
 

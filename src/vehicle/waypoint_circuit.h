@@ -110,15 +110,20 @@ class WaypointCircuit : public Behaviour {
     float from;                  // distances[p1n] (m)
     float span;                  // distances[k] - from (m); 0 samples the near end
     bool flat;                   // distances[p1n] == distances[k]
+    Vec3 P0, P1, P2, P3;         // the control points a smoothed sampling reports
     Vec3 a, b, c, d;             // spline 0.5 (a + b t + c t^2 + d t^3) from P0..P3
     Vec3 near, step;             // straight: near + step t
   };
   void layOutStretches();
+  void prepareSampling();  // throws without a usable cache
+  Vec3 sample(float dist, int32_t& hint);
   int32_t findPoint(float dist, int32_t hint) const;
+  int32_t findPointInOrder(float dist) const;
 
   float length_ = 0;
-  bool ascending_ = true;  // distances never fall (no waypoint missing)
-  int32_t hint_ = 0;       // stretch of the last sampling through the plain overloads
+  bool ascending_ = true;     // distances never fall (no waypoint missing)
+  int32_t hint_ = 0;          // stretch of the last sampling through the plain overloads
+  int32_t stretchCount_ = 0;  // entries laid out in stretches_
   std::vector<Stretch> stretches_;
 };
 
