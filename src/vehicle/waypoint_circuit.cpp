@@ -102,6 +102,7 @@ void WaypointCircuit::prepareSampling() {
   if (stretchCount_ != numPoints + 1) layOutStretches();
 }
 
+template <bool kRecord>
 inline Vec3 WaypointCircuit::sample(float dist, int32_t& hint) {
   dist = dist - std::floor(dist / length_) * length_;
 
@@ -110,36 +111,41 @@ inline Vec3 WaypointCircuit::sample(float dist, int32_t& hint) {
   const Stretch& s = stretches_[size_t(point)];
 
   // As mathf::inverseLerp(distances[p1n], distances[point], dist).
-  p1n = s.p1n;
-  i = s.flat ? 0.0f : mathf::clamp01((dist - s.from) / s.span);
+  const float t = s.flat ? 0.0f : mathf::clamp01((dist - s.from) / s.span);
+  if (kRecord) {
+    p1n = s.p1n;
+    i = t;
+  }
 
   if (smoothRoute) {
-    p0n = s.p0n;
-    p2n = s.p2n;
-    p3n = s.p3n;
-    P0 = s.P0;
-    P1 = s.P1;
-    P2 = s.P2;
-    P3 = s.P3;
-    // As CatmullRom(P0, P1, P2, P3, i), to the bit.
-    const float t = i;
+    if (kRecord) {
+      p0n = s.p0n;
+      p2n = s.p2n;
+      p3n = s.p3n;
+      P0 = s.P0;
+      P1 = s.P1;
+      P2 = s.P2;
+      P3 = s.P3;
+    }
+    // As CatmullRom(P0, P1, P2, P3, t), to the bit.
     const float t2 = t * t;
     const float t3 = t2 * t;
     return 0.5f * (s.a + s.b * t + s.c * t2 + s.d * t3);
   }
-  p2n = s.straightEnd;
-  return s.near + s.step * i;
+  if (kRecord) p2n = s.straightEnd;
+  return s.near + s.step * t;
 }
 
 Vec3 WaypointCircuit::GetRoutePosition(float dist, int32_t& hint) {
   prepareSampling();
-  return sample(dist, hint);
+  return sample<true>(dist, hint);
 }
 
 WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float dist, int32_t& hint) {
   prepareSampling();
-  const Vec3 p1 = sample(dist, hint);
-  const Vec3 p2 = sample(dist + 0.1f, hint);
+  // Only the second sampling is left on record; the first one's would be overwritten at once.
+  const Vec3 p1 = sample<false>(dist, hint);
+  const Vec3 p2 = sample<true>(dist + 0.1f, hint);
   return RoutePoint(p1, (p2 - p1).normalized());
 }
 

@@ -116,6 +116,7 @@ class WaypointCircuit : public Behaviour {
   };
   void layOutStretches();
   void prepareSampling();  // throws without a usable cache
+  template <bool kRecord>  // kRecord: leave the indices and control points on the object
   Vec3 sample(float dist, int32_t& hint);
   int32_t findPoint(float dist, int32_t hint) const;
   int32_t findPointInOrder(float dist) const;

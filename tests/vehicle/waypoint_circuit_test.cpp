@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "game/game_registry.h"
@@ -185,6 +186,23 @@ TEST_F(RouteCircuit, HintedRoutePointMatchesThePlainOne) {
     const WaypointCircuit::RoutePoint plain = c.GetRoutePoint(d);
     EXPECT_EQ(hinted.position, plain.position) << d;
     EXPECT_EQ(hinted.direction, plain.direction) << d;
+  }
+}
+
+TEST_F(RouteCircuit, RoutePointLeavesItsProbeSamplingOnRecord) {
+  for (bool smooth : {true, false}) {
+    SCOPED_TRACE(smooth ? "smooth" : "straight");
+    WaypointCircuit& c = makeCircuit({{0, 0, 0}, {20, 0, 0}, {25, 0, 15}, {5, 0, 20}}, smooth);
+    // The probe 0.1 m on crosses into the next stretch (waypoint 1 is at 20 m).
+    for (float d : {7.0f, 19.95f}) {
+      SCOPED_TRACE(::testing::Message() << "dist " << d);
+      c.GetRoutePosition(d + 0.1f);
+      const auto expected =
+          std::make_tuple(c.p0n, c.p1n, c.p2n, c.p3n, c.i, c.P0, c.P1, c.P2, c.P3);
+      c.GetRoutePosition(d + 30.0f);  // something else on record in between
+      c.GetRoutePoint(d);
+      EXPECT_EQ(std::make_tuple(c.p0n, c.p1n, c.p2n, c.p3n, c.i, c.P0, c.P1, c.P2, c.P3), expected);
+    }
   }
 }
 
