@@ -62,6 +62,8 @@ class WaypointCircuit : public Behaviour {
       100;  ///< line pieces of the smoothed route in the editor (> 0)
 
   // ---- Cache, filled in onCreate --------------------------------------------------------
+  // Sampling runs on the stretches laid out along with these; to change the route, move the
+  // waypoints and call CachePositionsAndDistances again.
   int32_t numPoints = 0;     ///< number of waypoints
   std::vector<Vec3> points;  ///< waypoint positions; the extra last entry repeats waypoint 0
   std::vector<float>
@@ -108,8 +110,8 @@ class WaypointCircuit : public Behaviour {
     int32_t p0n, p1n, p2n, p3n;  // the indices a smoothed sampling reports
     int32_t straightEnd;         // far point of a straight sampling (k itself, unwrapped)
     float from;                  // distances[p1n] (m)
-    float span;                  // distances[k] - from (m); 0 samples the near end
-    bool flat;                   // distances[p1n] == distances[k]
+    float span;                  // distances[k] - from (m)
+    bool flat;                   // distances[p1n] == distances[k]: sampled at its near end
     Vec3 P0, P1, P2, P3;         // the control points a smoothed sampling reports
     Vec3 a, b, c, d;             // spline 0.5 (a + b t + c t^2 + d t^3) from P0..P3
     Vec3 near, step;             // straight: near + step t
