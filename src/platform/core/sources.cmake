@@ -1,3 +1,4 @@
 target_sources(racer_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/log.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/type_slots.cpp
 )

@@ -40,6 +40,7 @@ Engine::~Engine() {
     scene_.reset();
   }
   modules_.clear();
+  moduleSlots_.clear();
   moduleIndex_.clear();
   assets_.reset();  // templates hold objects; free them while the engine still exists
   store_.reset();

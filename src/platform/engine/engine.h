@@ -31,6 +31,7 @@
 
 #include "platform/assets/asset_database.h"
 #include "platform/core/result.h"
+#include "platform/core/type_slots.h"
 #include "platform/engine/engine_module.h"
 #include "platform/math/random.h"
 #include "platform/scene/scene.h"
@@ -98,13 +99,17 @@ class Engine {
   T& addModule(std::unique_ptr<T> module) {
     T& ref = *module;
     moduleIndex_[std::type_index(typeid(T))] = module.get();
+    moduleSlots_.set<T>(module.get());
     modules_.push_back(std::move(module));
     return ref;
   }
   template <class T>
   T* findModule() const {
+    if (EngineModule* cached = moduleSlots_.get<T>()) return static_cast<T*>(cached);
     auto it = moduleIndex_.find(std::type_index(typeid(T)));
-    return it == moduleIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    if (it == moduleIndex_.end()) return nullptr;
+    moduleSlots_.set<T>(it->second);
+    return static_cast<T*>(it->second);
   }
   template <class T>
   T& module() const {
@@ -126,6 +131,7 @@ class Engine {
   std::string lastLoadError_;
   std::vector<std::unique_ptr<EngineModule>> modules_;
   std::unordered_map<std::type_index, EngineModule*> moduleIndex_;
+  mutable TypeSlots<EngineModule> moduleSlots_;  // moduleIndex_ by type slot, filled on look-up
   bool quitRequested_ = false;
   int exitCode_ = 0;
 };

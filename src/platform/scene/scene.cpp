@@ -16,6 +16,7 @@ Scene::Scene(std::string name, bool playing, AssetDatabase* assets)
 Scene::~Scene() {
   clear();
   systemOrder_.clear();
+  systemSlots_.clear();
   systems_.clear();
 }
 

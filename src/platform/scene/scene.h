@@ -19,6 +19,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/result.h"
+#include "platform/core/type_slots.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
@@ -91,18 +92,26 @@ class Scene {
   // ---- Systems ---------------------------------------------------------------------------
   template <class T>
   T& system() {
+    if (SceneSystem* cached = systemSlots_.get<T>()) return static_cast<T&>(*cached);
     auto it = systems_.find(std::type_index(typeid(T)));
-    if (it != systems_.end()) return static_cast<T&>(*it->second);
+    if (it != systems_.end()) {
+      systemSlots_.set<T>(it->second.get());
+      return static_cast<T&>(*it->second);
+    }
     auto owned = std::make_unique<T>(*this);
     T& ref = *owned;
     systems_.emplace(std::type_index(typeid(T)), std::move(owned));
     systemOrder_.push_back(&ref);
+    systemSlots_.set<T>(&ref);
     return ref;
   }
   template <class T>
   T* findSystem() const {
+    if (SceneSystem* cached = systemSlots_.get<T>()) return static_cast<T*>(cached);
     auto it = systems_.find(std::type_index(typeid(T)));
-    return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    if (it == systems_.end()) return nullptr;
+    systemSlots_.set<T>(it->second.get());
+    return static_cast<T*>(it->second.get());
   }
 
   // ---- Frame phases (called by the engine's frame loop) ---------------------------------
@@ -221,6 +230,7 @@ class Scene {
   bool deferAwaken_ = false;  // > 0 while objects are being read: no callbacks yet
 
   std::map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
+  mutable TypeSlots<SceneSystem> systemSlots_;  // systems_ by type slot, filled on look-up
   std::vector<SceneSystem*> systemOrder_;
 };
 

@@ -20,6 +20,41 @@ struct SceneObjects : ::testing::Test {
   Scene& scene = engine.newScene("Test");
 };
 
+struct CounterSystem : SceneSystem {
+  explicit CounterSystem(Scene&) {}
+  int value = 0;
+};
+struct OtherSystem : SceneSystem {
+  explicit OtherSystem(Scene&) {}
+};
+struct CounterModule : EngineModule {
+  explicit CounterModule(int v) : value(v) {}
+  int value;
+};
+
+TEST_F(SceneObjects, SystemsAndModulesAreFoundByTypePerSceneAndEngine) {
+  EXPECT_EQ(scene.findSystem<CounterSystem>(), nullptr);
+  CounterSystem& mine = scene.system<CounterSystem>();
+  mine.value = 7;
+  EXPECT_EQ(&scene.system<CounterSystem>(), &mine);
+  EXPECT_EQ(scene.findSystem<CounterSystem>(), &mine);
+  EXPECT_EQ(scene.findSystem<OtherSystem>(), nullptr) << "another type has its own slot";
+  // Another scene has systems of its own, whatever was looked up in the first.
+  Scene second("Second", true, nullptr);
+  EXPECT_EQ(second.findSystem<CounterSystem>(), nullptr);
+  EXPECT_NE(&second.system<CounterSystem>(), &mine);
+  EXPECT_EQ(second.system<CounterSystem>().value, 0);
+  EXPECT_EQ(scene.system<CounterSystem>().value, 7);
+
+  EXPECT_EQ(engine.findModule<CounterModule>(), nullptr);
+  engine.addModule(std::make_unique<CounterModule>(1));
+  ASSERT_NE(engine.findModule<CounterModule>(), nullptr);
+  EXPECT_EQ(engine.findModule<CounterModule>()->value, 1);
+  // A module added again for the same type takes over its look-ups.
+  engine.addModule(std::make_unique<CounterModule>(2));
+  EXPECT_EQ(engine.module<CounterModule>().value, 2);
+}
+
 TEST_F(SceneObjects, HandleReadsUnsetOnceItsTargetIsDestroyedAndTheSlotIsReused) {
   GameObject& a = scene.createObject("a");
   Ref<GameObject> ref = a.ref();
