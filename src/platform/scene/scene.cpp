@@ -314,16 +314,17 @@ void Scene::runInvocationsAndRoutines() {
   const uint64_t frame = Time::frameCount();
   const size_t rn = routines_.size();
   for (size_t i = 0; i < rn; ++i) {
-    Behaviour* b = routines_[i].target.get();
+    // Routines added by a step go to the back of the deque, which leaves this one in place.
+    Routine& routine = routines_[i];
+    Behaviour* b = routine.target.get();
     if (!b || b->destroyRequested_) {
-      routines_[i].target.reset();
+      routine.target.reset();
       continue;
     }
-    if (frame < routines_[i].firstFrame || !b->gameObject().activeInHierarchy()) continue;
+    if (frame < routine.firstFrame || !b->gameObject().activeInHierarchy()) continue;
     RoutineStep result = RoutineStep::Done;
-    auto step = routines_[i].step;  // the step may add routines (and move the vector)
-    safeCall(*b, "routine", [&] { result = step(); });
-    if (result == RoutineStep::Done) routines_[i].target.reset();
+    safeCall(*b, "routine", [&] { result = routine.step(); });
+    if (result == RoutineStep::Done) routine.target.reset();
   }
   std::erase_if(routines_, [](const Routine& r) { return r.target.handle().empty() || !r.target.get(); });
 }

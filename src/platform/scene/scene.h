@@ -6,6 +6,7 @@
 // not (an object template kept in memory, or a scene opened by a tool: nothing
 // runs). The frame loop (Engine::step, engine.h) calls the phase functions in
 // the order written there.
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -224,7 +225,7 @@ class Scene {
   std::vector<Handle> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Invocation> invocations_;
-  std::vector<Routine> routines_;
+  std::deque<Routine> routines_;  // a deque: a step may add routines while it runs
   bool listsDirty_ = false;
   int reading_ = 0;
   bool deferAwaken_ = false;  // > 0 while objects are being read: no callbacks yet

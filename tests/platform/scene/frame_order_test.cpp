@@ -1,6 +1,7 @@
 // The frame order, checked with a probe behaviour that records its callbacks.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 #include "probe.h"
@@ -202,6 +203,42 @@ TEST_F(FrameOrder, RoutineRunsOncePerFrameFromTheNextFrame) {
   EXPECT_EQ(steps, 2);
 }
 
+TEST_F(FrameOrder, RoutinesStartedByAStepRunFromTheNextFrameInOrder) {
+  // The first step starts many routines (the list grows a lot while the step runs) and
+  // then reads its own captures; the new routines run from the next frame, in the order
+  // they were started, after those already there.
+  Probe& p = addProbe("p");
+  engine.step();
+  take();
+  constexpr int kAdded = 300;
+  int outerSteps = 0;
+  // Two references: small enough to sit inside the step's own storage.
+  p.startRoutine([&outerSteps, &self = p] {
+    if (++outerSteps == 1)
+      for (int k = 0; k < kAdded; ++k)
+        self.startRoutine([k] {
+          probeLog().push_back("added " + std::to_string(k));
+          return RoutineStep::Done;
+        });
+    probeLog().push_back("outer " + std::to_string(outerSteps));
+    return outerSteps == 3 ? RoutineStep::Done : RoutineStep::Continue;
+  });
+  p.startRoutine([] {
+    probeLog().push_back("second");
+    return RoutineStep::Continue;
+  });
+  engine.step();
+  EXPECT_EQ(take(), (Log{"p.fixed", "p.update", "outer 1", "second", "p.late"}));
+  engine.step();
+  Log expected{"p.fixed", "p.update", "outer 2", "second"};
+  for (int k = 0; k < kAdded; ++k) expected.push_back("added " + std::to_string(k));
+  expected.push_back("p.late");
+  EXPECT_EQ(take(), expected);
+  engine.step();
+  EXPECT_EQ(take(), (Log{"p.fixed", "p.update", "outer 3", "second", "p.late"}));
+  engine.step();
+  EXPECT_EQ(take(), (Log{"p.fixed", "p.update", "second", "p.late"}));
+}
 TEST_F(FrameOrder, MissingReferenceEndsOnlyThatCallback) {
   Probe& broken = addProbe("broken");
   addProbe("fine");
