@@ -210,7 +210,10 @@ void WheelCollider::prePhysicsStep(float dt) {
   ranStep_ = step;
 
   gSharedLayout.body = nullptr;  // only a layout this step's preparation records is shared
-  if (!prepare(world, dt)) return;
+  // The preload's gravity, worked out once for the whole car.
+  const float gravity = world.gravity().length();
+  const float g = std::isfinite(gravity) ? gravity : kDefaultGravity;
+  if (!prepare(world, dt, g)) return;
   WheelStepJob jobs[kMaxGroupWheels];
   WheelCollider* owners[kMaxGroupWheels];
   int count = 0;
@@ -228,7 +231,7 @@ void WheelCollider::prePhysicsStep(float dt) {
     w->aheadPending_ = true;
     w->aheadWorld_ = &world;
     w->aheadDt_ = dt;
-    w->aheadGrounded_ = w->prepare(world, dt);
+    w->aheadGrounded_ = w->prepare(world, dt, g);
     if (!w->aheadGrounded_) continue;
     jobs[count] = {&w->model_, &w->settings_, w->stage_.drive, w->stage_.contact, {}};
     owners[count++] = w;
@@ -254,7 +257,7 @@ void WheelCollider::refreshGroup(RigidBody& body) {
   }
 }
 
-bool WheelCollider::prepare(const PhysicsWorld& world, float dt) {
+bool WheelCollider::prepare(const PhysicsWorld& world, float dt, float g) {
   RigidBody* body = findBody();
   if (!body || !(dt > 0.0f)) {
     grounded_ = false;
@@ -274,8 +277,6 @@ bool WheelCollider::prepare(const PhysicsWorld& world, float dt) {
   const Vec3 top = worldCenter(frame) + up * travel;
 
   RaycastHit ray;
-  const float gravity = world.gravity().length();
-  const float g = std::isfinite(gravity) ? gravity : kDefaultGravity;
   const float reach = travel + r;
   bool hitGround = finiteVec(top) &&
                    world.raycast(top, -up, reach, ray, body, /*hitTriggers=*/false) &&
@@ -318,13 +319,7 @@ bool WheelCollider::prepare(const PhysicsWorld& world, float dt) {
     load += sprungMass_ * compressionSpeed / dt;
   }
 
-  // Ground frame.
-  const Vec3 heading = rotation * (steerRotation() * Vec3::forward());
-  Vec3 forward = Vec3::projectOnPlane(heading, normal).normalized();
-  if (forward == Vec3::zero()) forward = Vec3::cross(rotation * Vec3::right(), normal).normalized();
-  const Vec3 sideways = Vec3::cross(normal, forward);
-
-  // Tyre input.
+  // Ground frame, written straight into the stage (no copy through the stack).
   StepStage& st = stage_;
   st.body = body;
   st.ground = ground;
@@ -332,12 +327,17 @@ bool WheelCollider::prepare(const PhysicsWorld& world, float dt) {
   st.point = ray.point;
   st.up = up;
   st.normal = normal;
-  st.forward = forward;
-  st.sideways = sideways;
+  const Vec3 heading = rotation * (steerRotation() * Vec3::forward());
+  st.forward = Vec3::projectOnPlane(heading, normal).normalized();
+  if (st.forward == Vec3::zero())
+    st.forward = Vec3::cross(rotation * Vec3::right(), normal).normalized();
+  st.sideways = Vec3::cross(normal, st.forward);
+
+  // Tyre input.
   st.drive = drive;
   st.contact.load = load;
-  st.contact.longSpeed = Vec3::dot(patchVelocity, forward);
-  st.contact.latSpeed = Vec3::dot(patchVelocity, sideways);
+  st.contact.longSpeed = Vec3::dot(patchVelocity, st.forward);
+  st.contact.latSpeed = Vec3::dot(patchVelocity, st.sideways);
   st.contact.effectiveMass = sprungMass_ > 0.0f ? sprungMass_ : std::max(body->mass * 0.25f, 1.0f);
   return true;
 }

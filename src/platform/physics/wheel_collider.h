@@ -152,8 +152,8 @@ class WheelCollider : public Component, public PhysicsStepListener {
   WheelModelSettings modelSettings() const;
   bool recallContact(const Vec3& top, const Vec3& up, float reach, RaycastHit& ray) const;
   /// Ray cast, suspension and ground frame into stage_; true when grounded with a tyre step
-  /// to run (in the air the spin is stepped here).
-  bool prepare(const PhysicsWorld& world, float dt);
+  /// to run (in the air the spin is stepped here). g: the world's gravity magnitude (m/s^2).
+  bool prepare(const PhysicsWorld& world, float dt, float g);
   /// Forces and contact of a grounded step from its tyre result.
   void applyTyre(const StepStage& stage, const WheelStepResult& tyre);
   /// The active wheels on `body` (group_), redone when wheels join or leave.

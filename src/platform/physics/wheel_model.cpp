@@ -607,21 +607,6 @@ void WheelModel::stepAirborne(const WheelModelSettings& s, const WheelDrive& dri
   advanceAngle(dt);
 }
 
-float WheelModel::suspensionForce(const SuspensionSpring& sp, float travel, float compression,
-                                  float compressionSpeed, float sprungMass, float gravity,
-                                  float dt) {
-  const float k = nonNegative(sp.spring);
-  const float c = nonNegative(sp.damper);
-  const float x = finiteOr(compression, 0.0f);
-  const float v = finiteOr(compressionSpeed, 0.0f);
-  const float ms = nonNegative(sprungMass);
-  const float target = mathf::clamp01(finiteOr(sp.targetPosition, 0.5f)) * nonNegative(travel);
-  float damp = c * v;
-  if (ms > 0.0f && dt > 0.0f) damp = capMagnitude(damp, ms * v / dt);
-  const float f = k * (x - target) + ms * nonNegative(gravity) + damp;
-  return f > 0.0f && std::isfinite(f) ? f : 0.0f;
-}
-
 void WheelModel::distributeSprungMass(const Vec3* points, int count, const Vec3& com,
                                       float* shares) {
   if (count <= 0) return;

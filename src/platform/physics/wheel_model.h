@@ -47,6 +47,9 @@
 //   distance it slid while sticking (a "tread anchor"), up to the curves' peak grip. A
 //   braked car on a slope or a parked car on flat ground then holds still instead of
 //   creeping. Between kStaticSpeed and 2 * kStaticSpeed the two regimes blend.
+#include <cmath>
+
+#include "platform/math/mathf.h"
 #include "platform/math/vec3.h"
 #include "platform/physics/wheel_friction_curve.h"
 
@@ -144,8 +147,27 @@ class WheelModel {
   /// The spring is preloaded with the wheel's sprung weight, so that the car settles at
   /// targetPosition; the damper never pushes harder than stopping the compression within
   /// one step would need, and the force never pulls.
+  /// Inline: every wheel works it out every step, and the call cost more than the sum.
   static float suspensionForce(const SuspensionSpring& spring, float travel, float compression,
-                               float compressionSpeed, float sprungMass, float gravity, float dt);
+                               float compressionSpeed, float sprungMass, float gravity, float dt) {
+    const auto nonNegative = [](float v) { return v > 0.0f && std::isfinite(v) ? v : 0.0f; };
+    const auto finiteOr = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    const float k = nonNegative(spring.spring);
+    const float c = nonNegative(spring.damper);
+    const float x = finiteOr(compression, 0.0f);
+    const float v = finiteOr(compressionSpeed, 0.0f);
+    const float ms = nonNegative(sprungMass);
+    const float target =
+        mathf::clamp01(finiteOr(spring.targetPosition, 0.5f)) * nonNegative(travel);
+    float damp = c * v;
+    if (ms > 0.0f && dt > 0.0f) {
+      // At most what stops the compression within the step.
+      const float cap = ms * v / dt;
+      damp = std::fabs(damp) <= std::fabs(cap) ? damp : std::copysign(std::fabs(cap), damp);
+    }
+    const float f = k * (x - target) + ms * nonNegative(gravity) + damp;
+    return f > 0.0f && std::isfinite(f) ? f : 0.0f;
+  }
 
   /// Combined-slip tyre force coefficients (force / load) along forward and sideways for
   /// the two slips (see the header comment).
