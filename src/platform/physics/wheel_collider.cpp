@@ -327,7 +327,7 @@ bool WheelCollider::prepare(const PhysicsWorld& world, float dt, float g) {
   st.point = ray.point;
   st.up = up;
   st.normal = normal;
-  const Vec3 heading = rotation * (steerRotation() * Vec3::forward());
+  const Vec3 heading = rotation * steerForward();
   st.forward = Vec3::projectOnPlane(heading, normal).normalized();
   if (st.forward == Vec3::zero())
     st.forward = Vec3::cross(rotation * Vec3::right(), normal).normalized();
@@ -420,14 +420,10 @@ Vec3 WheelCollider::worldCenter(const Transform& frame) const {
   return centerWorld_;
 }
 
-Quat WheelCollider::steerRotation() const {
-  const float angle = std::isfinite(steerAngle) ? steerAngle : 0.0f;
-  if (!steerCached_ || !sameBits(angle, steerCacheAngle_)) {
-    steerCache_ = Quat::angleAxis(Quat::HalfTurn::of(angle), Vec3::up());
-    steerCacheAngle_ = angle;
-    steerCached_ = true;
-  }
-  return steerCache_;
+void WheelCollider::cacheSteer(float angle) const {
+  steerCache_ = Quat::angleAxis(Quat::HalfTurn::of(angle), Vec3::up());
+  steerForward_ = steerCache_ * Vec3::forward();
+  steerCacheBits_ = std::bit_cast<uint32_t>(angle);
 }
 
 }  // namespace racer

@@ -44,6 +44,8 @@
 // The forces wake the body every step: a car standing on its wheels never sleeps, and
 // holds still through the tyres' static grip instead.
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/math/quat.h"
@@ -161,7 +163,21 @@ class WheelCollider : public Component, public PhysicsStepListener {
   /// `center` in world space (frame is this object's transform).
   Vec3 worldCenter(const Transform& frame) const;
   /// The steer yaw about the wheel's up.
-  Quat steerRotation() const;
+  const Quat& steerRotation() const {
+    refreshSteer();
+    return steerCache_;
+  }
+  /// The wheel's forward turned by the steer yaw (in this object's space).
+  const Vec3& steerForward() const {
+    refreshSteer();
+    return steerForward_;
+  }
+  /// Works the steer yaw out again when steerAngle changed since the last time.
+  void refreshSteer() const {
+    const float angle = std::isfinite(steerAngle) ? steerAngle : 0.0f;
+    if (std::bit_cast<uint32_t>(angle) != steerCacheBits_) cacheSteer(angle);
+  }
+  void cacheSteer(float angle) const;
 
   WheelModel model_;
   Ref<RigidBody> body_;
@@ -198,10 +214,11 @@ class WheelCollider : public Component, public PhysicsStepListener {
   mutable uint32_t centerVersion_ = 0;
   mutable Vec3 centerLocal_;
   mutable Vec3 centerWorld_;
-  // Steer yaw, kept for the angle it was worked out for.
-  mutable bool steerCached_ = false;
-  mutable float steerCacheAngle_ = 0.0f;
+  // Steer yaw and the forward it turns to, kept for the angle (its bits) they were worked
+  // out for; a NaN to begin with, which no finite angle matches.
+  mutable uint32_t steerCacheBits_ = 0x7fc00000u;
   mutable Quat steerCache_;
+  mutable Vec3 steerForward_;
 };
 
 }  // namespace racer
