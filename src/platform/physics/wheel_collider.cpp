@@ -270,11 +270,12 @@ bool WheelCollider::prepare(const PhysicsWorld& world, float dt, float g) {
   const WheelDrive drive{motorTorque, brakeTorque};
   const Transform& frame = transform();
   const Quat rotation = frame.rotation();
-  const Vec3 up = rotation * Vec3::up();
+  refreshFrame(frame);
+  const Vec3 up = upWorld_;
   const float r = std::max(radius, 0.01f);
   const float travel =
       std::isfinite(suspensionDistance) ? std::max(suspensionDistance, 0.0f) : 0.0f;
-  const Vec3 top = worldCenter(frame) + up * travel;
+  const Vec3 top = centerWorld_ + up * travel;
 
   RaycastHit ray;
   const float reach = travel + r;
@@ -400,24 +401,22 @@ const WheelHit& WheelCollider::groundHit() const {
 void WheelCollider::getWorldPose(Vec3& position, Quat& rotation) const {
   const Transform& frame = transform();
   const Quat carRotation = frame.rotation();
-  position = worldCenter(frame) + carRotation * Vec3::up() * compression_;
+  refreshFrame(frame);
+  position = centerWorld_ + upWorld_ * compression_;
   // The axle is a unit axis: the half-turn form skips its length (same bits).
   rotation = carRotation * steerRotation() *
              Quat::angleAxis(Quat::HalfTurn::of(model_.spinAngle()), Vec3::right());
 }
 
 // The drive code asks for the wheel's pose before the physics step and the step asks for the
-// same centre and steer again, with the car unmoved: both are kept until they change.
+// same centre, up and steer again, with the car unmoved: all are kept until they change.
 
-Vec3 WheelCollider::worldCenter(const Transform& frame) const {
-  const uint32_t version = frame.version();
-  if (!centerCached_ || version != centerVersion_ || !sameBits(center, centerLocal_)) {
-    centerWorld_ = frame.transformPoint(center);
-    centerLocal_ = center;
-    centerVersion_ = version;
-    centerCached_ = true;
-  }
-  return centerWorld_;
+void WheelCollider::cacheFrame(const Transform& frame) const {
+  centerWorld_ = frame.transformPoint(center);
+  upWorld_ = frame.rotation() * Vec3::up();
+  centerLocal_ = center;
+  frameVersion_ = frame.version();
+  frameCached_ = true;
 }
 
 void WheelCollider::cacheSteer(float angle) const {

@@ -55,12 +55,12 @@
 #include "platform/physics/wheel_model.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
+#include "platform/scene/transform.h"
 
 namespace racer {
 
 class Collider;
 class RigidBody;
-class Transform;
 
 /// The contact of a grounded wheel.
 struct WheelHit {
@@ -160,8 +160,15 @@ class WheelCollider : public Component, public PhysicsStepListener {
   void applyTyre(const StepStage& stage, const WheelStepResult& tyre);
   /// The active wheels on `body` (group_), redone when wheels join or leave.
   void refreshGroup(RigidBody& body);
-  /// `center` in world space (frame is this object's transform).
-  Vec3 worldCenter(const Transform& frame) const;
+  /// Brings centerWorld_ (`center` in world space) and upWorld_ (the wheel's up, the
+  /// suspension axis, in world space) up to date; frame is this object's transform.
+  void refreshFrame(const Transform& frame) const {
+    if (!frameCached_ || frame.version() != frameVersion_ ||
+        std::bit_cast<std::array<uint32_t, 3>>(center) !=
+            std::bit_cast<std::array<uint32_t, 3>>(centerLocal_))
+      cacheFrame(frame);
+  }
+  void cacheFrame(const Transform& frame) const;
   /// The steer yaw about the wheel's up.
   const Quat& steerRotation() const {
     refreshSteer();
@@ -209,11 +216,13 @@ class WheelCollider : public Component, public PhysicsStepListener {
   int groupCount_ = 0;
   uint64_t groupGeneration_ = 0;
   Ref<RigidBody> groupBody_;
-  // World centre, kept for the transform version and local centre it was worked out for.
-  mutable bool centerCached_ = false;
-  mutable uint32_t centerVersion_ = 0;
+  // World centre and up, kept for the transform version and local centre they were worked
+  // out for.
+  mutable bool frameCached_ = false;
+  mutable uint32_t frameVersion_ = 0;
   mutable Vec3 centerLocal_;
   mutable Vec3 centerWorld_;
+  mutable Vec3 upWorld_;
   // Steer yaw and the forward it turns to, kept for the angle (its bits) they were worked
   // out for; a NaN to begin with, which no finite angle matches.
   mutable uint32_t steerCacheBits_ = 0x7fc00000u;
