@@ -176,11 +176,15 @@ bool CarController::isDriven(int slot) const {
 }
 
 void CarController::Move(float steering, float accel, float footbrake, float handbrake) {
+  // The wheel meshes hang from the car's root: its inverse rotation serves all four.
+  const Transform& root = transform();
+  const Quat rootInverse = Quat::inverse(root.localRotation());
   for (int i = 0; i < 4; ++i) {
     Vec3 position;
     Quat rotation;
     m_WheelColliders[i]->getWorldPose(position, rotation);
-    m_WheelMeshes[i]->transform().setPositionAndRotation(position, rotation);
+    m_WheelMeshes[i]->transform().setPositionAndRotationUnderRoot(root, rootInverse, position,
+                                                                  rotation);
   }
 
   steering = mathf::clamp(steering, -1.0f, 1.0f);

@@ -98,6 +98,17 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
   touch();
 }
 
+void Transform::setPositionAndRotationUnderRoot(const Transform& root, const Quat& rootInverse,
+                                                const Vec3& p, const Quat& q) {
+  if (parent() != &root || root.parent_.get()) {
+    setPositionAndRotation(p, q);
+    return;
+  }
+  localPosition_ = root.unscale(rootInverse * (p - root.localPosition_));
+  localRotation_ = (rootInverse * q).normalized();
+  touch();
+}
+
 Mat4 Transform::localToWorldMatrix() const {
   Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
   const Transform* p = parent();

@@ -54,6 +54,12 @@ class Transform {
   void setRotation(const Quat& q);
   void setEulerAngles(const Vec3& e) { setRotation(Quat::euler(e)); }
   void setPositionAndRotation(const Vec3& p, const Quat& q);
+  /// setPositionAndRotation(p, q) for a child of `root`, an object without a parent, given
+  /// rootInverse = Quat::inverse(root.localRotation()): a caller placing several children of
+  /// one root works the inverse out once for all of them (same bits). Any other object falls
+  /// back to setPositionAndRotation.
+  void setPositionAndRotationUnderRoot(const Transform& root, const Quat& rootInverse,
+                                       const Vec3& p, const Quat& q);
 
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 right() const { return rotation() * Vec3::right(); }

@@ -191,6 +191,17 @@ TEST_F(HierarchyCache, WorldPoseWritesMatchTheChainBitForBit) {
       EXPECT_EQ(parent.inverseTransformPoint(p), wantPosition) << i;
       child.transform().setPosition(p);
       EXPECT_EQ(child.transform().localPosition(), wantPosition) << i;
+      // Given a root and its inverse: the quick way when it is the parent, else the fallback
+      // (a deeper parent, or one that is no root). Always the same bits, and a new version.
+      const Transform* const givenRoots[] = {&root.transform(), &parent};
+      for (const Transform* given : givenRoots) {
+        const uint32_t version = child.transform().version();
+        child.transform().setPositionAndRotationUnderRoot(
+            *given, Quat::inverse(given->localRotation()), p, q);
+        EXPECT_EQ(child.transform().localPosition(), wantPosition) << i;
+        EXPECT_EQ(child.transform().localRotation(), wantRotation) << i;
+        EXPECT_NE(child.transform().version(), version) << i;
+      }
     }
   }
 }
