@@ -173,55 +173,21 @@ void castIndexRays(benchmark::State& state, bool grid, int kind) {
   state.SetLabel(state.range(0) == 0 ? "Oval Speedway" : "Grand Tour");
 }
 
-void BM_WheelRay_Bullet(benchmark::State& s) {
-  castRays(s, false, 0);
-}
-void BM_WheelRay_Index(benchmark::State& s) {
-  castRays(s, true, 0);
-}
-void BM_FeelerRay_Bullet(benchmark::State& s) {
-  castRays(s, false, 1);
-}
-void BM_FeelerRay_Index(benchmark::State& s) {
-  castRays(s, true, 1);
-}
-void BM_HighFeelerRay_Bullet(benchmark::State& s) {
-  castRays(s, false, 2);
-}
-void BM_HighFeelerRay_Index(benchmark::State& s) {
-  castRays(s, true, 2);
-}
-BENCHMARK(BM_WheelRay_Bullet);
-BENCHMARK(BM_WheelRay_Index);
-BENCHMARK(BM_FeelerRay_Bullet);
-BENCHMARK(BM_FeelerRay_Index);
-BENCHMARK(BM_HighFeelerRay_Bullet);
-BENCHMARK(BM_HighFeelerRay_Index);
+// Through the whole world (Bullet's ray test, or the world with its index) and through the
+// index alone (hierarchy or grid), for each kind of ray: 0 wheel, 1 feeler, 2 high feeler.
+BENCHMARK_CAPTURE(castRays, WheelRay_Bullet, false, 0);
+BENCHMARK_CAPTURE(castRays, WheelRay_Index, true, 0);
+BENCHMARK_CAPTURE(castRays, FeelerRay_Bullet, false, 1);
+BENCHMARK_CAPTURE(castRays, FeelerRay_Index, true, 1);
+BENCHMARK_CAPTURE(castRays, HighFeelerRay_Bullet, false, 2);
+BENCHMARK_CAPTURE(castRays, HighFeelerRay_Index, true, 2);
 
-void BM_IndexWheel_Tree(benchmark::State& s) {
-  castIndexRays(s, false, 0);
-}
-void BM_IndexWheel_Grid(benchmark::State& s) {
-  castIndexRays(s, true, 0);
-}
-void BM_IndexFeeler_Tree(benchmark::State& s) {
-  castIndexRays(s, false, 1);
-}
-void BM_IndexFeeler_Grid(benchmark::State& s) {
-  castIndexRays(s, true, 1);
-}
-void BM_IndexHighFeeler_Tree(benchmark::State& s) {
-  castIndexRays(s, false, 2);
-}
-void BM_IndexHighFeeler_Grid(benchmark::State& s) {
-  castIndexRays(s, true, 2);
-}
-BENCHMARK(BM_IndexWheel_Tree)->Arg(0)->Arg(1);
-BENCHMARK(BM_IndexWheel_Grid)->Arg(0)->Arg(1);
-BENCHMARK(BM_IndexFeeler_Tree)->Arg(0)->Arg(1);
-BENCHMARK(BM_IndexFeeler_Grid)->Arg(0)->Arg(1);
-BENCHMARK(BM_IndexHighFeeler_Tree)->Arg(0)->Arg(1);
-BENCHMARK(BM_IndexHighFeeler_Grid)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(castIndexRays, IndexWheel_Tree, false, 0)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(castIndexRays, IndexWheel_Grid, true, 0)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(castIndexRays, IndexFeeler_Tree, false, 1)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(castIndexRays, IndexFeeler_Grid, true, 1)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(castIndexRays, IndexHighFeeler_Tree, false, 2)->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(castIndexRays, IndexHighFeeler_Grid, true, 2)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace racer
