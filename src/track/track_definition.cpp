@@ -20,10 +20,23 @@ struct Reader {
     if (it == obj.end()) return;
     std::string p = at + "/" + key;
     if (!it->is_number()) return error(p, "expected a number");
-    float v = it->get<float>();
-    if (!std::isfinite(v) || v < lo || v > hi)
+    if (!inRange(*it, lo, hi))
       return error(p, "expected a number from " + trim(lo) + " to " + trim(hi) + ", found " + it->dump());
-    out = v;
+    out = float(it->get<double>());
+  }
+  /// A coordinate or height given in a point's shorthand [x, z, elevation].
+  bool coordinate(const nlohmann::json& v, const std::string& p, float lo, float hi, float& out) {
+    if (!inRange(v, lo, hi)) {
+      error(p, "expected a number from " + trim(lo) + " to " + trim(hi) + ", found " + v.dump());
+      return false;
+    }
+    out = float(v.get<double>());
+    return true;
+  }
+  // Compared as doubles, so that a value too large for a float is refused rather than cast.
+  static bool inRange(const nlohmann::json& v, float lo, float hi) {
+    const double d = v.get<double>();
+    return std::isfinite(d) && d >= double(lo) && d <= double(hi);
   }
   void integer(const nlohmann::json& obj, const char* key, const std::string& at, int& out, int lo,
                int hi) {
@@ -86,7 +99,11 @@ Result<TrackDefinition> TrackDefinition::fromJson(const nlohmann::json& json, co
   } else {
     const auto& pts = json["points"];
     if (pts.size() < 4) r.error("/points", "a circuit needs at least 4 control points");
-    for (size_t i = 0; i < pts.size(); ++i) {
+    if (pts.size() > kMaxPoints)
+      r.error("/points", "has " + std::to_string(pts.size()) + " control points; at most " +
+                             std::to_string(kMaxPoints) + " are allowed");
+    const float extent = kMaxExtent;
+    for (size_t i = 0; i < pts.size() && i < kMaxPoints; ++i) {
       std::string at = "/points/" + std::to_string(i);
       const auto& p = pts[i];
       TrackControlPoint cp = defaults;
@@ -96,15 +113,19 @@ Result<TrackDefinition> TrackDefinition::fromJson(const nlohmann::json& json, co
           r.error(at, "expected [x, z], [x, z, elevation] or an object");
           continue;
         }
-        cp.position = {p[0].get<float>(), p[1].get<float>()};
-        if (p.size() == 3) cp.elevation = p[2].get<float>();
+        if (!r.coordinate(p[0], at + "/0", -extent, extent, cp.position.x) ||
+            !r.coordinate(p[1], at + "/1", -extent, extent, cp.position.y) ||
+            (p.size() == 3 && !r.coordinate(p[2], at + "/2", -100, 200, cp.elevation)))
+          continue;
       } else if (p.is_object()) {
         r.unknownKeys(p, at, {"x", "z", "width", "banking", "elevation"});
         if (!p.contains("x") || !p.contains("z") || !p["x"].is_number() || !p["z"].is_number()) {
           r.error(at, "expected numbers \"x\" and \"z\"");
           continue;
         }
-        cp.position = {p["x"].get<float>(), p["z"].get<float>()};
+        if (!r.coordinate(p["x"], at + "/x", -extent, extent, cp.position.x) ||
+            !r.coordinate(p["z"], at + "/z", -extent, extent, cp.position.y))
+          continue;
         r.number(p, "width", at, cp.width, 6, 40);
         r.number(p, "banking", at, cp.banking, -30, 30);
         r.number(p, "elevation", at, cp.elevation, -100, 200);
@@ -147,11 +168,44 @@ Result<TrackDefinition> TrackDefinition::fromJson(const nlohmann::json& json, co
     }
   }
   if (!r.errors.empty()) {
+    constexpr size_t kShown = 20;  // a file wrong everywhere still gives a readable message
     std::string message;
-    for (const auto& e : r.errors) message += (message.empty() ? "" : "\n") + e;
+    for (size_t i = 0; i < r.errors.size() && i < kShown; ++i)
+      message += (message.empty() ? "" : "\n") + r.errors[i];
+    if (r.errors.size() > kShown)
+      message += "\n" + label + ": and " + std::to_string(r.errors.size() - kShown) + " more errors";
     return Result<TrackDefinition>::failure(message);
   }
   return d;
+}
+
+Status TrackDefinition::checkRanges() const {
+  auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+  if (points.size() < 4) return Status::error("a circuit needs at least 4 control points");
+  if (points.size() > kMaxPoints)
+    return Status::error("the circuit has " + std::to_string(points.size()) +
+                         " control points; at most " + std::to_string(kMaxPoints) + " are allowed");
+  for (size_t i = 0; i < points.size(); ++i) {
+    const TrackControlPoint& p = points[i];
+    if (!within(p.position.x, -kMaxExtent, kMaxExtent) ||
+        !within(p.position.y, -kMaxExtent, kMaxExtent))
+      return Status::error("control point " + std::to_string(i) + " lies outside -" +
+                           Reader::trim(kMaxExtent) + ".." + Reader::trim(kMaxExtent) + " m");
+    if (!within(p.width, 6, 40) || !within(p.banking, -30, 30) || !within(p.elevation, -100, 200))
+      return Status::error("control point " + std::to_string(i) +
+                           " has a width, banking or elevation out of range");
+  }
+  if (!within(resolution, 0.5f, 10) || !within(kerbWidth, 0, 3) || !within(kerbCurvature, 0, 1) ||
+      !within(barrierOffset, 0.5f, 30) || !within(barrierHeight, 0.3f, 5) ||
+      !within(racingLine, 0, 1) || !within(startDistance, 0, 1e6f) ||
+      !within(gridSpacing, 4, 20) || !within(groundMargin, 0, 1000))
+    return Status::error("a track setting is out of range (docs/tracks.md lists the ranges)");
+  if (checkpoints < 2 || checkpoints > 100 || routeWaypoints < 8 || routeWaypoints > 400)
+    return Status::error("the checkpoint or waypoint count is out of range");
+  if (scenery.trees < 0 || scenery.trees > 5000 || scenery.stands < 0 || scenery.stands > 50 ||
+      scenery.lights < 0 || scenery.lights > 500 || scenery.signs < 0 || scenery.signs > 500)
+    return Status::error("a scenery count is out of range");
+  return Status::ok();
 }
 
 }  // namespace racer

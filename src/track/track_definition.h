@@ -29,8 +29,14 @@ struct TrackScenery {
 };
 
 struct TrackDefinition {
+  // What a track may hold. They keep a broken or hostile file from building for minutes or
+  // asking for gigabytes; every shipped track lies far inside them.
+  static constexpr size_t kMaxPoints = 1000;     ///< control points per circuit
+  static constexpr float kMaxExtent = 10000.0f;  ///< |x| and |z| of a control point (m)
+  static constexpr int kMaxSections = 20000;     ///< cross-sections of the whole road
+
   std::string name;                       ///< display name
-  std::vector<TrackControlPoint> points;  ///< at least 4, in driving order (closed loop)
+  std::vector<TrackControlPoint> points;  ///< 4..kMaxPoints, in driving order (closed loop)
   float resolution = 2.0f;                ///< spacing of the road's cross-sections (m, 0.5..10)
   float kerbWidth = 1.2f;                 ///< kerb width on each side (m, 0..3)
   float kerbCurvature = 0.012f;           ///< kerbs where the curvature exceeds this (1/m)
@@ -46,6 +52,8 @@ struct TrackDefinition {
 
   /// Reads a definition; errors name `label` and the JSON pointer.
   static Result<TrackDefinition> fromJson(const nlohmann::json& json, const std::string& label);
+  /// Checks the ranges fromJson enforces, for definitions made in code.
+  Status checkRanges() const;
 };
 
 }  // namespace racer

@@ -97,6 +97,49 @@ DenseSample denseAt(const std::vector<DenseSample>& dense, float d) {
 
 float wrap(float d, float length) { return d - std::floor(d / length) * length; }
 
+// Sections binned on the ground plane in square cells, so that "is any section within r of this
+// point" looks at the few sections of the 3 x 3 cells around it instead of the whole road. The
+// cell is at least as large as every radius asked about, so nothing within reach is missed, and
+// the answer is exactly that of testing every section.
+class SectionGrid {
+ public:
+  /// Bins every `stride`-th section (from 0), in cells of at least `reach` metres.
+  SectionGrid(const std::vector<TrackSection>& sections, int stride, float reach)
+      : cell_(reach * 1.01f + 1.0f) {
+    for (size_t i = 0; i < sections.size(); i += size_t(stride))
+      entries_.push_back({key(cellOf(sections[i].centre.x), cellOf(sections[i].centre.z)), int(i)});
+    std::sort(entries_.begin(), entries_.end());
+  }
+
+  /// True when `test(j)` holds for a binned section j near (x, z); `test` judges the distance.
+  template <class Test>
+  bool any(float x, float z, Test&& test) const {
+    const int64_t cx = cellOf(x), cz = cellOf(z);
+    for (int64_t ix = cx - 1; ix <= cx + 1; ++ix) {
+      for (int64_t iz = cz - 1; iz <= cz + 1; ++iz) {
+        const int64_t k = key(ix, iz);
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), Entry{k, -1});
+        for (; it != entries_.end() && it->key == k; ++it)
+          if (test(it->index)) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Entry {
+    int64_t key;
+    int index;
+    bool operator<(const Entry& o) const { return key < o.key || (key == o.key && index < o.index); }
+  };
+  int64_t cellOf(float v) const { return int64_t(std::floor(double(v) / double(cell_))); }
+  // Coordinates are bounded (TrackDefinition::kMaxExtent), so cells fit in 32 bits each.
+  static int64_t key(int64_t ix, int64_t iz) { return (ix << 32) + iz; }
+
+  float cell_;
+  std::vector<Entry> entries_;
+};
+
 }  // namespace
 
 void MeshData::addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
@@ -145,14 +188,20 @@ TrackSection TrackGeometry::sampleAt(float distance) const {
 
 Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
   using R = Result<TrackGeometry>;
-  if (def.points.size() < 4) return R::failure("a circuit needs at least 4 control points");
+  if (Status ranges = def.checkRanges(); !ranges) return R::failure(ranges.message());
   TrackGeometry g;
   auto dense = sampleCurve(def.points);
   g.length = dense.back().distance;
   if (g.length < 100) return R::failure("the circuit is shorter than 100 m");
+  const double wanted = std::round(double(g.length) / double(def.resolution));
+  if (wanted > TrackDefinition::kMaxSections)
+    return R::failure("the circuit is " + std::to_string(int64_t(g.length)) + " m long, which at a \"resolution\" of " +
+                      std::to_string(def.resolution) + " m makes more than " +
+                      std::to_string(TrackDefinition::kMaxSections) +
+                      " cross-sections: shorten it or raise \"resolution\"");
 
   // ---- Even cross-sections ------------------------------------------------------------
-  const int count = std::max(16, int(std::round(g.length / def.resolution)));
+  const int count = std::max(16, int(wanted));
   const float step = g.length / float(count);
   g.sections.resize(size_t(count));
   for (int i = 0; i < count; ++i) {
@@ -232,25 +281,30 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
   }
   g.groundHeight = minY - 0.05f;
   // Bridges: a section above another part of the track (more than 3 m higher, close in plan).
+  // The searches for nearby road (bridges, scenery, pillars) look at every other section.
+  float maxWidth = 0;
+  for (const auto& s : g.sections) maxWidth = std::max(maxWidth, s.width);
+  const float shoulderOuter = def.kerbWidth + def.barrierOffset;  // paved run-off up to the barrier
+  const float clear = shoulderOuter + 6.0f;  // scenery keeps this far from the road edge
+  const SectionGrid nearby(g.sections, 2,
+                           std::max({maxWidth + def.kerbWidth * 2 + def.barrierOffset * 2 + 8,
+                                     maxWidth * 0.5f + clear + 1.5f,
+                                     maxWidth * 0.5f + shoulderOuter + 1.0f}));
   for (int i = 0; i < count; i += 1) {
     TrackSection& s = g.sections[size_t(i)];
-    for (int j = 0; j < count; j += 2) {
+    s.bridge = nearby.any(s.centre.x, s.centre.z, [&](int j) {
       float along = std::fabs(s.distance - g.sections[size_t(j)].distance);
       along = std::min(along, g.length - along);
-      if (along < 60) continue;
+      if (along < 60) return false;
       const TrackSection& o = g.sections[size_t(j)];
       float dx = s.centre.x - o.centre.x, dz = s.centre.z - o.centre.z;
       float reachXZ = (s.width + o.width) * 0.5f + def.kerbWidth * 2 + def.barrierOffset * 2 + 8;
-      if (dx * dx + dz * dz < reachXZ * reachXZ && s.centre.y > o.centre.y + 3) {
-        s.bridge = true;
-        break;
-      }
-    }
+      return dx * dx + dz * dz < reachXZ * reachXZ && s.centre.y > o.centre.y + 3;
+    });
   }
 
   // ---- Road surface: shoulder/kerb, asphalt, shoulder/kerb --------------------------------
   const float kerb = def.kerbWidth;
-  const float shoulderOuter = kerb + def.barrierOffset;  // paved run-off up to the barrier
   auto edgePoint = [&](const TrackSection& s, float lateral, float lift) {
     return s.centre + s.right * lateral + s.up * lift;
   };
@@ -387,8 +441,6 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
   // ---- Checkpoints: evenly spaced, the last on the start/finish line ----------------------
   {
     int n = def.checkpoints;
-    float maxWidth = 0;
-    for (const auto& s : g.sections) maxWidth = std::max(maxWidth, s.width);
     g.checkpointSize = {maxWidth + 2 * shoulderOuter + 1.0f, 6.0f, 2.0f};
     for (int k = 1; k <= n; ++k) {
       TrackSection s = g.sampleAt(def.startDistance + g.length * float(k) / float(n));
@@ -451,15 +503,13 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
   // ---- Scenery ------------------------------------------------------------------------------
   {
     Random random(def.scenery.seed);
-    const float clear = shoulderOuter + 6.0f;  // keep this far from the road edge
-    auto farFromRoad = [&](const Vec3& p, float extra) {
-      for (int i = 0; i < count; i += 2) {
+    auto farFromRoad = [&](const Vec3& p, float extra) {  // extra: at most 1.5 m
+      return !nearby.any(p.x, p.z, [&](int i) {
         const TrackSection& s = g.sections[size_t(i)];
         float dx = p.x - s.centre.x, dz = p.z - s.centre.z;
         float r = s.width * 0.5f + clear + extra;
-        if (dx * dx + dz * dz < r * r) return false;
-      }
-      return true;
+        return dx * dx + dz * dz < r * r;
+      });
     };
     for (int t = 0, tries = 0; t < def.scenery.trees && tries < def.scenery.trees * 20; ++tries) {
       TrackSection s = g.sampleAt(random.range(0.0f, g.length));
@@ -517,14 +567,13 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
       for (int side = -1; side <= 1; side += 2) {
         Vec3 p = s.centre + s.right * (side * (s.width * 0.5f + shoulderOuter + 0.6f));
         // No pillar may stand on the road that passes underneath.
-        bool blocked = false;
-        for (int j = 0; j < count && !blocked; j += 2) {
+        const bool blocked = nearby.any(p.x, p.z, [&](int j) {
           const TrackSection& o = g.sections[size_t(j)];
-          if (o.centre.y > s.centre.y - 3) continue;
+          if (o.centre.y > s.centre.y - 3) return false;
           float dx = p.x - o.centre.x, dz = p.z - o.centre.z;
           float r = o.width * 0.5f + shoulderOuter + 1.0f;
-          blocked = dx * dx + dz * dz < r * r;
-        }
+          return dx * dx + dz * dz < r * r;
+        });
         if (blocked) continue;
         float h = p.y - g.groundHeight;
         p.y = g.groundHeight;

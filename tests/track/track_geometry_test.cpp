@@ -1,7 +1,9 @@
 // Track geometry from a centreline: what racing needs of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "track/track_geometry.h"
 
@@ -152,12 +154,98 @@ TEST(TrackDefinition, BadFilesNameTheProblem) {
       {R"({"points": [[0,0],[100,0],[100,100],[0,100]], "width": 10})", "/width: unknown field"},
       {R"({"points": [[0,0],[100,0],[100,100],{"x": 0, "z": 100, "banking": 60}]})",
        "/points/3/banking: expected a number from -30 to 30"},
+      // Bounds: a moved point, a scaled file, a height in the shorthand, a number past float.
+      {R"({"points": [[0,0],[100,0],[100,999999],[0,100]]})",
+       "/points/2/1: expected a number from -10000 to 10000, found 999999"},
+      {R"({"points": [[0,0],[100000000,0],[100000000,100000000],[0,100000000]]})",
+       "/points/1/0: expected a number from -10000 to 10000, found 100000000"},
+      {R"({"points": [[0,0],[100,0],{"x": 100, "z": -1e300},[0,100]]})",
+       "/points/2/z: expected a number from -10000 to 10000, found -1e+300"},
+      {R"({"points": [[0,0],[100,0],[100,100,1e6],[0,100]]})",
+       "/points/2/2: expected a number from -100 to 200, found 1000000"},
+      {R"({"points": [[0,0],[100,0],[100,100],[0,100]], "resolution": 1e40})",
+       "/resolution: expected a number from 0.5 to 10"},
   };
   for (const auto& c : cases) {
     auto r = TrackDefinition::fromJson(nlohmann::json::parse(c.json), "t.json");
     ASSERT_FALSE(r) << c.json;
     EXPECT_NE(r.message().find(std::string("t.json: ") + c.expected), std::string::npos)
         << c.json << " gave " << r.message();
+  }
+}
+
+TEST(TrackDefinition, OversizedCircuitsAreRefusedBeforeAnythingIsBuilt) {
+  // The points of a real track repeated 1,000 times: 12,000 points, refused by count, with one
+  // line for the count and no more than a screenful in all.
+  nlohmann::json repeated = ovalJson();
+  nlohmann::json points = nlohmann::json::array();
+  const nlohmann::json oval = ovalJson();
+  for (int copy = 0; copy < 1000; ++copy)
+    for (const auto& p : oval["points"]) points.push_back(p);
+  repeated["points"] = points;
+  auto def = TrackDefinition::fromJson(repeated, "t.json");
+  ASSERT_FALSE(def);
+  EXPECT_NE(def.message().find("t.json: /points: has 12000 control points; at most 1000 are allowed"),
+            std::string::npos)
+      << def.message();
+  EXPECT_LE(std::count(def.message().begin(), def.message().end(), '\n'), 21);
+
+  // Within the extent but 40 km around: too many cross-sections at the finest resolution.
+  auto huge = TrackDefinition::fromJson(nlohmann::json::parse(R"({
+      "points": [[-5000,-5000],[-5000,5000],[5000,5000],[5000,-5000]], "resolution": 0.5})"),
+                                        "huge");
+  ASSERT_TRUE(huge) << huge.message();
+  auto g = buildTrackGeometry(huge.value());
+  ASSERT_FALSE(g);
+  EXPECT_NE(g.message().find("more than 20000 cross-sections"), std::string::npos) << g.message();
+
+  // A definition made in code is held to the same ranges as a file.
+  TrackDefinition coded = TrackDefinition::fromJson(ovalJson(), "oval").value();
+  coded.points[3].position.x = std::numeric_limits<float>::infinity();
+  auto fromCode = buildTrackGeometry(coded);
+  ASSERT_FALSE(fromCode);
+  EXPECT_EQ(fromCode.message(), "control point 3 lies outside -10000..10000 m");
+  coded = TrackDefinition::fromJson(ovalJson(), "oval").value();
+  coded.resolution = 0;
+  EXPECT_FALSE(buildTrackGeometry(coded));
+}
+
+TEST(TrackGeometry, NearbyRoadSearchesFindWhatATestOfEverySectionFinds) {
+  // Figures of eight of several sizes and places, so that crossings fall on every side of the
+  // binning cells; each section's bridge flag must be what comparing it with every other
+  // section gives.
+  for (float scale : {0.6f, 1.0f, 1.7f}) {
+    for (float shift : {0.0f, 6.1f, 12.7f, 19.3f, 25.9f, -1234.5f}) {
+      SCOPED_TRACE("scale " + std::to_string(scale) + ", shift " + std::to_string(shift));
+      nlohmann::json points = nlohmann::json::array();
+      const float xs[] = {0, 100, 200, 250, 200, 100, 0, -100, -200, -250, -200, -100};
+      const float zs[] = {0, 100, 100, 0, -100, -100, 0, 100, 100, 0, -100, -100};
+      for (int i = 0; i < 12; ++i)
+        points.push_back({{"x", xs[i] * scale + shift}, {"z", zs[i] * scale - shift},
+                          {"elevation", i >= 5 && i <= 7 ? 9.0f : 0.0f}});
+      auto def = TrackDefinition::fromJson({{"points", points}}, "eight");
+      ASSERT_TRUE(def) << def.message();
+      auto built = buildTrackGeometry(def.value());
+      ASSERT_TRUE(built) << built.message();
+      const TrackGeometry& g = built.value();
+      const TrackDefinition& d = def.value();
+      int bridges = 0;
+      for (size_t i = 0; i < g.sections.size(); ++i) {
+        const TrackSection& s = g.sections[i];
+        bool expected = false;
+        for (size_t j = 0; j < g.sections.size() && !expected; j += 2) {
+          const TrackSection& o = g.sections[j];
+          float along = std::fabs(s.distance - o.distance);
+          along = std::min(along, g.length - along);
+          float dx = s.centre.x - o.centre.x, dz = s.centre.z - o.centre.z;
+          float reach = (s.width + o.width) * 0.5f + d.kerbWidth * 2 + d.barrierOffset * 2 + 8;
+          expected = along >= 60 && dx * dx + dz * dz < reach * reach && s.centre.y > o.centre.y + 3;
+        }
+        EXPECT_EQ(s.bridge, expected) << "section " << i;
+        bridges += s.bridge;
+      }
+      EXPECT_GT(bridges, 5);
+    }
   }
 }
 
