@@ -14,8 +14,9 @@
 //   6. onUpdate
 //   7. due delayed invocations, then per-frame routines
 //   8. onLateUpdate
-//   9. scene systems' frame update, modules: afterUpdate (audio model, particles, trails)
-//  10. animator IK pass             onAnimatorIk
+//   9. scene systems' frame update, modules: afterUpdate (audio model, particles, trails;
+//                                    animation: bones back from last frame's IK, then clips)
+//  10. animator IK pass             goals cleared, onAnimatorIk sets them, animators solve
 //  11. modules: render              (windowed only)
 //  12. GUI pass                     modules: gui (pointer events, onGui)
 //  13. end of frame                 deferred destruction, then a requested scene load

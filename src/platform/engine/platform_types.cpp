@@ -1,6 +1,7 @@
 // The engine's own component types, registered by name for scene files.
 // Add a line here for every engine component type.
 #include "platform/scene/type_registry.h"
+#include "platform/animation/animation_registration.h"
 #include "platform/audio/audio_registration.h"
 #include "platform/assets/asset_database.h"
 #include "platform/physics/physics_registration.h"
@@ -26,6 +27,7 @@ void registerPlatformTypes() {
   AssetDatabase::registerLoader<Material>(&Material::load);
   r.add<ParticleSystem>("ParticleSystem");
   registerRenderTypes(r);
+  registerAnimationTypes(r);
 }
 
 }  // namespace racer

@@ -251,7 +251,9 @@ void Scene::systemsFrameUpdate(float dt) {
 }
 
 void Scene::animatorIk() {
+  for (SceneSystem* s : systemOrder_) s->beforeAnimatorIk(*this);
   forEachLive(ikList_, [&](Behaviour& b) { safeCall(b, "onAnimatorIk", [&] { b.onAnimatorIk(0); }); });
+  for (SceneSystem* s : systemOrder_) s->afterAnimatorIk(*this);
 }
 
 void Scene::gui(GuiEvent& event) {

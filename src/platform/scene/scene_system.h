@@ -14,6 +14,10 @@ class SceneSystem {
   virtual void fixedStep(Scene& /*scene*/, float /*dt*/) {}
   /// Once per frame after the late updates (animation, particles, trails, audio positions).
   virtual void frameUpdate(Scene& /*scene*/, float /*dt*/) {}
+  /// The animator IK pass: before the behaviours' onAnimatorIk (goals are cleared) and
+  /// after them (the animators solve).
+  virtual void beforeAnimatorIk(Scene& /*scene*/) {}
+  virtual void afterAnimatorIk(Scene& /*scene*/) {}
   /// Once per frame after end-of-frame destruction.
   virtual void endOfFrame(Scene& /*scene*/) {}
 };

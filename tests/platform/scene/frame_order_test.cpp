@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "probe.h"
+#include "platform/animation/animation_clip.h"
+#include "platform/animation/animator.h"
+#include "platform/animation/clip_player.h"
 #include "platform/time/time.h"
 
 namespace racer::test {
@@ -251,6 +254,66 @@ TEST_F(FrameOrder, MissingReferenceEndsOnlyThatCallback) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "broken.late"), 2);
   EXPECT_EQ(capture.lines().size(), 2u);
   EXPECT_TRUE(capture.contains("Probe.onUpdate on 'broken'"));
+}
+
+/// Notes the IK pass and what the clip had written by then.
+class IkProbe : public Behaviour {
+ public:
+  Ref<GameObject> bone;
+  void onAnimatorIk(int) override {
+    probeLog().push_back("ik sees x=" + std::to_string(int(bone->transform().localPosition().x * 100)));
+  }
+};
+
+/// Notes the GUI pass (after rendering) and the pose the animator left.
+class GuiProbeModule : public EngineModule {
+ public:
+  Ref<GameObject> hand;
+  void gui(Engine&) override {
+    if (GameObject* h = hand.get())
+      probeLog().push_back("gui sees y=" + std::to_string(int(std::lround(h->transform().position().y * 100))));
+  }
+};
+
+TEST_F(FrameOrder, ClipsThenTheIkPassThenTheDrawingMoments) {
+  auto& r = TypeRegistry::instance();
+  if (!r.find("IkProbe")) r.add<IkProbe>("IkProbe");
+  // A clip moving "Shoulder" along x (1 m per second) with an event calling Ping at 0.02 s.
+  auto clip = std::make_unique<AnimationClip>();
+  ClipCurve slide;
+  slide.path = "Shoulder";
+  slide.keys = {{0.0f, {0, 0, 0, 0}, Interpolation::Linear}, {1.0f, {1, 0, 0, 0}, Interpolation::Linear}};
+  clip->curves.push_back(slide);
+  clip->events.push_back({0.02f, "Ping", {}});
+  Probe& figure = addProbe("figure");
+  GameObject& shoulder = scene.createObject("Shoulder", &figure.gameObject());
+  GameObject& elbow = scene.createObject("Elbow", &shoulder);
+  elbow.transform().setLocalPosition({0, -0.3f, 0});
+  GameObject& wrist = scene.createObject("Wrist", &elbow);
+  wrist.transform().setLocalPosition({0, -0.3f, 0});
+  figure.gameObject().addComponent<ClipPlayer>().clip.set(engine.assets().add("Slide", std::move(clip)));
+  Animator& animator = figure.gameObject().addComponent<Animator>();
+  animator.rig.rightUpperArm = &shoulder;
+  animator.rig.rightLowerArm = &elbow;
+  animator.rig.rightHand = &wrist;
+  figure.gameObject().addComponent<IkProbe>().bone = &shoulder;
+  // The goal is set by a behaviour in the IK pass: the wrist is lifted to shoulder height.
+  struct Lift : Behaviour {
+    Ref<Animator> animator;
+    void onAnimatorIk(int) override {
+      animator->setIkPosition(IkGoal::RightHand, animator->rig.rightUpperArm->transform().position() + Vec3{0, 0, 0.6f});
+      animator->setIkPositionWeight(IkGoal::RightHand, 1.0f);
+    }
+  };
+  if (!r.find("Lift")) r.add<Lift>("Lift");
+  figure.gameObject().addComponent<Lift>().animator = &animator;
+  engine.addModule(std::make_unique<GuiProbeModule>()).hand = &wrist;
+  take();
+  engine.step();
+  // The clip advanced and fired its event after the late updates; the IK pass saw the
+  // clip's pose of this frame; what is drawn afterwards shows the solved arm.
+  EXPECT_EQ(take(), (Log{"figure.start", "figure.fixed", "figure.update", "figure.late",
+                         "figure.ping", "ik sees x=2", "gui sees y=0"}));
 }
 
 TEST_F(FrameOrder, SceneLoadReplacesTheSceneAtTheEndOfTheFrame) {
