@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -159,6 +160,7 @@ RaceRunOutcome runRace(const RaceRunOptions& o) {
       racer.bestLap = record.bestLap;
       racer.laps = record.lapsDone;
       racer.putbacks = record.putBacks;
+      racer.lowestHeight = record.lowestHeight;
     }
     result.racers.push_back(std::move(racer));
   }
@@ -176,7 +178,9 @@ std::string raceResultJson(const RaceRunResult& result) {
                       {"finish_time", r.finished ? nlohmann::json(r.finishTime) : nlohmann::json()},
                       {"best_lap", r.bestLap > 0 ? nlohmann::json(r.bestLap) : nlohmann::json()},
                       {"laps", r.laps},
-                      {"putbacks", r.putbacks}});
+                      {"putbacks", r.putbacks},
+                      {"lowest_height", std::isfinite(r.lowestHeight) ? nlohmann::json(r.lowestHeight)
+                                                                      : nlohmann::json()}});
   }
   nlohmann::json doc = {{"race", result.raceName},
                         {"complete", result.complete},

@@ -11,6 +11,7 @@
 // run keeps an in-memory store.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct RaceRunResult {
     double bestLap = 0.0;     ///< fastest completed lap (s); 0 = none
     int laps = 0;             ///< laps completed
     int putbacks = 0;         ///< put-backs by the opponent assist
+    /// Lowest height of the car's middle above the road surface (m); negative: it was below
+    /// the road. Infinity when the race scene has no track to measure against.
+    double lowestHeight = std::numeric_limits<double>::infinity();
     bool player = false;
   };
   std::string raceName;

@@ -1,9 +1,30 @@
 #include "race/race_observer.h"
 
+#include <algorithm>
+
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
 #include "race/vek_ai_helper.h"
 #include "race/vek_scene_manager.h"
+#include "track/road_probe.h"
+#include "track/track_surface.h"
 
 namespace racer {
+
+RaceObserver::RaceObserver() = default;
+RaceObserver::~RaceObserver() = default;
+
+const RoadProbe* RaceObserver::road() {
+  if (!roadLooked_) {
+    roadLooked_ = true;
+    for (TrackSurface* surface : scene().findComponents<TrackSurface>())
+      if (const TrackAsset* track = surface->track.get()) {
+        road_ = std::make_unique<RoadProbe>(track->geometry);
+        break;
+      }
+  }
+  return road_.get();
+}
 
 void RaceObserver::onLateUpdate() {
   Vek_SceneManager* race = manager.get();
@@ -40,6 +61,10 @@ void RaceObserver::onLateUpdate() {
         record.finishTime = clock;
       }
     }
+    if (!record.finished && road())
+      if (const GameObject* car = info.racer.get())
+        record.lowestHeight =
+            std::min(record.lowestHeight, road_->locate(car->transform().position()).height);
     const Vek_AIHelper* helper = info.aIHelper.get();
     if (!helper || !helper->isActiveAndEnabled() || record.finished) {
       seen.stuckDue = false;

@@ -10,8 +10,13 @@
 //    the release for the first lap);
 //  - a put-back is the assist returning the car to its route: its no-progress timer reads
 //    exactly zero after the frame's update, or its stuck timer had reached the limit at the
-//    end of the frame before.
+//    end of the frame before;
+//  - a car's height above the road is that of its origin (the middle of its body) over the
+//    road surface it is on or beside (RoadProbe over the scene's track), once per frame.
+// All from the release until the racer finishes.
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/scene/behaviour.h"
@@ -19,6 +24,7 @@
 
 namespace racer {
 
+class RoadProbe;
 class Vek_SceneManager;
 
 class RaceObserver : public Behaviour {
@@ -30,12 +36,17 @@ class RaceObserver : public Behaviour {
     int32_t putBacks = 0;      ///< times the assist put the car back on the route
     bool finished = false;
     float finishTime = 0.0f;   ///< race clock at the finish (s)
+    /// Lowest height of the car above the road (m); infinity when the scene has no track.
+    float lowestHeight = std::numeric_limits<float>::infinity();
   };
 
   Ref<Vek_SceneManager> manager;  ///< the race watched (set by whoever adds the observer)
 
   /// One record per racer, index as in the race manager's list (0 = the player).
   const std::vector<Record>& records() const { return records_; }
+
+  RaceObserver();
+  ~RaceObserver() override;
 
   void onLateUpdate() override;
 
@@ -44,9 +55,13 @@ class RaceObserver : public Behaviour {
     int32_t lap = 1;
     bool stuckDue = false;  // the stuck timer was at its limit at the end of the last frame
   };
+  const RoadProbe* road();
+
   std::vector<Record> records_;
   std::vector<Watch> watch_;
   float clockBefore_ = 0.0f;
+  std::unique_ptr<RoadProbe> road_;
+  bool roadLooked_ = false;  // the scene was searched for a track
 };
 
 }  // namespace racer

@@ -285,6 +285,7 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
   float maxWidth = 0;
   for (const auto& s : g.sections) maxWidth = std::max(maxWidth, s.width);
   const float shoulderOuter = def.kerbWidth + def.barrierOffset;  // paved run-off up to the barrier
+  g.shoulder = shoulderOuter;
   const float clear = shoulderOuter + 6.0f;  // scenery keeps this far from the road edge
   const SectionGrid nearby(g.sections, 2,
                            std::max({maxWidth + def.kerbWidth * 2 + def.barrierOffset * 2 + 8,

@@ -71,7 +71,8 @@ struct TrackGeometry {
   std::vector<TrackPose> grid;         ///< twelve starting slots, 0 = pole, in two columns
   std::vector<Vec2> minimap;           ///< the centreline in 0..1 on both axes (x right, y forward)
   Rect bounds;                         ///< x, z extent of the track (m)
-  float groundHeight = 0;              ///< y of the ground plane
+  float groundHeight = 0;              ///< y of the ground plane, under the lowest road
+  float shoulder = 0;                  ///< paving beside each road edge up to the barrier (m)
   std::vector<SceneryItem> scenery;
 
   /// The section at `distance` (wrapped), interpolated between the two nearest.

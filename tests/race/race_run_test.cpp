@@ -115,6 +115,26 @@ TEST(RaceRun, ResultsHoldEveryRacersLapsAndTimesInPlaceOrder) {
   for (const char* key : {"\"racers\"", "\"place\"", "\"finish_time\"", "\"best_lap\"", "\"laps\"",
                           "\"putbacks\"", "\"simulated_seconds\"", "\"wall_seconds\"", "\"speedup\""})
     EXPECT_NE(json.find(key), std::string::npos) << key;
+  // The test scene's road is boxes, not a track: no height is measured.
+  EXPECT_NE(json.find("\"lowest_height\": null"), std::string::npos);
+}
+
+TEST(RaceRun, RecordsHowLowEachCarCameToTheRoad) {
+  registerGameTypes();
+  RaceRunOptions o;  // the shipped Oval Speedway
+  o.racers = 3;
+  o.laps = 1;
+  RaceRunOutcome out = runRace(o);
+  ASSERT_EQ(out.status, 0) << out.message;
+  ASSERT_TRUE(out.result.complete);
+  for (const RaceRunResult::Racer& racer : out.result.racers) {
+    SCOPED_TRACE(racer.name);
+    // On its wheels all the way: the middle of the car never nearer the road than its
+    // underside allows, never higher than its springs lift it.
+    EXPECT_GT(racer.lowestHeight, 0.25);
+    EXPECT_LT(racer.lowestHeight, 0.7);
+  }
+  EXPECT_NE(raceResultJson(out.result).find("\"lowest_height\": 0."), std::string::npos);
 }
 
 TEST(RaceRun, RefusesRacesCarsAndCountsThatDoNotExist) {
