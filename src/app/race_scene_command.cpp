@@ -371,6 +371,11 @@ int makeRaceScene(const RaceSceneOptions& o) {
     std::fprintf(stderr, "racer: %s\n", message.substr(0, message.find('\n')).c_str());
     return 2;
   };
+  // Content that cannot be made into a scene (a broken track or HUD) is a failed run.
+  auto failed = [](const std::string& message) {
+    std::fprintf(stderr, "racer: %s\n", message.substr(0, message.find('\n')).c_str());
+    return 1;
+  };
   if (o.track.empty()) return usage("--track needs a track name");
   if (o.race < 0) return usage("--race must be a race number from 0 up, got " + std::to_string(o.race));
   if (!(o.readyTime >= 0 && o.readyTime <= 60)) return usage("the countdown must be 0 to 60 s");
@@ -383,12 +388,12 @@ int makeRaceScene(const RaceSceneOptions& o) {
   AssetDatabase& assets = engine.assets();
 
   auto track = assets.load<TrackAsset>(o.track);
-  if (!track) return usage(track.message());
+  if (!track) return failed(track.message());
   auto hud = loadHudSource(assets, o.hudScene, o.hudTemplate);
-  if (!hud) return usage(hud.message());
+  if (!hud) return failed(hud.message());
 
   auto document = buildRaceScene(assets, *track.value(), hud.value(), o);
-  if (!document) return usage(document.message());
+  if (!document) return failed(document.message());
 
   const std::string name = raceSceneNameFor(assets, *track.value(), o.race);
   std::filesystem::path out;
@@ -404,10 +409,10 @@ int makeRaceScene(const RaceSceneOptions& o) {
   {
     Scene check(name, /*playing=*/false, &assets);
     Status loaded = check.loadObjects(document.value(), out.string());
-    if (!loaded) return usage(loaded.message());
+    if (!loaded) return failed(loaded.message());
   }
   Status written = writeJsonFile(out, document.value());
-  if (!written) return usage(written.message());
+  if (!written) return failed(written.message());
   const TrackGeometry& g = track.value()->geometry;
   std::printf("%s: race %d \"%s\", %.0f m, %zu checkpoints, %zu route points, %zu grid slots\n",
               out.string().c_str(), o.race, name.c_str(), double(g.length), g.checkpoints.size(),

@@ -38,6 +38,19 @@ Result<std::filesystem::path> assetPath(const std::filesystem::path& root, std::
   if (rel.empty() || *rel.begin() == "..") {
     return Result<std::filesystem::path>::failure("'" + std::string(name) + "' leaves the asset folder");
   }
+  // A symbolic link below the folder may still point elsewhere: what the name finally resolves
+  // to must lie inside the folder as resolved itself (the root or a kind's folder may be a link,
+  // as test roots that borrow the game's folders are).
+  std::error_code ec;
+  const auto realRoot = std::filesystem::weakly_canonical(base, ec);
+  const auto real = ec ? std::filesystem::path() : std::filesystem::weakly_canonical(norm, ec);
+  if (!ec) {
+    const auto inside = real.lexically_relative(realRoot);
+    if (inside.empty() || *inside.begin() == "..")
+      return Result<std::filesystem::path>::failure(
+          "'" + std::string(name) + "' leads outside the asset folder (a link to " +
+          real.string() + ")");
+  }
   return norm;
 }
 

@@ -9,7 +9,9 @@
 
 namespace racer {
 
-/// `root/folder/name + extension`, or an error naming what is wrong with `name`.
+/// `root/folder/name + extension`, or an error naming what is wrong with `name`. Symbolic links
+/// are followed: a name whose file (or nearest existing folder) resolves outside `root/folder`
+/// (itself resolved) is refused.
 /// Names may contain single forward slashes for sub-folders ("cars/sport").
 Result<std::filesystem::path> assetPath(const std::filesystem::path& root, std::string_view folder,
                                         std::string_view name, std::string_view extension);

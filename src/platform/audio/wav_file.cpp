@@ -149,6 +149,17 @@ Result<WavData> parseWav(std::span<const uint8_t> bytes, std::string_view label)
 }
 
 Result<WavData> readWav(const std::filesystem::path& file) {
+  // Checked before opening: a FIFO or a device would block the read, a huge file exhaust memory.
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (ec || !std::filesystem::exists(status)) return Result<WavData>::failure(file.string() + ": cannot open");
+  if (!std::filesystem::is_regular_file(status))
+    return Result<WavData>::failure(file.string() + ": is not a regular file");
+  const uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxWavFileBytes)
+    return Result<WavData>::failure(file.string() + ": the file is " + std::to_string(size >> 20) +
+                                    " MB; sound files may be at most " +
+                                    std::to_string(kMaxWavFileBytes >> 20) + " MB");
   std::ifstream in(file, std::ios::binary);
   if (!in) return Result<WavData>::failure(file.string() + ": cannot open");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -25,7 +25,11 @@ struct WavData {
 /// Decodes a whole WAV file held in memory. `label` (usually the file path) starts every
 /// error message: "<label>: not a WAV file (no RIFF header)".
 Result<WavData> parseWav(std::span<const uint8_t> bytes, std::string_view label);
-/// Reads and decodes `file`.
+/// Sound files larger than this are refused before they are read (bytes): 64 MB holds over six
+/// minutes of stereo 16-bit sound at 44.1 kHz, far more than any clip of the game.
+constexpr uintmax_t kMaxWavFileBytes = 64u << 20;
+
+/// Reads and decodes `file`: a regular file of at most kMaxWavFileBytes.
 Result<WavData> readWav(const std::filesystem::path& file);
 
 /// Encodes interleaved samples (clamped to [-1, 1]) as a WAV file image.

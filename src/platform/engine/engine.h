@@ -71,6 +71,9 @@ class Engine {
   // ---- Scenes ----------------------------------------------------------------------------
   /// Loads scene `name` now (start-up, tests). On error the current scene stays.
   Status loadSceneNow(const std::string& name);
+  /// Reads and checks scene `name` without making it current: nothing in it runs (tools,
+  /// checks of authored files).
+  Result<std::unique_ptr<Scene>> readScene(const std::string& name);
   /// Replaces the active scene at the end of the current frame.
   void loadScene(const std::string& name);
   /// A new empty scene (tests, tools).
@@ -120,7 +123,6 @@ class Engine {
   }
 
  private:
-  Result<std::unique_ptr<Scene>> readScene(const std::string& name);
   void activate(std::unique_ptr<Scene> next);
 
   Config config_;

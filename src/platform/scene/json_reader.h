@@ -108,6 +108,15 @@ struct ReadContext {
     errors.push_back(label() + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
   }
   void error(const JsonPath& pointer, const std::string& message) { error(pointer.str(), message); }
+  /// An asset this file uses failed to load: reported at its first use only, so a broken
+  /// template used a thousand times is one message, not a thousand.
+  void assetError(const JsonPath& pointer, const std::string& message) {
+    for (const auto& m : failedAssets)
+      if (m == message) return;
+    failedAssets.push_back(message);
+    error(pointer, message);
+  }
+  std::vector<std::string> failedAssets;  ///< messages already given by assetError
   bool ok() const { return errors.empty(); }
   /// What errors name as the file.
   std::string label() const { return copyOf ? "copy of '" + *copyOf + "'" : file; }
@@ -366,15 +375,24 @@ void JsonReader::readAt(const nlohmann::json& v, T& out, const JsonPath& ptr) {
                              ptr.str()});
     } else if (v.contains("handle")) {
       const auto& h = v["handle"];
-      if (!h.is_array() || h.size() != 2)
+      auto isWord = [](const nlohmann::json& n) {
+        return n.is_number_unsigned() && n.get<uint64_t>() <= std::numeric_limits<uint32_t>::max();
+      };
+      if (!h.is_array() || h.size() != 2 || !isWord(h[0]) || !isWord(h[1]))
         return ctx_.error(JsonPath(ptr, "handle"), "expected [index, generation]");
       out.setHandle(Handle{h[0].get<uint32_t>(), h[1].get<uint32_t>()});
     } else if (v.contains("template")) {
       if (!ctx_.assets) return ctx_.error(ptr, "no asset database to resolve templates");
       std::string error;
+      if (!v["template"].is_string())
+        return ctx_.error(JsonPath(ptr, "template"),
+                          "expected a template name, found " + jsonTypeName(v["template"]));
+      if (v.contains("path") && !v["path"].is_string())
+        return ctx_.error(JsonPath(ptr, "path"),
+                          "expected a path in the template, found " + jsonTypeName(v["path"]));
       GameObject* object = templateObject(*ctx_.assets, v["template"].get<std::string>(),
                                           v.value("path", std::string()), error);
-      if (!object) return ctx_.error(ptr, error);
+      if (!object) return ctx_.assetError(ptr, error);
       Object* target = pickTarget(*object, index, typeName, error);
       if (!target) return ctx_.error(ptr, error);
       out.setHandle(target->handle());
@@ -391,7 +409,7 @@ void JsonReader::readAt(const nlohmann::json& v, T& out, const JsonPath& ptr) {
       return ctx_.error(ptr, "expected an asset name, found " + jsonTypeName(v));
     if (!ctx_.assets) return ctx_.error(ptr, "no asset database to resolve assets");
     auto r = ctx_.assets->load<Target>(v.get<std::string>());
-    if (!r) return ctx_.error(ptr, r.message());
+    if (!r) return ctx_.assetError(ptr, r.message());
     out.set(r.value());
   } else if constexpr (detail::Reflectable<T>) {
     if (!v.is_object()) return ctx_.error(ptr, "expected an object, found " + jsonTypeName(v));

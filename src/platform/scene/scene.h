@@ -38,6 +38,10 @@ struct WriteContext;
 
 class Scene {
  public:
+  /// Objects read from files (and copies made of templates) nest at most this deep, counting
+  /// the objects they are placed under; the shipped scenes nest 7 levels.
+  static constexpr int kMaxObjectDepth = 64;
+
   explicit Scene(std::string name, bool playing = true, AssetDatabase* assets = nullptr);
   ~Scene();
   Scene(const Scene&) = delete;

@@ -20,6 +20,13 @@ bool isObjectKey(std::string_view key) {
   return false;
 }
 
+// Levels from the top of the scene down to `object` (a top-level object is at 1).
+int depthOf(const GameObject& object) {
+  int depth = 1;
+  for (const Transform* t = object.transform().parent(); t; t = t->parent()) ++depth;
+  return depth;
+}
+
 template <class T>
 bool sameBits(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
@@ -109,7 +116,7 @@ GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const JsonPath& 
     }
     auto t = assets_->load<ObjectTemplate>(templateIt->get_ref<const std::string&>());
     if (!t) {
-      ctx.error(templatePtr, t.message());
+      ctx.assetError(templatePtr, t.message());
       return nullptr;
     }
     const GameObject& source = t.value()->root();
@@ -124,8 +131,10 @@ GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const JsonPath& 
     inner.file = ctx.file;
     inner.copyOf = ctx.copyOf;
     inner.assets = assets_;
+    inner.failedAssets = std::move(ctx.failedAssets);
     object = readObjectRecursive(copy, templatePtr, parent, inner, created);
     inner.resolveFixups();
+    ctx.failedAssets = std::move(inner.failedAssets);
     for (auto& e : inner.errors) ctx.errors.push_back(e);
     if (!object) return nullptr;
   } else {
@@ -175,6 +184,9 @@ GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const JsonPath& 
     const JsonPath childrenPtr(pointer, "children");
     if (!children.is_array()) {
       ctx.error(childrenPtr, "expected an array, found " + jsonTypeName(children));
+    } else if (!children.empty() && depthOf(*object) >= kMaxObjectDepth) {
+      ctx.error(childrenPtr, "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                                 " levels (counting the objects this one is placed under)");
     } else {
       for (size_t i = 0; i < children.size(); ++i)
         readObjectRecursive(children[i], JsonPath(childrenPtr, i), object, ctx, created);

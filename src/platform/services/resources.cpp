@@ -10,14 +10,16 @@ ObjectTemplate* Resources::load(std::string_view name) {
   if (!assets.isLoaded<ObjectTemplate>(name)) {
     auto path = assets.pathOf("templates", name, ".json");
     if (path && !std::filesystem::exists(path.value())) {
-      Log::warning("resources", "there is no template named '" + std::string(name) + "' (" +
-                                    path.value().string() + ")");
+      const std::string message = "there is no template named '" + std::string(name) + "' (" +
+                                  path.value().string() + ")";
+      if (assets.firstReport(message)) Log::warning("resources", message);
       return nullptr;
     }
   }
   auto r = assets.load<ObjectTemplate>(name);
   if (!r) {
-    Log::warning("resources", "cannot load template '" + std::string(name) + "': " + r.message());
+    const std::string message = "cannot load template '" + std::string(name) + "': " + r.message();
+    if (assets.firstReport(message)) Log::warning("resources", message);
     return nullptr;
   }
   return r.value();

@@ -18,14 +18,16 @@ class Scene;
 
 class Resources {
  public:
-  /// Template `name`, loaded on first use; null (and one log line) when missing or broken.
+  /// Template `name`, loaded on first use; null when missing or broken, with one log line the
+  /// first time (a broken template asked for at every checkpoint is reported once).
   static ObjectTemplate* load(std::string_view name);
   /// Any other asset kind by name (AudioClip, data assets); null and a log line on failure.
   template <class T>
   static T* loadAsset(std::string_view name) {
-    auto r = engine().assets().load<T>(name);
+    AssetDatabase& assets = engine().assets();
+    auto r = assets.load<T>(name);
     if (!r) {
-      Log::warning("resources", r.message());
+      if (assets.firstReport(r.message())) Log::warning("resources", r.message());
       return nullptr;
     }
     return r.value();
