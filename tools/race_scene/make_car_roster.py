@@ -19,49 +19,85 @@ import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
+# ---- Body styles: the visual shape numbers of each kind of body at a reference length; a car
+#      of another length has its lengthwise numbers scaled. Visual only: the collider, mass and
+#      wheel places come from the car's length, width and wheel radius alone.
+STYLES = {
+    "Hatch": dict(ref=4.1, floorHeight=-0.42, deckHeight=0.62, noseLength=0.75, noseDrop=0.2,
+                  tailLength=0.12, tailDrop=0.05, cabinLength=3.17, cabinOffset=-0.385,
+                  cabinHeight=0.5, windscreenRake=0.7, rearRake=0.32, cabinInset=0.1,
+                  roofInset=0.14, bevel=0.08, cornerRadius=0.45, archFlare=0.03, rimSpokes=5),
+    "Coupe": dict(ref=4.3, floorHeight=-0.45, deckHeight=0.58, noseLength=1.25, noseDrop=0.24,
+                  tailLength=0.55, tailDrop=0.08, cabinLength=2.3, cabinOffset=-0.25,
+                  cabinHeight=0.42, windscreenRake=0.75, rearRake=0.9, cabinInset=0.12,
+                  roofInset=0.16, bevel=0.07, cornerRadius=0.4, archFlare=0.04, rimSpokes=10),
+    "OffRoad": dict(ref=4.4, floorHeight=-0.36, deckHeight=0.62, noseLength=0.7, noseDrop=0.12,
+                    tailLength=0.1, tailDrop=0.03, cabinLength=3.53, cabinOffset=-0.315,
+                    cabinHeight=0.58, windscreenRake=0.45, rearRake=0.1, cabinInset=0.08,
+                    roofInset=0.08, bevel=0.06, cornerRadius=0.3, archFlare=0.08, archGap=0.06,
+                    rimSpokes=6, wheelWidth=0.32),
+    "Muscle": dict(ref=4.5, floorHeight=-0.45, deckHeight=0.62, noseLength=1.55, noseDrop=0.12,
+                   tailLength=0.65, tailDrop=0.06, cabinLength=1.9, cabinOffset=-0.25,
+                   cabinHeight=0.42, windscreenRake=0.6, rearRake=0.55, cabinInset=0.15,
+                   roofInset=0.15, bevel=0.06, cornerRadius=0.25, archFlare=0.05, rimSpokes=5,
+                   wheelWidth=0.3),
+    "Supercar": dict(ref=4.6, floorHeight=-0.5, deckHeight=0.46, noseLength=1.35, noseDrop=0.14,
+                     noseTaper=0.15, tailLength=0.7, tailDrop=0.05, cabinLength=1.85,
+                     cabinOffset=-0.075, cabinHeight=0.4, windscreenRake=0.85, rearRake=0.75,
+                     cabinInset=0.2, roofInset=0.22, bevel=0.05, cornerRadius=0.45,
+                     archFlare=0.06, spoilerHeight=0.3, rimSpokes=10, wheelWidth=0.32),
+}
+LENGTHWISE = ("noseLength", "tailLength", "cabinLength", "cabinOffset", "windscreenRake", "rearRake")
+
+
+def body_shape(style, length, width, wheel_radius=None, **extra):
+    """The CarBody shape of a car of this style, length and width (m)."""
+    preset = dict(STYLES[style])
+    k = length / preset.pop("ref")
+    shape = {"style": style, "length": length, "width": width}
+    for key, value in preset.items():
+        shape[key] = round(value * k, 3) if key in LENGTHWISE else value
+    if wheel_radius is not None:
+        shape["wheelRadius"] = wheel_radius
+    shape.update(extra)
+    return shape
+
+
 # ---- Player cars: name, price, drive, unit, top speed (in unit), torque (N m), brake torque,
-#      sideways grip, traction control, steer helper, paint colour, shape.
+#      sideways grip, traction control, steer helper, paint colour, shape. The body grows with
+#      the price: a hatch, a coupe, an off-roader, a muscle car and a supercar.
 PLAYER_CARS = [
     dict(name="Sprint GT", price=0, drive="FrontWheelDrive", unit="MPH", top=120, torque=2000,
          brake=800, grip=1.00, traction=0.3, helper=0.05, paint=[0.85, 0.1, 0.1],
-         shape=dict(length=4.1, width=1.78, deckHeight=0.6, noseLength=0.95, noseDrop=0.25,
-                    tailLength=0.45, cabinLength=2.0, cabinHeight=0.48, cabinOffset=-0.15)),
+         shape=body_shape("Hatch", 4.1, 1.78, number=7)),
     dict(name="Apex R", price=4000, drive="RearWheelDrive", unit="MPH", top=128, torque=2250,
          brake=850, grip=1.03, traction=0.32, helper=0.06, paint=[0.1, 0.35, 0.85],
-         shape=dict(length=4.3, width=1.82, deckHeight=0.55, noseLength=1.2, noseDrop=0.28,
-                    tailLength=0.6, cabinLength=1.8, cabinHeight=0.42, cabinOffset=-0.3,
-                    spoilerHeight=0.25)),
+         shape=body_shape("Coupe", 4.3, 1.82, stripe="Side", number=21)),
     dict(name="Kestrel 220", price=25000, drive="FourWheelDrive", unit="KPH", top=215, torque=2500,
          brake=900, grip=1.06, traction=0.34, helper=0.07, paint=[0.95, 0.7, 0.1],
-         shape=dict(length=4.4, width=1.86, deckHeight=0.58, noseLength=1.0, noseDrop=0.22,
-                    tailLength=0.3, tailDrop=0.05, cabinLength=2.3, cabinHeight=0.5,
-                    cabinOffset=-0.1, windscreenRake=0.7, rearRake=0.2)),
+         shape=body_shape("OffRoad", 4.4, 1.86, number=4)),
     dict(name="Vortex RS", price=45000, drive="RearWheelDrive", unit="MPH", top=142, torque=2800,
          brake=950, grip=1.09, traction=0.36, helper=0.08, paint=[0.15, 0.75, 0.35],
-         shape=dict(length=4.5, width=1.9, deckHeight=0.5, noseLength=1.4, noseDrop=0.3,
-                    tailLength=0.7, tailDrop=0.1, cabinLength=1.7, cabinHeight=0.38,
-                    cabinOffset=-0.35, roofInset=0.2, spoilerHeight=0.3)),
+         shape=body_shape("Muscle", 4.5, 1.9, stripe="Centre")),
     dict(name="Zenith X", price=75000, drive="FourWheelDrive", unit="MPH", top=152, torque=3100,
          brake=1000, grip=1.12, traction=0.38, helper=0.09, paint=[0.55, 0.15, 0.75],
-         shape=dict(length=4.6, width=1.95, deckHeight=0.48, noseLength=1.6, noseDrop=0.32,
-                    tailLength=0.8, tailDrop=0.12, cabinLength=1.6, cabinHeight=0.36,
-                    cabinOffset=-0.25, roofInset=0.22, windscreenRake=0.75, spoilerHeight=0.35,
-                    wheelRadius=0.36, wheelWidth=0.3)),
+         shape=body_shape("Supercar", 4.6, 1.95, 0.36, number=1)),
 ]
 
 # ---- Opponents: racer name, drive, top speed (MPH), torque, grip, caution angle, paint, shape.
+#      They drive the player cars' kinds of body in their own sizes, colours and numbers.
 OPPONENTS = [
-    ("Marco", "FourWheelDrive", 121, 2050, 1.00, 30, [0.9, 0.45, 0.1], dict(length=4.2, cabinHeight=0.46)),
-    ("Lena", "FourWheelDrive", 123, 2100, 1.01, 30, [0.2, 0.6, 0.9], dict(length=4.3, noseLength=1.2, spoilerHeight=0.2)),
-    ("Kenji", "FourWheelDrive", 115, 1900, 0.98, 30, [0.95, 0.95, 0.95], dict(length=4.0, cabinLength=2.2, cabinHeight=0.52)),
-    ("Sofia", "FourWheelDrive", 122, 2080, 1.00, 30, [0.1, 0.1, 0.12], dict(length=4.4, deckHeight=0.52, cabinHeight=0.4)),
-    ("Dmitri", "FourWheelDrive", 120, 2020, 1.00, 30, [0.6, 0.0, 0.05], dict(width=1.9, noseDrop=0.3, tailLength=0.7)),
-    ("Aisha", "FourWheelDrive", 113, 1860, 0.98, 30, [0.95, 0.8, 0.2], dict(length=3.95, cabinOffset=-0.05)),
-    ("Tomas", "FourWheelDrive", 124, 2150, 1.02, 30, [0.3, 0.3, 0.35], dict(length=4.5, cabinLength=1.7, spoilerHeight=0.3)),
-    ("Yuki", "FourWheelDrive", 121, 2060, 1.01, 30, [0.9, 0.3, 0.6], dict(width=1.84, roofInset=0.2, cabinHeight=0.4)),
-    ("Rafael", "FourWheelDrive", 116, 1940, 0.99, 30, [0.15, 0.55, 0.25], dict(length=4.3, tailDrop=0.05, rearRake=0.2)),
-    ("Ingrid", "FourWheelDrive", 122, 2040, 1.01, 30, [0.55, 0.75, 0.95], dict(length=4.15, noseLength=0.8, cabinHeight=0.5)),
-    ("Omar", "FourWheelDrive", 120, 2030, 1.00, 30, [0.45, 0.25, 0.1], dict(length=4.35, deckHeight=0.56, spoilerHeight=0.22)),
+    ("Marco", "FourWheelDrive", 121, 2050, 1.00, 30, [0.9, 0.45, 0.1], body_shape("Coupe", 4.2, 1.8, number=2)),
+    ("Lena", "FourWheelDrive", 123, 2100, 1.01, 30, [0.2, 0.6, 0.9], body_shape("Supercar", 4.3, 1.8, number=3, spoilerHeight=0.2)),
+    ("Kenji", "FourWheelDrive", 115, 1900, 0.98, 30, [0.95, 0.95, 0.95], body_shape("Hatch", 4.0, 1.8, number=5, stripe="Centre")),
+    ("Sofia", "FourWheelDrive", 122, 2080, 1.00, 30, [0.1, 0.1, 0.12], body_shape("Muscle", 4.4, 1.8, number=6)),
+    ("Dmitri", "FourWheelDrive", 120, 2020, 1.00, 30, [0.6, 0.0, 0.05], body_shape("OffRoad", 4.2, 1.9, number=8)),
+    ("Aisha", "FourWheelDrive", 113, 1860, 0.98, 30, [0.95, 0.8, 0.2], body_shape("Hatch", 3.95, 1.8, number=9)),
+    ("Tomas", "FourWheelDrive", 124, 2150, 1.02, 30, [0.3, 0.3, 0.35], body_shape("Supercar", 4.5, 1.8, number=10)),
+    ("Yuki", "FourWheelDrive", 121, 2060, 1.01, 30, [0.9, 0.3, 0.6], body_shape("Coupe", 4.2, 1.84, number=11, stripe="Side")),
+    ("Rafael", "FourWheelDrive", 116, 1940, 0.99, 30, [0.15, 0.55, 0.25], body_shape("OffRoad", 4.3, 1.8, number=12)),
+    ("Ingrid", "FourWheelDrive", 122, 2040, 1.01, 30, [0.55, 0.75, 0.95], body_shape("Muscle", 4.15, 1.8, number=14, stripe="Centre")),
+    ("Omar", "FourWheelDrive", 120, 2030, 1.00, 30, [0.45, 0.25, 0.1], body_shape("Coupe", 4.35, 1.8, number=15)),
 ]
 
 WHEELS = [("FL", -1, 1), ("FR", 1, 1), ("RL", -1, -1), ("RR", 1, -1)]
@@ -212,6 +248,8 @@ def main():
           material([1, 0.97, 0.85, 1], 0, 0.9, emission=(1, 0.95, 0.8)))
     write("assets/materials/Car Taillight.json",
           material([0.8, 0.05, 0.05, 1], 0, 0.9, emission=(0.9, 0.05, 0.05)))
+    write("assets/materials/Car Trim.json", material([0.05, 0.05, 0.055, 1], 0, 0.35))
+    write("assets/materials/Car Decal.json", material([0.95, 0.95, 0.93, 1], 0, 0.7))
 
     player_templates = []
     for n, car in enumerate(PLAYER_CARS):
