@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "game/game_registry.h"
-#include "platform/assets/object_template.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/wav_file.h"
-#include "platform/engine/engine.h"
 #include "platform/physics/reference_car.h"
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_registry.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
 
   Engine::Config config;
   config.inMemoryStore = true;
-  Engine engine(config);
+  StandardEngine engine(config);
   registerGameTypes();
   TypeRegistry::instance().add<FullThrottle>("FullThrottle");
   TypeRegistry::instance().add<ChaseCamera>("ChaseCamera");

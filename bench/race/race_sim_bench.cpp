@@ -17,8 +17,8 @@
 #include "data/race_data.h"
 #include "game/game_registry.h"
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
 #include "platform/physics/bullet_memory.h"
+#include "platform/startup/standard_engine.h"
 
 namespace {
 std::atomic<uint64_t> gAllocations{0};
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     Engine::Config config;
     config.inMemoryStore = true;
     if (!assetDir.empty()) config.assetRoot = assetDir;
-    Engine engine(config);
+    StandardEngine engine(config);
     auto data = engine.assets().load<RaceData>("RaceData");
     if (!data) {
       std::fprintf(stderr, "race_sim_bench: %s\n", data.message().c_str());

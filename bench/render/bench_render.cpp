@@ -17,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
@@ -29,6 +28,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/services/quality_settings.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/window/window.h"
 
 namespace racer {
@@ -53,7 +53,7 @@ struct World {
     Engine::Config c;
     c.headless = false;
     c.inMemoryStore = true;
-    engine = std::make_unique<Engine>(c);
+    engine = std::make_unique<StandardEngine>(c);
     renderer = engine->findModule<Renderer>();
     if (!renderer || !renderer->ready()) return false;
     if (auto* q = engine->findModule<QualitySettings>()) q->setLevel(q->indexOf(kLevels[level]), true);

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "game/game_registry.h"
-#include "platform/assets/object_template.h"
-#include "platform/engine/engine.h"
 #include "platform/math/mathf.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_registry.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
 #include "track/track_asset.h"
 #include "track/track_surface.h"
@@ -61,7 +61,7 @@ class ScriptedDriver : public Behaviour {
 };
 
 struct World {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

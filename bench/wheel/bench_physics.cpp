@@ -15,11 +15,11 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/engine.h"
 #include "platform/physics/reference_car.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/physics/wheel_model.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer {
 namespace {
@@ -49,7 +49,7 @@ void carsDriving(benchmark::State& state, bool onMesh) {
   const int count = int(state.range(0));
   Engine::Config config;
   config.inMemoryStore = true;
-  Engine engine(config);
+  StandardEngine engine(config);
   Scene& scene = engine.newScene("Physics bench");
   if (onMesh) {
     buildTrackMesh(scene, 100000);

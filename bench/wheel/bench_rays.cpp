@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "game/game_registry.h"
-#include "platform/engine/engine.h"
 #include "platform/math/quat.h"
 #include "platform/math/random.h"
 #include "platform/physics/box_collider.h"
@@ -24,6 +23,7 @@
 #include "platform/physics/static_ray_index.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "track/track_surface.h"
 
 namespace racer {
@@ -50,7 +50,7 @@ void makeRays(const TrackGeometry& g, std::vector<Ray>& wheelRays, std::vector<R
 }
 
 struct TrackWorld {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     registerGameTypes();
     Engine::Config c;
     c.inMemoryStore = true;

@@ -16,11 +16,11 @@
 #include "app/ui_sample.h"
 #include "game/game_registry.h"
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
 #include "platform/render/renderer.h"
+#include "platform/script/script_runner.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
 #include "platform/window/window.h"
-#include "platform/script/script_runner.h"
 #include "race/race_autopilot.h"
 
 namespace racer {
@@ -96,7 +96,7 @@ int runGame(const Options& o) {
   config.seed = o.seed;
   if (!o.dataDir.empty()) config.dataDir = o.dataDir;
   if (!o.assetDir.empty()) config.assetRoot = o.assetDir;
-  Engine engine(config);
+  StandardEngine engine(config);
   Renderer* renderer = engine.findModule<Renderer>();
   if (wantWindow && (!renderer || !renderer->ready())) {
     std::fprintf(stderr, "racer: cannot open the game window (see the log above); --headless runs without one\n");

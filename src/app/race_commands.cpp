@@ -10,11 +10,11 @@
 
 #include "data/race_data.h"
 #include "data/saved_keys.h"
-#include "platform/assets/json_file.h"
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
+#include "platform/json/json_file.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/store/progress_store.h"
 #include "platform/time/time.h"
 #include "race/race_autopilot.h"
@@ -55,7 +55,7 @@ int editWaypoints(const WaypointEditOptions& o) {
     return usageError("--total must be a whole number from 1 to 100, got " + std::to_string(o.total));
   if (o.scene.empty()) return usageError("--scene needs a scene name");
 
-  Engine engine(engineConfig(o.assetDir, "", 1, 0.02, /*inMemoryStore=*/true));
+  StandardEngine engine(engineConfig(o.assetDir, "", 1, 0.02, /*inMemoryStore=*/true));
   auto path = engine.assets().pathOf("scenes", o.scene, ".json");
   if (!path) return usageError("scene " + path.message());
   if (!std::filesystem::exists(path.value()))
@@ -110,7 +110,7 @@ int editWaypoints(const WaypointEditOptions& o) {
 
 int runAutopilotRace(const AutopilotRaceOptions& o) {
   if (!(o.timeLimit > 0)) return usageError("the time limit must be above 0 s");
-  Engine engine(engineConfig(o.assetDir, o.dataDir, o.seed, o.frameTime, false));
+  StandardEngine engine(engineConfig(o.assetDir, o.dataDir, o.seed, o.frameTime, false));
 
   auto loadedData = engine.assets().load<RaceData>("RaceData");
   if (!loadedData) return usageError(loadedData.message());

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "platform/assets/asset_database.h"
-#include "platform/assets/json_file.h"
+#include "platform/json/json_file.h"
 
 namespace racer {
 

@@ -14,9 +14,9 @@
 #include "data/playable_vehicles.h"
 #include "data/race_data.h"
 #include "data/saved_keys.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/store/progress_store.h"
 #include "platform/time/time.h"
 #include "race/race_autopilot.h"
@@ -62,7 +62,7 @@ RaceRunOutcome runRace(const RaceRunOptions& o) {
   config.inMemoryStore = o.dataDir.empty();
   if (!o.assetDir.empty()) config.assetRoot = o.assetDir;
   if (!o.dataDir.empty()) config.dataDir = o.dataDir;
-  Engine engine(config);
+  StandardEngine engine(config);
 
   auto loadedData = engine.assets().load<RaceData>("RaceData");
   if (!loadedData) return refuse(2, loadedData.message());

@@ -12,10 +12,10 @@
 
 #include "data/race_data.h"
 #include "platform/assets/asset_database.h"
-#include "platform/assets/json_file.h"
-#include "platform/assets/object_template.h"
-#include "platform/engine/engine.h"
+#include "platform/json/json_file.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "track/track_asset.h"
 
 namespace racer {
@@ -384,7 +384,7 @@ int makeRaceScene(const RaceSceneOptions& o) {
   config.headless = true;
   config.inMemoryStore = true;
   if (!o.assetDir.empty()) config.assetRoot = o.assetDir;
-  Engine engine(config);
+  StandardEngine engine(config);
   AssetDatabase& assets = engine.assets();
 
   auto track = assets.load<TrackAsset>(o.track);

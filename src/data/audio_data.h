@@ -6,7 +6,7 @@
 
 #include "platform/assets/data_asset.h"
 #include "platform/audio/audio_clip.h"
-#include "platform/scene/enum_names.h"
+#include "platform/json/enum_names.h"
 
 namespace racer {
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/scene/json_reader.h"
-#include "platform/scene/json_writer.h"
+#include "platform/json/json_reader.h"
+#include "platform/json/json_writer.h"
 
 namespace racer {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/assets/data_asset.h"
-#include "platform/assets/object_template.h"
+#include "platform/scene/object_template.h"
 
 namespace racer {
 

@@ -12,9 +12,9 @@
 
 #include "data/bool_flag.h"
 #include "platform/assets/data_asset.h"
-#include "platform/assets/object_template.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/ref.h"
 
 namespace racer {

@@ -35,9 +35,9 @@
 
 #include "garage/garage_scene_reference.h"
 #include "platform/assets/asset.h"
+#include "platform/json/enum_names.h"
 #include "platform/math/color.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 #include "platform/scene/ref.h"
 
 namespace racer {

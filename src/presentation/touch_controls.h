@@ -13,9 +13,9 @@
 #include <optional>
 
 #include "platform/input/input_settings.h"
+#include "platform/json/enum_names.h"
 #include "platform/math/vec2.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 #include "platform/scene/ref.h"
 
 namespace racer {

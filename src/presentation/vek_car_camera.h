@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/input/key.h"
+#include "platform/json/enum_names.h"
 #include "platform/math/vec3.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 #include "platform/scene/ref.h"
 #include "platform/ui/event_trigger.h"
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/assets/asset.h"
+#include "platform/json/enum_names.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 #include "platform/scene/ref.h"
 #include "race/manager_reference.h"
 #include "race/racer_info.h"

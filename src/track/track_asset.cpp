@@ -1,6 +1,6 @@
 #include "track/track_asset.h"
 
-#include "platform/assets/json_file.h"
+#include "platform/json/json_file.h"
 
 namespace racer {
 

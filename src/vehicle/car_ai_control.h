@@ -6,8 +6,8 @@
 // turns the speed difference into throttle or brake with a slow random wander.
 #include <cstdint>
 
+#include "platform/json/enum_names.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 #include "platform/scene/ref.h"
 
 namespace racer {

@@ -18,8 +18,8 @@
 
 #include "platform/assets/asset.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/json/enum_names.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 #include "platform/scene/ref.h"
 
 namespace racer {

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/json/enum_names.h"
 #include "platform/math/vec3.h"
 #include "platform/render/mesh.h"
-#include "platform/scene/enum_names.h"
 
 namespace racer {
 

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/json/enum_names.h"
 #include "platform/math/vec3.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 #include "platform/scene/ref.h"
 #include "platform/ui/event_trigger.h"
 

@@ -13,9 +13,9 @@
 // an empty object named "<car name> Waypoint Target" and uses it.
 #include <cstdint>
 
+#include "platform/json/enum_names.h"
 #include "platform/math/vec3.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 #include "platform/scene/ref.h"
 #include "vehicle/waypoint_circuit.h"
 

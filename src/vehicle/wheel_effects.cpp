@@ -1,11 +1,11 @@
 #include "vehicle/wheel_effects.h"
 
-#include "platform/assets/object_template.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/transform.h"

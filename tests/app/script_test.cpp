@@ -10,9 +10,9 @@
 
 #include "app/command_line.h"
 #include "app/ui_sample.h"
-#include "platform/engine/engine.h"
 #include "platform/script/script.h"
 #include "platform/script/script_runner.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
 
 namespace racer {
@@ -114,7 +114,7 @@ TEST(ScriptChecks, EveryProblemIsReportedWithItsJsonPointer) {
 // The runner inside an engine: waits and their timeouts.
 struct Runner : ::testing::Test {
   Runner() { registerUiSampleTypes(); }
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

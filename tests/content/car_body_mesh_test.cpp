@@ -7,11 +7,11 @@
 #include <string>
 
 #include "game/game_registry.h"
-#include "platform/assets/object_template.h"
-#include "platform/engine/engine.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
+#include "platform/startup/standard_engine.h"
 #include "vehicle/car_body.h"
 #include "vehicle/car_body_mesh.h"
 
@@ -155,7 +155,7 @@ TEST(CarBody, ShippedCarDressesItselfWhenCreated) {
   Engine::Config config;
   config.inMemoryStore = true;
   config.assetRoot = RACER_ASSET_DIR;
-  Engine engine(config);
+  StandardEngine engine(config);
   Scene& scene = engine.newScene("Showroom");
   auto* tmpl = engine.assets().get<ObjectTemplate>("Opponent Car 1");
   ASSERT_NE(tmpl, nullptr);
@@ -206,7 +206,7 @@ TEST(CarBody, ArchesFollowTheWheelsWhereverTheyAre) {
   Engine::Config config;
   config.inMemoryStore = true;
   config.assetRoot = RACER_ASSET_DIR;
-  Engine engine(config);
+  StandardEngine engine(config);
   Scene& scene = engine.newScene("Workshop");
   // A car whose wheels stand further back than the shape's default.
   GameObject& car = scene.createObject("Car");

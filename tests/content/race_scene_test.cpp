@@ -9,10 +9,10 @@
 #include "app/race_scene_command.h"
 #include "data/race_data.h"
 #include "game/game_registry.h"
-#include "platform/assets/json_file.h"
-#include "platform/engine/engine.h"
+#include "platform/json/json_file.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "race/vek_scene_manager.h"
@@ -26,7 +26,7 @@ using nlohmann::json;
 
 struct RaceSceneFixture : ::testing::Test {
   RaceSceneFixture() { registerGameTypes(); }
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     c.assetRoot = RACER_ASSET_DIR;

@@ -14,11 +14,11 @@
 #include "data/player_prefs_data.h"
 #include "data/race_data.h"
 #include "game/game_registry.h"
-#include "platform/assets/object_template.h"
-#include "platform/engine/engine.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
+#include "platform/startup/standard_engine.h"
 #include "race/vek_ai_helper.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_body.h"
@@ -31,7 +31,7 @@ namespace {
 
 struct ShippedContent : ::testing::Test {
   ShippedContent() { registerGameTypes(); }
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     c.assetRoot = RACER_ASSET_DIR;

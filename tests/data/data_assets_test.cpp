@@ -9,6 +9,7 @@
 #include "data/player_prefs_data.h"
 #include "data_test_support.h"
 #include "platform/scene/reflect.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer::test {
 
@@ -18,7 +19,7 @@ namespace {
 
 struct DataAssets : ::testing::Test {
   DataAssets() { registerDataTestTypes(); }
-  Engine engine{fixtureConfig()};
+  StandardEngine engine{fixtureConfig()};
   AssetDatabase& assets = engine.assets();
 
   template <class T>
@@ -169,7 +170,7 @@ TEST_F(DataAssets, OneSharedInstanceSurvivesSceneLoads) {
 
 TEST(ShippedDataAssets, AllSixLoadFromTheGameFolder) {
   registerGameTypes();
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

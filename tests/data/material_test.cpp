@@ -6,13 +6,14 @@
 
 #include "data_test_support.h"
 #include "platform/render/material.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer::test {
 namespace {
 
 struct Materials : ::testing::Test {
   Materials() { registerDataTestTypes(); }
-  Engine engine{fixtureConfig()};
+  StandardEngine engine{fixtureConfig()};
 };
 
 TEST_F(Materials, ReadsEveryPropertyAndDefaultsTheRest) {
@@ -61,7 +62,7 @@ TEST_F(Materials, OneInstancePerNameSeesEveryChange) {
 
 TEST(ShippedMaterials, EveryMaterialFileOfTheGameLoads) {
   registerGameTypes();
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

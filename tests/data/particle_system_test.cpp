@@ -5,13 +5,14 @@
 #include "data_test_support.h"
 #include "platform/render/particle_simulation.h"
 #include "platform/render/particle_system.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer::test {
 namespace {
 
 struct Particles : ::testing::Test {
   Particles() { registerDataTestTypes(); }
-  Engine engine{fixtureConfig()};
+  StandardEngine engine{fixtureConfig()};
   Scene& scene = engine.newScene("Test");
 
   ParticleSystem& add(bool playOnAwake, float rate) {

@@ -17,13 +17,13 @@
 #include "game/game_registry.h"
 #include "garage/vek_garage_manager.h"
 #include "platform/assets/asset_database.h"
-#include "platform/assets/object_template.h"
 #include "platform/audio/audio_clip.h"
-#include "platform/engine/engine.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -60,7 +60,7 @@ struct UiBuilder {
 };
 
 struct GarageWorld : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     registerGameTypes();
     Engine::Config c;
     c.inMemoryStore = true;

@@ -7,6 +7,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/scene/type_registry.h"
 #include "platform/services/web_links.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/button.h"
 
 namespace racer::test {
@@ -165,7 +166,7 @@ TEST(GarageScene, ShippedSceneIsCompleteAndBound) {
   registerGameTypes();
   Engine::Config config;
   config.inMemoryStore = true;
-  Engine engine(config);
+  StandardEngine engine(config);
   Status loaded = engine.loadSceneNow("Garage");
   ASSERT_TRUE(loaded) << loaded.message();
   engine.step();

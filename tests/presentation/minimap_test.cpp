@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "game/game_registry.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui_draw/ui_vector_graphic.h"
 #include "presentation/minimap.h"
 #include "vehicle/car_controller.h"
@@ -15,7 +15,7 @@ namespace racer {
 namespace {
 
 struct MinimapTest : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

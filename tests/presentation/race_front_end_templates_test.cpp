@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "game/game_registry.h"
-#include "platform/assets/object_template.h"
-#include "platform/engine/engine.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/event_trigger.h"
 #include "presentation/touch_controls.h"
 #include "presentation/vek_car_camera.h"
@@ -16,7 +16,7 @@ namespace racer {
 namespace {
 
 TEST(RaceFrontEndTemplates, HudHasEveryNamedObjectAndTheCameraMountsOnThePlayer) {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "game/game_registry.h"
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/gui_event.h"
 #include "presentation/vek_rotate_around.h"
 
@@ -13,7 +13,7 @@ namespace racer::test {
 namespace {
 
 struct Orbit : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     registerGameTypes();
     Engine::Config c;
     c.inMemoryStore = true;

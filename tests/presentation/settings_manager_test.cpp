@@ -3,10 +3,10 @@
 
 #include "game/game_registry.h"
 #include "platform/audio/audio_system.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/services/quality_settings.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -16,7 +16,7 @@ namespace racer::test {
 namespace {
 
 struct Settings : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     registerGameTypes();
     Engine::Config c;
     c.inMemoryStore = true;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "game/game_registry.h"
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
@@ -24,7 +24,7 @@ struct RigOptions {
 };
 
 struct CarCameraTest : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

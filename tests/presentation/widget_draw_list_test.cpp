@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "game/game_registry.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
@@ -22,7 +22,7 @@ namespace racer {
 namespace {
 
 struct WidgetDrawListTest : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

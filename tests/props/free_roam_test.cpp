@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "game/game_registry.h"
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer {
 namespace {
@@ -14,7 +14,7 @@ struct FreeRoam : ::testing::Test {
     Status s = engine.loadSceneNow("FreeRoam");
     EXPECT_TRUE(s) << s.message();
   }
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

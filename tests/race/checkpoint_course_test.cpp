@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/physics/box_collider.h"
+#include "platform/startup/standard_engine.h"
 #include "race_world.h"
 
 namespace racer::test {
@@ -56,7 +57,7 @@ TEST_F(CheckpointMatch, EveryRacerOfTheSameNameIsReported) {
 
 struct CheckpointTool : ::testing::Test {
   CheckpointTool() { registerGameTypes(); }
-  Engine engine{raceTestConfig()};
+  StandardEngine engine{raceTestConfig()};
   Scene edit{"0TestRace", /*playing=*/false, &engine.assets()};
   GameObject& managerObject = edit.createObject("Race Scene Manager");
   Vek_SceneManager& manager = managerObject.addComponent<Vek_SceneManager>();

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/startup/standard_engine.h"
 #include "race/race_autopilot.h"
 #include "race/vek_ai_helper.h"
 #include "race_world.h"
@@ -15,7 +16,7 @@ namespace {
 
 struct Autopilot : ::testing::Test {
   Autopilot() { registerGameTypes(); }
-  Engine engine{raceTestConfig()};
+  StandardEngine engine{raceTestConfig()};
   RaceAutopilot& autopilot = engine.addModule(std::make_unique<RaceAutopilot>());
 
   Vek_SceneManager& loadRace() {

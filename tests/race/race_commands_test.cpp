@@ -6,7 +6,8 @@
 
 #include "app/race_commands.h"
 #include "data/saved_keys.h"
-#include "platform/assets/json_file.h"
+#include "platform/json/json_file.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/store/progress_store.h"
 #include "race_world.h"
 #include "vehicle/waypoint_circuit.h"
@@ -154,7 +155,7 @@ TEST(AutopilotRace, DrivesEveryCarToTheFinishAndSavesThePlayersResult) {
 
 TEST(TestRaceScene, HoldsEverythingARaceNeeds) {
   registerGameTypes();
-  Engine engine(raceTestConfig());
+  StandardEngine engine(raceTestConfig());
   ASSERT_TRUE(engine.loadSceneNow("0TestRace").isOk()) << engine.lastLoadError();
   Scene& scene = engine.scene();
   GameObject* managerObject = scene.find("Race Scene Manager");

@@ -16,10 +16,10 @@
 #include "data/race_data.h"
 #include "data/saved_keys.h"
 #include "game/game_registry.h"
-#include "platform/assets/object_template.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -48,7 +48,7 @@ struct RaceWorld : ::testing::Test {
     registerGameTypes();
   }
 
-  Engine engine;
+  StandardEngine engine;
   Scene& scene = engine.newScene("0TestRace");
   RaceData* race = nullptr;
   PlayableVehicles* playable = nullptr;

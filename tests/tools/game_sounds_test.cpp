@@ -16,10 +16,10 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/errors.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/services/resources.h"
+#include "platform/startup/standard_engine.h"
 #include "sound_analysis.h"
 #include "sound_catalog.h"
 
@@ -155,7 +155,7 @@ TEST(TyreScreech, IsATonalSquealOverBroadbandNoise) {
 }
 
 TEST(SoundTemplates, RaceTimerAndNitroPlayTheirSoundsByThemselves) {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

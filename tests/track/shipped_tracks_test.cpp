@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/assets/json_file.h"
+#include "platform/json/json_file.h"
 #include "track/track_geometry.h"
 
 namespace racer {

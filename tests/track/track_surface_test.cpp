@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "game/game_registry.h"
-#include "platform/engine/engine.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/raycast_hit.h"
-#include "platform/physics/collider.h"
+#include "platform/startup/standard_engine.h"
 #include "track/track_surface.h"
 
 namespace racer {
@@ -15,7 +15,7 @@ TEST(TrackSurface, BuildsRoadWallsAndGroundThatRaysHit) {
   registerGameTypes();
   Engine::Config config;
   config.inMemoryStore = true;
-  Engine engine(config);
+  StandardEngine engine(config);
   Scene& scene = engine.newScene("Track");
   GameObject& holder = scene.createObject("Track");
   holder.setActive(false);

@@ -10,9 +10,9 @@
 
 #include "data/saved_keys.h"
 #include "drive_test_support.h"
-#include "platform/assets/object_template.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
+#include "platform/scene/object_template.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/number_format.h"
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "drive_test_support.h"
-#include "platform/assets/object_template.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/particle_system.h"
+#include "platform/scene/object_template.h"
 #include "vehicle/car_audio.h"
 #include "vehicle/car_self_righting.h"
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "game/game_registry.h"
-#include "platform/assets/object_template.h"
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/text.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/car_user_control.h"
@@ -30,7 +30,7 @@ struct CarUserControlTest : ::testing::Test {
     body = car->getComponent<RigidBody>();
     simulate(1.0);  // settle on the springs with the throttle released
   }
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

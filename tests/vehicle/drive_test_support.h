@@ -10,12 +10,12 @@
 #include <limits>
 
 #include "game/game_registry.h"
-#include "platform/engine/engine.h"
 #include "platform/physics/reference_car.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "vehicle/car_ai_control.h"
@@ -53,7 +53,7 @@ inline void applyTestTuning(CarController& c) {
 struct DriveWorld : ::testing::Test {
   DriveWorld() { registerGameTypes(); }
 
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

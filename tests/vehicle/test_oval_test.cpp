@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "game/game_registry.h"
-#include "platform/assets/object_template.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "vehicle/car_ai_control.h"
@@ -25,7 +25,7 @@ namespace {
 
 struct TestOvalWorld : ::testing::Test {
   TestOvalWorld() { registerGameTypes(); }
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/game_registry.h"
-#include "platform/engine/engine.h"
 #include "platform/math/mathf.h"
+#include "platform/startup/standard_engine.h"
 #include "vehicle/waypoint_circuit.h"
 
 namespace racer {
@@ -26,7 +26,7 @@ void expectNear(const Vec3& actual, const Vec3& expected, float tol = kTol) {
 
 struct RouteCircuit : ::testing::Test {
   RouteCircuit() { registerGameTypes(); }
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

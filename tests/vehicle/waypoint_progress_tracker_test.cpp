@@ -7,7 +7,7 @@
 
 #include "game/game_registry.h"
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
+#include "platform/startup/standard_engine.h"
 #include "vehicle/waypoint_circuit.h"
 #include "vehicle/waypoint_progress_tracker.h"
 
@@ -38,7 +38,7 @@ struct ProgressTracker : ::testing::Test {
     }
     o.setActive(true);
   }
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

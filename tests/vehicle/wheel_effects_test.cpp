@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "drive_test_support.h"
-#include "platform/assets/object_template.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/trail_renderer.h"
+#include "platform/scene/object_template.h"
 #include "vehicle/skid_trail.h"
 
 namespace racer::test {

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "platform/assets/asset_database.h"
-#include "platform/assets/json_file.h"
-#include "platform/scene/json_reader.h"
+#include "platform/json/json_file.h"
+#include "platform/json/json_reader.h"
 
 namespace racer {
 

@@ -20,10 +20,10 @@
 
 #include "platform/assets/asset.h"
 #include "platform/core/result.h"
+#include "platform/json/enum_names.h"
 #include "platform/math/quat.h"
 #include "platform/math/vec3.h"
 #include "platform/math/vec4.h"
-#include "platform/scene/enum_names.h"
 #include "platform/scene/type_registry.h"
 
 namespace racer {

@@ -1,7 +1,8 @@
 #include "platform/assets/data_asset.h"
 
-#include "platform/assets/json_file.h"
-#include "platform/scene/json_reader.h"
+#include "platform/assets/asset_fields.h"
+#include "platform/json/json_file.h"
+#include "platform/json/json_reader.h"
 
 namespace racer {
 
@@ -27,7 +28,7 @@ Result<std::unique_ptr<Asset>> loadDataAsset(AssetDatabase& assets, std::string_
     return R::failure(label + ": /type: expected \"" + typeName + "\", found \"" +
                       json["type"].get<std::string>() + "\"");
   auto asset = create();
-  ReadContext ctx;
+  AssetReadContext ctx;
   ctx.file = label;
   ctx.assets = &assets;
   JsonReader reader(json, "", ctx);
@@ -35,7 +36,6 @@ Result<std::unique_ptr<Asset>> loadDataAsset(AssetDatabase& assets, std::string_
   reader.ignore("comment");
   asset->readFields(reader);
   reader.finish();
-  ctx.resolveFixups();
   if (!ctx.ok()) return R::failure(ctx.message());
   return std::unique_ptr<Asset>(std::move(asset));
 }

@@ -16,9 +16,9 @@
 
 #include "platform/assets/asset.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/json/enum_names.h"
 #include "platform/math/vec3.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 
 namespace racer {
 

@@ -2,28 +2,20 @@
 
 #include <algorithm>
 
-#include "platform/assets/json_file.h"
-#include "platform/assets/object_template.h"
 #include "platform/core/log.h"
-#include "platform/engine/standard_modules.h"
+#include "platform/json/json_file.h"
 #include "platform/time/time.h"
 
 namespace racer {
 
 namespace {
 Engine* gEngine = nullptr;
-
-void registerEngineLoaders() {
-  AssetDatabase::registerLoader<ObjectTemplate>(&ObjectTemplate::load);
-}
 }  // namespace
 
 Engine::Engine(Config config) : config_(std::move(config)), random_(config_.seed) {
   RACER_ASSERT(gEngine == nullptr);
   gEngine = this;
   Time::reset();
-  registerPlatformTypes();
-  registerEngineLoaders();
   assets_ = std::make_unique<AssetDatabase>(config_.assetRoot);
   if (config_.inMemoryStore) {
     store_ = ProgressStore::openInMemory();
@@ -31,7 +23,6 @@ Engine::Engine(Config config) : config_(std::move(config)), random_(config_.seed
     auto dir = config_.dataDir.empty() ? ProgressStore::defaultDirectory() : config_.dataDir;
     store_ = ProgressStore::open(dir / ProgressStore::kFileName);
   }
-  installStandardModules(*this);
 }
 
 Engine::~Engine() {

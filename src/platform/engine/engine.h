@@ -51,8 +51,7 @@ class Engine {
     uint64_t seed = 1;               ///< seed of the shared random source
   };
 
-  explicit Engine(Config config);
-  ~Engine();
+  virtual ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -121,6 +120,11 @@ class Engine {
     RACER_ASSERT(m != nullptr);
     return *m;
   }
+
+ protected:
+  /// The bare loop: no component types and no modules. Runs are built on StandardEngine
+  /// (platform/startup/), which adds them.
+  explicit Engine(Config config);
 
  private:
   void activate(std::unique_ptr<Scene> next);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/scene/enum_names.h"
+#include "platform/json/enum_names.h"
 
 namespace racer {
 

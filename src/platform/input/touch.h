@@ -1,7 +1,7 @@
 #pragma once
 // One finger on a touch screen, as the game sees it during a frame.
+#include "platform/json/enum_names.h"
 #include "platform/math/vec2.h"
-#include "platform/scene/enum_names.h"
 
 namespace racer {
 

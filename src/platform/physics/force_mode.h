@@ -1,6 +1,6 @@
 #pragma once
 // How RigidBody::addForce and friends interpret their vector.
-#include "platform/scene/enum_names.h"
+#include "platform/json/enum_names.h"
 
 namespace racer {
 

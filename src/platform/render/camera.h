@@ -16,11 +16,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/json/enum_names.h"
 #include "platform/math/color.h"
 #include "platform/math/mat4.h"
 #include "platform/math/rect.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 
 namespace racer {
 

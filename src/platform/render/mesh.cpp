@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/assets/asset_database.h"
-#include "platform/assets/json_file.h"
+#include "platform/json/json_file.h"
 #include "platform/render/mesh_primitives.h"
 
 namespace racer {

@@ -13,10 +13,10 @@
 #include <span>
 #include <vector>
 
+#include "platform/json/enum_names.h"
 #include "platform/math/color.h"
 #include "platform/math/vec3.h"
 #include "platform/scene/behaviour.h"
-#include "platform/scene/enum_names.h"
 
 namespace racer {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/assets/asset_database.h"
-#include "platform/assets/object_template.h"
-#include "platform/scene/json_reader.h"
-#include "platform/scene/json_writer.h"
+#include "platform/json/json_reader.h"
+#include "platform/json/json_writer.h"
+#include "platform/scene/object_template.h"
 #include "platform/time/time.h"
 
 namespace racer {

@@ -33,7 +33,7 @@ namespace racer {
 class AssetDatabase;
 class JsonPath;
 class ObjectTemplate;
-struct ReadContext;
+struct SceneReadContext;
 struct WriteContext;
 
 class Scene {
@@ -208,10 +208,10 @@ class Scene {
   void destroyComponentNow(Component& component);
   void reportFailure(Component& component, const char* what, const char* message);
   GameObject* readObjectRecursive(const nlohmann::json& description, const JsonPath& pointer,
-                                  GameObject* parent, ReadContext& ctx,
+                                  GameObject* parent, SceneReadContext& ctx,
                                   std::vector<GameObject*>& created);
   void readComponents(GameObject& object, const nlohmann::json& list, const JsonPath& pointer,
-                      ReadContext& ctx, bool overrideExisting);
+                      SceneReadContext& ctx, bool overrideExisting);
   void assignIds(const GameObject& object, WriteContext& context, int& next) const;
   /// Reads a copy written by writeObject; errors name it as a copy of `sourceName`.
   GameObject& cloneFromJson(const nlohmann::json& description, GameObject* parent,

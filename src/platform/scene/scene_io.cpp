@@ -2,9 +2,10 @@
 #include <cstring>
 
 #include "platform/assets/asset_database.h"
-#include "platform/assets/object_template.h"
-#include "platform/scene/json_reader.h"
-#include "platform/scene/json_writer.h"
+#include "platform/json/json_reader.h"
+#include "platform/json/json_writer.h"
+#include "platform/scene/object_template.h"
+#include "platform/scene/ref_fields.h"
 #include "platform/scene/scene.h"
 
 namespace racer {
@@ -42,7 +43,7 @@ std::string knownTypesHint() {
 }  // namespace
 
 void Scene::readComponents(GameObject& object, const nlohmann::json& list, const JsonPath& pointer,
-                           ReadContext& ctx, bool overrideExisting) {
+                           SceneReadContext& ctx, bool overrideExisting) {
   if (!list.is_array()) return ctx.error(pointer, "expected an array, found " + jsonTypeName(list));
   std::map<std::string, int> seen;  // occurrences per type, for overrides of templates
   for (size_t i = 0; i < list.size(); ++i) {
@@ -90,7 +91,7 @@ void Scene::readComponents(GameObject& object, const nlohmann::json& list, const
 }
 
 GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const JsonPath& pointer,
-                                       GameObject* parent, ReadContext& ctx,
+                                       GameObject* parent, SceneReadContext& ctx,
                                        std::vector<GameObject*>& created) {
   if (!d.is_object()) {
     ctx.error(pointer, "expected an object description, found " + jsonTypeName(d));
@@ -127,7 +128,7 @@ GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const JsonPath& 
     int next = 1;
     assignIds(source, wc, next);
     nlohmann::json copy = writeObject(source, wc);
-    ReadContext inner;
+    SceneReadContext inner;
     inner.file = ctx.file;
     inner.copyOf = ctx.copyOf;
     inner.assets = assets_;
@@ -196,7 +197,7 @@ GameObject* Scene::readObjectRecursive(const nlohmann::json& d, const JsonPath& 
 }
 
 Status Scene::loadObjects(const nlohmann::json& document, const std::string& fileLabel) {
-  ReadContext ctx;
+  SceneReadContext ctx;
   ctx.file = fileLabel;
   ctx.assets = assets_;
   if (!document.is_object() || !document.contains("objects")) {
@@ -238,7 +239,7 @@ Status Scene::loadObjects(const nlohmann::json& document, const std::string& fil
 Result<GameObject*> Scene::readObject(const nlohmann::json& description,
                                       const std::string& fileLabel, const std::string& pointer,
                                       GameObject* parent) {
-  ReadContext ctx;
+  SceneReadContext ctx;
   ctx.file = fileLabel;
   ctx.assets = assets_;
   std::vector<GameObject*> created;
@@ -318,7 +319,7 @@ nlohmann::json Scene::writeDocument() const {
 
 GameObject& Scene::cloneFromJson(const nlohmann::json& description, GameObject* parent,
                                  const std::string& sourceName, size_t objectCount) {
-  ReadContext ctx;
+  SceneReadContext ctx;
   ctx.copyOf = &sourceName;
   ctx.assets = assets_;
   ctx.objectsById.reserve(objectCount);

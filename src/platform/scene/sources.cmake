@@ -6,8 +6,8 @@ target_sources(racer_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/behaviour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/type_registry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/type_cast_cache.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/json_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/json_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ref_fields.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/object_template.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene_io.cpp
 )

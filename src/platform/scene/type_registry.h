@@ -4,7 +4,7 @@
 // automation scripts may call by name.
 //
 // Types are registered explicitly (no static registrars): the engine's in
-// registerPlatformTypes(), the game's in registerGameTypes().
+// registerPlatformTypes() (platform/startup/), the game's in registerGameTypes().
 #include <functional>
 #include <typeinfo>
 #include <map>
@@ -145,8 +145,5 @@ class TypeRegistry {
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
   std::map<const std::type_info*, TypeInfo*> byType_;
 };
-
-/// Registers the engine's own component types (idempotent).
-void registerPlatformTypes();
 
 }  // namespace racer

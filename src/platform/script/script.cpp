@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/assets/json_file.h"
 #include "platform/input/input_settings.h"
+#include "platform/json/json_file.h"
 
 namespace racer {
 

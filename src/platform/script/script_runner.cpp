@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/assets/json_file.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/json/json_file.h"
 #include "platform/render/renderer.h"
 #include "platform/script/state_dump.h"
 #include "platform/time/time.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/assets/json_file.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
+#include "platform/json/json_file.h"
 
 namespace racer {
 

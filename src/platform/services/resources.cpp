@@ -1,6 +1,6 @@
 #include "platform/services/resources.h"
 
-#include "platform/assets/object_template.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
 
 namespace racer {

@@ -13,8 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/json/enum_names.h"
 #include "platform/scene/component.h"
-#include "platform/scene/enum_names.h"
 #include "platform/ui/ui_binding.h"
 
 namespace racer {

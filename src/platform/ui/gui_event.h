@@ -3,8 +3,8 @@
 // behaviour's onGui. Each frame the UI module sends a Layout event, then the
 // frame's pointer, wheel and key events in order, then a Repaint event.
 #include "platform/input/key.h"
+#include "platform/json/enum_names.h"
 #include "platform/math/vec2.h"
-#include "platform/scene/enum_names.h"
 
 namespace racer {
 

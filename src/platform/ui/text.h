@@ -2,9 +2,9 @@
 // Text: a label. Game code sets `text`; the front end draws it in its RectTransform.
 #include <string>
 
+#include "platform/json/enum_names.h"
 #include "platform/math/color.h"
 #include "platform/scene/component.h"
-#include "platform/scene/enum_names.h"
 
 namespace racer {
 

@@ -5,7 +5,7 @@
 
 #include "platform/animation/animation_clip.h"
 #include "platform/assets/asset_database.h"
-#include "platform/engine/engine.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer::test {
 namespace {
@@ -154,7 +154,7 @@ TEST(ClipFiles, LoadByNameFromTheAnimationsFolder) {
   Engine::Config config;
   config.inMemoryStore = true;
   config.assetRoot = RACER_TEST_DATA_DIR;
-  Engine engine(config);
+  StandardEngine engine(config);
   auto good = engine.assets().load<AnimationClip>("Swing");
   ASSERT_TRUE(good) << good.message();
   EXPECT_EQ(good.value()->wrap, ClipWrap::Loop);

@@ -10,8 +10,8 @@
 #include "platform/animation/animator.h"
 #include "platform/animation/clip_player.h"
 #include "platform/animation/ik_solver.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/reflect.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer::test {
 namespace {
@@ -73,7 +73,7 @@ struct Figure : ::testing::Test {
     return out;
   }
 
-  Engine engine{config()};
+  StandardEngine engine{config()};
   Scene& scene = engine.newScene("Test");
   GameObject* root = nullptr;
   GameObject *neck = nullptr, *head = nullptr;

@@ -6,8 +6,8 @@
 
 #include "platform/animation/animation_system.h"
 #include "platform/animation/clip_player.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/reflect.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
 
 namespace racer::test {
@@ -36,7 +36,7 @@ struct ClipPlayerScene : ::testing::Test {
     auto& r = TypeRegistry::instance();
     if (!r.find("TickListener")) r.add<TickListener>("TickListener").method("Tick", &TickListener::Tick);
   }
-  Engine engine{config()};
+  StandardEngine engine{config()};
   Scene& scene = engine.newScene("Test");
 
   /// A clip moving "Arm" along x from 0 to 1 over one second, with an event at `eventTime`.

@@ -4,7 +4,8 @@
 
 #include "../scene/probe.h"
 #include "platform/assets/asset_path.h"
-#include "platform/assets/object_template.h"
+#include "platform/scene/object_template.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer::test {
 namespace {
@@ -41,7 +42,7 @@ const BrokenDocument kBroken[] = {
 
 TEST(AssetFiles, BrokenSceneDocumentsAreRefusedWithAPreciseMessage) {
   registerProbe();
-  Engine engine(testConfig());
+  StandardEngine engine(testConfig());
   for (const auto& c : kBroken) {
     Scene scene("Broken", true, &engine.assets());
     probeLog().clear();
@@ -57,7 +58,7 @@ TEST(AssetFiles, BrokenSceneDocumentsAreRefusedWithAPreciseMessage) {
 
 TEST(AssetFiles, FilesThatAreNotJsonNameTheLineAndColumn) {
   registerProbe();
-  Engine engine(testConfig());
+  StandardEngine engine(testConfig());
   Status s = engine.loadSceneNow("NotJson");
   ASSERT_FALSE(s);
   EXPECT_NE(s.message().find("NotJson.json: parse error at line 1, column 28"), std::string::npos) << s.message();
@@ -67,7 +68,7 @@ TEST(AssetFiles, FilesThatAreNotJsonNameTheLineAndColumn) {
 
 TEST(AssetFiles, BrokenTemplateNamesItsFileAndPointer) {
   registerProbe();
-  Engine engine(testConfig());
+  StandardEngine engine(testConfig());
   auto r = engine.assets().load<ObjectTemplate>("BadField");
   ASSERT_FALSE(r);
   EXPECT_NE(r.message().find("BadField.json: /object/components/0/label: expected a string"),

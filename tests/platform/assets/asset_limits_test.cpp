@@ -11,11 +11,12 @@
 
 #include "../scene/probe.h"
 #include "platform/assets/asset_path.h"
-#include "platform/assets/json_file.h"
-#include "platform/assets/object_template.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/log.h"
+#include "platform/json/json_file.h"
+#include "platform/scene/object_template.h"
 #include "platform/services/resources.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer::test {
 namespace {
@@ -92,7 +93,7 @@ TEST(AssetLimits, ObjectsNestAtMostTheLimitAlsoThroughTemplates) {
   root.write("scenes/Deep.json", "{\"objects\": [" + nestedObject(Scene::kMaxObjectDepth + 5) + "]}");
   root.write("scenes/Fits.json", "{\"objects\": [" + nestedObject(Scene::kMaxObjectDepth - 1) + "]}");
 
-  Engine engine(root.config());
+  StandardEngine engine(root.config());
   EXPECT_TRUE(engine.assets().load<ObjectTemplate>("Tower"));
   for (const char* name : {"Stacked", "Deep"}) {
     SCOPED_TRACE(name);
@@ -115,7 +116,7 @@ TEST(AssetLimits, TemplateChainsAreLimitedAndATooDeepChainIsNotRememberedAsBroke
     root.write("templates/T" + std::to_string(i) + ".json",
                R"({"object": {"name": "t)" + std::to_string(i) + "\"" + child + "}}");
   }
-  Engine engine(root.config());
+  StandardEngine engine(root.config());
   auto top = engine.assets().load<ObjectTemplate>("T0");
   ASSERT_FALSE(top);
   EXPECT_NE(top.message().find("assets load each other more than 16 levels deep: 'T0' > 'T1' >"),
@@ -136,7 +137,7 @@ TEST(AssetLimits, ABrokenTemplateIsReportedOnceHoweverOftenItIsUsed) {
     objects += std::string(i ? "," : "") + R"({"template": "Broken"}, {"components": [{"type": "Probe", "other": {"template": "Broken"}}]})";
   root.write("scenes/Everywhere.json", "{\"objects\": [" + objects + "]}");
 
-  Engine engine(root.config());
+  StandardEngine engine(root.config());
   auto r = engine.readScene("Everywhere");
   ASSERT_FALSE(r);
   // The template's two errors, named once, at its first use.

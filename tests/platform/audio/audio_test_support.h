@@ -12,7 +12,7 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
-#include "platform/engine/engine.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
 
 namespace racer::testing {
@@ -41,7 +41,7 @@ inline std::unique_ptr<AudioClip> flatClip(double seconds, float level = 0.5f, i
 }
 
 struct AudioFixture : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

@@ -2,8 +2,8 @@
 // controls (virtual layer) from the hardware (device view).
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer {
 namespace {
@@ -122,7 +122,7 @@ TEST(InputAxes, UnknownAxisReadsZeroAndIsReportedOnce) {
 }
 
 TEST(InputAxes, EngineSmoothsWithTheFrameTimeAndDropsOnScreenValuesWithTheScene) {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

@@ -2,9 +2,9 @@
 // files; touches.
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/scene/reflect.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer {
 namespace {
@@ -39,7 +39,7 @@ struct RegisterWatcher {
 };
 
 struct KeyFrames : ::testing::Test, RegisterWatcher {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

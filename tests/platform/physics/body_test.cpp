@@ -5,6 +5,7 @@
 
 #include "physics_fixture.h"
 #include "platform/scene/game_object.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
 
 namespace racer::test {
@@ -347,7 +348,7 @@ std::vector<float> runPile() {
   registerTestTypes();
   Engine::Config config;
   config.inMemoryStore = true;
-  Engine e(config);
+  StandardEngine e(config);
   Scene& s = e.newScene("Pile");
   auto add = [&](const Vec3& pos, const Vec3& size, float mass) {
     GameObject& o = s.createObject("Box");

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/collision.h"
@@ -18,6 +17,7 @@
 #include "platform/scene/behaviour.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_registry.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer::test {
 
@@ -57,7 +57,7 @@ inline void registerTestTypes() {
 }
 
 struct PhysicsTest : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     registerTestTypes();
     Engine::Config c;
     c.inMemoryStore = true;

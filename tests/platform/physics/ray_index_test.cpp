@@ -19,6 +19,7 @@
 #include "platform/physics/physics_step_listener.h"
 #include "platform/physics/static_ray_index.h"
 #include "platform/scene/game_object.h"
+#include "platform/startup/standard_engine.h"
 #include "track/track_surface.h"
 
 namespace racer::test {
@@ -331,7 +332,7 @@ TEST(RayIndexTrack, RandomRaysOverATrackAgreeWithBullet) {
   registerGameTypes();
   Engine::Config config;
   config.inMemoryStore = true;
-  Engine engine(config);
+  StandardEngine engine(config);
   Scene& scene = engine.newScene("Track");
   GameObject& holder = scene.createObject("Track");
   holder.setActive(false);
@@ -512,7 +513,7 @@ TEST(RayIndexGrid, GridAndTreeAgreeOnEveryTrack) {
   registerGameTypes();
   Engine::Config config;
   config.inMemoryStore = true;
-  Engine engine(config);
+  StandardEngine engine(config);
   for (const char* name : {"Oval Speedway", "Harbour Circuit", "Hill Loop", "Grand Tour"}) {
     SCOPED_TRACE(name);
     const TrackAsset* track = engine.assets().get<TrackAsset>(name);

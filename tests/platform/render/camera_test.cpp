@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "platform/engine/engine.h"
 #include "platform/render/camera.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer {
 namespace {
 
 struct CameraFixture : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

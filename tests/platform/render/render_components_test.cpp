@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/image.h"
 #include "platform/render/light.h"
@@ -13,12 +12,13 @@
 #include "platform/render/render_environment.h"
 #include "platform/render/render_world.h"
 #include "platform/render/trail_renderer.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer {
 namespace {
 
 struct RenderFixture : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

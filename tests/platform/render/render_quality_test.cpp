@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/engine.h"
 #include "platform/render/render_quality.h"
 #include "platform/render/renderer.h"
 #include "platform/services/quality_settings.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/window/window.h"
 
 namespace racer {
 namespace {
 
 struct QualityFixture : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
-#include "platform/engine/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/image.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/startup/standard_engine.h"
 
 using namespace racer;
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
 
   Engine::Config config;
   config.inMemoryStore = true;
-  Engine engine(config);
+  StandardEngine engine(config);
   if (Status s = engine.loadSceneNow(argv[2]); !s) {
     std::printf("FAILED: %s\n", s.message().c_str());
     return 1;

@@ -4,11 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "probe.h"
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/animator.h"
 #include "platform/animation/clip_player.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
+#include "probe.h"
 
 namespace racer::test {
 namespace {
@@ -20,7 +21,7 @@ struct FrameOrder : ::testing::Test {
     registerProbe();
     probeLog().clear();
   }
-  Engine engine{testConfig()};
+  StandardEngine engine{testConfig()};
   Scene& scene = engine.newScene("Test");
 
   Probe& addProbe(const std::string& label, GameObject* parent = nullptr) {

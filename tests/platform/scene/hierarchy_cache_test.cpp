@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/math/math_io.h"
+#include "platform/startup/standard_engine.h"
 #include "probe.h"
 
 namespace racer::test {
@@ -19,7 +20,7 @@ struct HierarchyCache : ::testing::Test {
     if (!r.find("LoudProbe")) r.add<LoudProbe>("LoudProbe");
     probeLog().clear();
   }
-  Engine engine{testConfig()};
+  StandardEngine engine{testConfig()};
   Scene& scene = engine.newScene("Test");
   GameObject& root = scene.createObject("root");
   GameObject& mid = scene.createObject("mid", &root);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/json_reader.h"
+#include "platform/json/json_reader.h"
+#include "platform/scene/ref_fields.h"
+#include "platform/startup/standard_engine.h"
 #include "probe.h"
 
 namespace racer::test {
@@ -52,7 +54,7 @@ struct Plan {
 };
 
 std::vector<std::string> readPlan(const char* json, Plan& plan, const std::string& root = "") {
-  ReadContext ctx;
+  SceneReadContext ctx;
   ctx.file = "plan.json";
   nlohmann::json doc = nlohmann::json::parse(json);
   JsonReader reader(doc, root, ctx);
@@ -104,6 +106,19 @@ TEST(JsonReader, BadValuesAreNamedByTheirPlace) {
   }
 }
 
+// A file without objects (a data asset) has nothing a reference by id could point at.
+TEST(JsonReader, AReferenceByIdInAFileWithoutObjectsIsRefused) {
+  AssetReadContext ctx;
+  ctx.file = "data.json";
+  nlohmann::json doc = nlohmann::json::parse(R"({"car": {"ref": 3}})");
+  Plan plan;
+  JsonReader reader(doc, "", ctx);
+  plan.reflect(reader);
+  reader.finish();
+  ASSERT_EQ(ctx.errors.size(), 1u);
+  EXPECT_EQ(ctx.errors[0], "data.json: /car: refers to object id 3, which is not in this file");
+}
+
 TEST(JsonReader, AGivenRootPrefixesEveryPlace) {
   Plan plan;
   auto errors = readPlan(R"({"first": {"marks": [[0]]}, "zzz": 1})", plan, "/object/plan");
@@ -149,7 +164,7 @@ TEST(JsonReader, AGoodDocumentFillsEveryFieldIncludingThoseAfterTheFirst24) {
 
 TEST(JsonReader, PlacesInsideChildrenOfASceneFile) {
   registerProbe();
-  Engine engine(testConfig());
+  StandardEngine engine(testConfig());
   struct Case {
     const char* what;
     const char* json;

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/assets/object_template.h"
+#include "platform/scene/object_template.h"
+#include "platform/startup/standard_engine.h"
 #include "probe.h"
 
 namespace racer::test {
@@ -16,7 +17,7 @@ struct SceneObjects : ::testing::Test {
     registerProbe();
     probeLog().clear();
   }
-  Engine engine{testConfig()};
+  StandardEngine engine{testConfig()};
   Scene& scene = engine.newScene("Test");
 };
 

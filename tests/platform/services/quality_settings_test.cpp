@@ -7,7 +7,7 @@
 #include <random>
 
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(QualityTest, SetLevelClampsAndListenersCanLeave) {
 }
 
 TEST(QualityFile, TheShippedFileAndTheEngineModule) {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/assets/object_template.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
+#include "platform/scene/object_template.h"
 #include "platform/scene/scene.h"
 #include "platform/services/application.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer {
 namespace {
 
 struct ResourcesTest : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer {
 namespace {
@@ -63,7 +63,7 @@ TEST(WebLinks, OnlySaneWebAddressesPass) {
 }
 
 TEST(WebLinks, HeadlessRunsRecordInsteadOfOpening) {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

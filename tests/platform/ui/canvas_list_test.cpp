@@ -2,6 +2,7 @@
 // the UI finds its root canvases and their draw order without walking the scene.
 #include <gtest/gtest.h>
 
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_list.h"
 #include "platform/ui/rect_transform.h"
@@ -13,7 +14,7 @@ namespace racer::test {
 namespace {
 
 struct Canvases : ::testing::Test, RegisterUiTarget {
-  Engine engine{uiTestConfig()};
+  StandardEngine engine{uiTestConfig()};
   Scene& scene = engine.newScene("Hud");
   UiSystem& ui = UiSystem::get();
 

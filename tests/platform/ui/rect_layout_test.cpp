@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/math/math_io.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/ui_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_system.h"
 #include "ui_test_target.h"
 
@@ -74,7 +75,7 @@ TEST(RectMaths, CanvasScalesFromItsReferenceResolution) {
 // in the top-right corner, a button inside it, a label on the button, and a
 // second button overlapping the first.
 struct HitTesting : ::testing::Test, RegisterUiTarget {
-  Engine engine{uiTestConfig()};
+  StandardEngine engine{uiTestConfig()};
   Scene& scene = engine.newScene("Hud");
   UiSystem& ui = UiSystem::get();
   GameObject& canvas = scene.createObject("Canvas");

@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/gui_event.h"
-#include "platform/ui/ui_image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_system.h"
 #include "ui_test_target.h"
 
@@ -21,7 +22,7 @@ namespace {
 using Calls = std::vector<std::string>;
 
 struct Widgets : ::testing::Test, RegisterUiTarget {
-  Engine engine{uiTestConfig()};
+  StandardEngine engine{uiTestConfig()};
   Scene& scene = engine.newScene("Ui");
   UiSystem& ui = UiSystem::get();
   UiTarget& target = scene.createObject("target").addComponent<UiTarget>();

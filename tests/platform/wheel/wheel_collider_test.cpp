@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/reference_car.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/wheel_collider.h"
+#include "platform/startup/standard_engine.h"
 
 namespace racer {
 namespace {
@@ -28,7 +28,7 @@ Vec3 flat(const Vec3& v) {
 }
 
 struct WheelCarTest : ::testing::Test {
-  Engine engine{[] {
+  StandardEngine engine{[] {
     Engine::Config c;
     c.inMemoryStore = true;
     return c;

@@ -1,4 +1,4 @@
-#include "platform/assets/json_file.h"
+#include "platform/json/json_file.h"
 
 #include <fstream>
 #include <sstream>

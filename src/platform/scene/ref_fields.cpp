@@ -1,16 +1,17 @@
-#include "platform/scene/json_reader.h"
+#include "platform/scene/ref_fields.h"
 
 #include <algorithm>
 
-#include "platform/assets/object_template.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/object_template.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/type_registry.h"
 
 namespace racer {
 
 Object* objectOf(GameObject& object) { return &object; }
 
-bool ReadContext::addObjectId(int id, GameObject* object) {
+bool SceneReadContext::addObjectId(int id, GameObject* object) {
   auto at = objectsById.end();
   if (!objectsById.empty() && objectsById.back().first >= id)
     at = std::lower_bound(objectsById.begin(), objectsById.end(), id,
@@ -23,13 +24,13 @@ bool ReadContext::addObjectId(int id, GameObject* object) {
   return true;
 }
 
-GameObject* ReadContext::objectById(int id) const {
+GameObject* SceneReadContext::objectById(int id) const {
   auto at = std::lower_bound(objectsById.begin(), objectsById.end(), id,
                              [](const auto& entry, int value) { return entry.first < value; });
   return at != objectsById.end() && at->first == id ? at->second : nullptr;
 }
 
-void ReadContext::resolveFixups() {
+void SceneReadContext::resolveFixups() {
   for (auto& f : fixups) {
     GameObject* object = objectById(f.id);
     if (!object) {
@@ -45,12 +46,6 @@ void ReadContext::resolveFixups() {
     f.ref->setHandle(target->handle());
   }
   fixups.clear();
-}
-
-std::string ReadContext::message() const {
-  std::string out;
-  for (const auto& e : errors) out += (out.empty() ? "" : "\n") + e;
-  return out;
 }
 
 Object* pickComponent(GameObject& object, const std::type_info& /*type*/, bool (*isT)(Component*),
@@ -97,18 +92,42 @@ GameObject* templateObject(AssetDatabase& assets, const std::string& name, const
   return object;
 }
 
-bool JsonReader::visited(std::string_view key) const {
-  for (size_t i = 0; i < visitedCount_; ++i)
-    if (visited_[i] == key) return true;
-  for (auto name : moreVisited_)
-    if (name == key) return true;
-  return false;
+namespace {
+std::string pathInTemplate(const GameObject& object) {
+  std::string path;
+  for (const GameObject* o = &object; o->transform().parentObject(); o = o->transform().parentObject())
+    path = o->name() + (path.empty() ? "" : "/" + path);
+  return path;
 }
+}  // namespace
 
-void JsonReader::finish() {
-  if (!value_.is_object()) return;
-  for (auto it = value_.begin(); it != value_.end(); ++it)
-    if (!visited(it.key())) ctx_.error(JsonPath(path_, it.key()), "unknown field");
+nlohmann::json writeReference(const Object* target, const WriteContext& context) {
+  if (!target) return nullptr;
+  const GameObject* owner = dynamic_cast<const GameObject*>(target);
+  int componentIndex = -1;
+  if (!owner) {
+    const auto* c = dynamic_cast<const Component*>(target);
+    if (!c) return nullptr;
+    owner = &c->gameObject();
+    const auto& comps = owner->components();
+    for (size_t i = 0; i < comps.size(); ++i)
+      if (comps[i].get() == c) componentIndex = int(i);
+  }
+  if (int id = context.localId(owner->handle()); id >= 0) {
+    nlohmann::json r = {{"ref", id}};
+    if (componentIndex >= 0) r["component"] = componentIndex;
+    return r;
+  }
+  if (context.allowExternalHandles) {
+    Handle h = target->handle();
+    return {{"handle", {h.index, h.generation}}};
+  }
+  if (!owner->scene().isPlaying()) {
+    nlohmann::json r = {{"template", owner->scene().name()}, {"path", pathInTemplate(*owner)}};
+    if (componentIndex >= 0) r["component"] = componentIndex;
+    return r;
+  }
+  return nullptr;
 }
 
 }  // namespace racer

@@ -1,7 +1,7 @@
-#include "platform/assets/object_template.h"
+#include "platform/scene/object_template.h"
 
 #include "platform/assets/asset_database.h"
-#include "platform/assets/json_file.h"
+#include "platform/json/json_file.h"
 #include "platform/scene/scene.h"
 
 namespace racer {

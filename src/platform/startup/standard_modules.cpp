@@ -1,12 +1,11 @@
-#include "platform/engine/standard_modules.h"
-
+#include "platform/audio/audio_registration.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/render/render_registration.h"
+#include "platform/services/service_registration.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui_draw/ui_draw_module.h"
-#include "platform/audio/audio_registration.h"
-#include "platform/services/service_registration.h"
 
 namespace racer {
 

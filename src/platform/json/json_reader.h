@@ -7,10 +7,10 @@
 // (number, or name with RACER_ENUM_NAMES), Vec2/Vec3/Vec4 ([x, y, ...]),
 // Quat ([pitch, yaw, roll] degrees, or [x, y, z, w]), Color ([r, g, b] or
 // [r, g, b, a]), Rect ([x, y, w, h]), std::vector and std::array of those,
-// records with reflect (JSON objects), Ref<T> ({"ref": id} to an object of the
-// same file, optionally "component": k or "type": "Name"; {"template": name,
-// "path": "a/b"} into a loaded template; null), AssetRef<T> (the asset's name)
-// and nlohmann::json (kept as is).
+// records with reflect (JSON objects) and nlohmann::json (kept as is).
+// Types of the layers above read themselves through JsonField<T>: references
+// between objects (platform/scene/ref_fields.h) and asset names
+// (platform/assets/asset_fields.h); platform/scene/reflect.h brings in both.
 //
 // Errors are collected with the file name and the JSON pointer of the value;
 // unknown keys are errors too, so a misspelt field never passes silently.
@@ -26,22 +26,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/assets/asset.h"
-#include "platform/assets/asset_database.h"
-#include "platform/assets/json_file.h"
+#include "platform/json/enum_names.h"
+#include "platform/json/json_file.h"
 #include "platform/math/color.h"
 #include "platform/math/quat.h"
 #include "platform/math/rect.h"
 #include "platform/math/vec2.h"
 #include "platform/math/vec3.h"
 #include "platform/math/vec4.h"
-#include "platform/scene/enum_names.h"
-#include "platform/scene/ref.h"
 
 namespace racer {
 
-class GameObject;
-class Component;
+class JsonReader;
 
 /// Where a value sits in the document being read, as a JSON pointer ("/objects/2/name"). It is
 /// a chain of (parent, step) living on the stack while the value is read; the text is put
@@ -82,27 +78,17 @@ class JsonPath {
   bool isIndex_ = false;
 };
 
-/// Shared state of one read of a file: errors, the file's objects by id, pending references.
+/// Shared state of one read of a document: where it came from and the errors found. The layers
+/// above extend it with what their fields need (AssetReadContext: the asset database;
+/// SceneReadContext: the file's objects by id, for references).
 struct ReadContext {
+  virtual ~ReadContext() = default;
+
   std::string file;
-  AssetDatabase* assets = nullptr;
   std::vector<std::string> errors;
-  /// The file's objects by id, sorted by id (ids mostly come in order: appending is the rule).
-  std::vector<std::pair<int, GameObject*>> objectsById;
   /// Set for in-process copies: errors are labelled "copy of '<name>'" instead of `file`
   /// (so a copy never builds a label it does not need).
   const std::string* copyOf = nullptr;
-
-  /// Picks the target of a reference once the file's objects exist. Returns null and sets
-  /// `error` when the target does not fit.
-  using Picker = std::function<Object*(GameObject& object, std::string& error)>;
-  struct Fixup {
-    RefBase* ref;
-    int id;
-    Picker pick;
-    std::string pointer;
-  };
-  std::vector<Fixup> fixups;
 
   void error(const std::string& pointer, const std::string& message) {
     errors.push_back(label() + ": " + (pointer.empty() ? "/" : pointer) + ": " + message);
@@ -120,25 +106,22 @@ struct ReadContext {
   bool ok() const { return errors.empty(); }
   /// What errors name as the file.
   std::string label() const { return copyOf ? "copy of '" + *copyOf + "'" : file; }
-  /// Records object `id`; false (and the later object kept) when the id was used before.
-  bool addObjectId(int id, GameObject* object);
-  /// The object with file id `id`, or null.
-  GameObject* objectById(int id) const;
-  /// Resolves the pending references; records an error for each that fails.
-  void resolveFixups();
   /// All errors joined by newlines.
   std::string message() const;
 };
 
-/// The Object base of a game object (GameObject is incomplete here).
-Object* objectOf(GameObject& object);
-/// Finds component `typeName` (or the k-th component) on `object` that is a T.
-Object* pickComponent(GameObject& object, const std::type_info& type,
-                      bool (*isT)(Component*), int index, const std::string& typeName,
-                      std::string& error);
-/// Looks up the object at `path` ("" = the root, "a/b" = descendants by name) of template `name`.
-GameObject* templateObject(AssetDatabase& assets, const std::string& name, const std::string& path,
-                           std::string& error);
+/// How a field type of another layer is read and written. Specialise with
+///   static void read(JsonReader& reader, const nlohmann::json& value, T& out, const JsonPath& at);
+///   static nlohmann::json write(JsonWriter& writer, const T& value);
+/// in a header that every file using the type includes.
+template <class T>
+struct JsonField {};
+
+template <class T>
+concept ReadsAsJsonField =
+    requires(JsonReader& r, const nlohmann::json& v, T& out, const JsonPath& at) {
+      JsonField<T>::read(r, v, out, at);
+    };
 
 class JsonReader {
  public:
@@ -211,18 +194,6 @@ struct IsStdArray : std::false_type {};
 template <class T, size_t N>
 struct IsStdArray<std::array<T, N>> : std::true_type {};
 template <class T>
-struct IsRef : std::false_type {};
-template <class T>
-struct IsRef<Ref<T>> : std::true_type {
-  using Target = T;
-};
-template <class T>
-struct IsAssetRef : std::false_type {};
-template <class T>
-struct IsAssetRef<AssetRef<T>> : std::true_type {
-  using Target = T;
-};
-template <class T>
 concept Reflectable = requires(T& t, JsonReader& r) { t.reflect(r); };
 /// Field types JsonReader::readAt knows itself; others need a specialisation of read.
 template <class T>
@@ -230,7 +201,7 @@ concept ReadsNatively = std::is_integral_v<T> || std::is_floating_point_v<T> || 
     std::is_same_v<T, std::string> || std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> ||
     std::is_same_v<T, Vec4> || std::is_same_v<T, Rect> || std::is_same_v<T, Color> ||
     std::is_same_v<T, Quat> || std::is_same_v<T, nlohmann::json> || IsVector<T>::value ||
-    IsStdArray<T>::value || IsRef<T>::value || IsAssetRef<T>::value || Reflectable<T>;
+    IsStdArray<T>::value || ReadsAsJsonField<T> || Reflectable<T>;
 }  // namespace detail
 
 template <class T>
@@ -336,81 +307,8 @@ void JsonReader::readAt(const nlohmann::json& v, T& out, const JsonPath& ptr) {
       return ctx_.error(ptr, "expected an array of at most " + std::to_string(out.size()) +
                                  " entries, found " + jsonTypeName(v));
     for (size_t i = 0; i < v.size(); ++i) readAt(v[i], out[i], JsonPath(ptr, i));
-  } else if constexpr (detail::IsRef<T>::value) {
-    using Target = typename detail::IsRef<T>::Target;
-    if (v.is_null()) {
-      out.reset();
-      return;
-    }
-    if (!v.is_object())
-      return ctx_.error(ptr, "expected a reference {\"ref\": id} or null, found " + jsonTypeName(v));
-    auto pickTarget = [](GameObject& object, int index, const std::string& typeName,
-                         std::string& error) -> Object* {
-      if constexpr (std::is_same_v<Target, GameObject>) {
-        (void)index;
-        (void)typeName;
-        (void)error;
-        return objectOf(object);
-      } else {
-        return pickComponent(
-            object, typeid(Target),
-            [](Component* c) { return dynamic_cast<Target*>(c) != nullptr; }, index, typeName,
-            error);
-      }
-    };
-    int index = v.contains("component") && v["component"].is_number_integer()
-                    ? v["component"].get<int>()
-                    : -1;
-    std::string typeName =
-        v.contains("type") && v["type"].is_string() ? v["type"].get<std::string>() : "";
-    if (v.contains("ref")) {
-      if (!v["ref"].is_number_integer())
-        return ctx_.error(JsonPath(ptr, "ref"),
-                          "expected an object id, found " + jsonTypeName(v["ref"]));
-      out.reset();
-      ctx_.fixups.push_back({&out, v["ref"].get<int>(),
-                             [pickTarget, index, typeName](GameObject& o, std::string& e) {
-                               return pickTarget(o, index, typeName, e);
-                             },
-                             ptr.str()});
-    } else if (v.contains("handle")) {
-      const auto& h = v["handle"];
-      auto isWord = [](const nlohmann::json& n) {
-        return n.is_number_unsigned() && n.get<uint64_t>() <= std::numeric_limits<uint32_t>::max();
-      };
-      if (!h.is_array() || h.size() != 2 || !isWord(h[0]) || !isWord(h[1]))
-        return ctx_.error(JsonPath(ptr, "handle"), "expected [index, generation]");
-      out.setHandle(Handle{h[0].get<uint32_t>(), h[1].get<uint32_t>()});
-    } else if (v.contains("template")) {
-      if (!ctx_.assets) return ctx_.error(ptr, "no asset database to resolve templates");
-      std::string error;
-      if (!v["template"].is_string())
-        return ctx_.error(JsonPath(ptr, "template"),
-                          "expected a template name, found " + jsonTypeName(v["template"]));
-      if (v.contains("path") && !v["path"].is_string())
-        return ctx_.error(JsonPath(ptr, "path"),
-                          "expected a path in the template, found " + jsonTypeName(v["path"]));
-      GameObject* object = templateObject(*ctx_.assets, v["template"].get<std::string>(),
-                                          v.value("path", std::string()), error);
-      if (!object) return ctx_.assetError(ptr, error);
-      Object* target = pickTarget(*object, index, typeName, error);
-      if (!target) return ctx_.error(ptr, error);
-      out.setHandle(target->handle());
-    } else {
-      ctx_.error(ptr, "expected \"ref\", \"handle\" or \"template\" in a reference");
-    }
-  } else if constexpr (detail::IsAssetRef<T>::value) {
-    using Target = typename detail::IsAssetRef<T>::Target;
-    if (v.is_null()) {
-      out.set(nullptr);
-      return;
-    }
-    if (!v.is_string())
-      return ctx_.error(ptr, "expected an asset name, found " + jsonTypeName(v));
-    if (!ctx_.assets) return ctx_.error(ptr, "no asset database to resolve assets");
-    auto r = ctx_.assets->load<Target>(v.get<std::string>());
-    if (!r) return ctx_.assetError(ptr, r.message());
-    out.set(r.value());
+  } else if constexpr (ReadsAsJsonField<T>) {
+    JsonField<T>::read(*this, v, out, ptr);
   } else if constexpr (detail::Reflectable<T>) {
     if (!v.is_object()) return ctx_.error(ptr, "expected an object, found " + jsonTypeName(v));
     JsonReader nested(v, ptr, ctx_);

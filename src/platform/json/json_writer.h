@@ -3,7 +3,8 @@
 // Used to write scene files back (the checkpoint tool) and to copy objects:
 // a copy is written and read back, with references to objects inside the
 // copied hierarchy remapped to the new objects and references to anything
-// outside kept as they were.
+// outside kept as they were. Field types of the layers above write themselves
+// through JsonField<T>::write (see json_reader.h).
 #include <array>
 #include <cmath>
 #include <string>
@@ -13,16 +14,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/assets/asset.h"
+#include "platform/core/handle.h"
+#include "platform/json/enum_names.h"
+#include "platform/json/json_reader.h"
 #include "platform/math/color.h"
 #include "platform/math/quat.h"
 #include "platform/math/rect.h"
 #include "platform/math/vec2.h"
 #include "platform/math/vec3.h"
 #include "platform/math/vec4.h"
-#include "platform/scene/enum_names.h"
-#include "platform/scene/json_reader.h"
-#include "platform/scene/ref.h"
 
 namespace racer {
 
@@ -43,8 +43,12 @@ struct WriteContext {
   int localId(Handle handle) const;
 };
 
-/// How a reference to `target` is written: {"ref": id[, "component": k]}, {"handle": [...]} or null.
-nlohmann::json writeReference(const Object* target, const WriteContext& context);
+class JsonWriter;
+
+template <class T>
+concept WritesAsJsonField = requires(JsonWriter& w, const T& v) {
+  { JsonField<T>::write(w, v) } -> std::convertible_to<nlohmann::json>;
+};
 
 class JsonWriter {
  public:
@@ -58,6 +62,7 @@ class JsonWriter {
     return *this;
   }
   void ignore(const char*) {}
+  WriteContext& context() { return ctx_; }
 
   template <class T>
   nlohmann::json write(const T& v) {
@@ -96,11 +101,8 @@ class JsonWriter {
       nlohmann::json a = nlohmann::json::array();
       for (const auto& e : v) a.push_back(write(e));
       return a;
-    } else if constexpr (detail::IsRef<T>::value) {
-      return writeReference(v.object(), ctx_);
-    } else if constexpr (detail::IsAssetRef<T>::value) {
-      if (!v.isSet()) return nullptr;
-      return std::string(v.name());
+    } else if constexpr (WritesAsJsonField<T>) {
+      return JsonField<T>::write(*this, v);
     } else if constexpr (detail::Reflectable<T>) {
       nlohmann::json o = nlohmann::json::object();
       JsonWriter nested(o, ctx_);

@@ -1,14 +1,16 @@
 // The engine's own component types, registered by name for scene files.
 // Add a line here for every engine component type.
-#include "platform/scene/type_registry.h"
 #include "platform/animation/animation_registration.h"
-#include "platform/audio/audio_registration.h"
 #include "platform/assets/asset_database.h"
+#include "platform/audio/audio_registration.h"
 #include "platform/physics/physics_registration.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_registration.h"
+#include "platform/scene/object_template.h"
+#include "platform/scene/type_registry.h"
+#include "platform/startup/standard_engine.h"
 #include "platform/ui/ui_types.h"
 #include "platform/ui_draw/ui_vector_graphic.h"
 
@@ -28,6 +30,7 @@ void registerPlatformTypes() {
   r.add<ParticleSystem>("ParticleSystem");
   registerRenderTypes(r);
   registerAnimationTypes(r);
+  AssetDatabase::registerLoader<ObjectTemplate>(&ObjectTemplate::load);
 }
 
 }  // namespace racer

@@ -1,0 +1,7 @@
+# Start-up: the engine's component types and standard services, put together above every
+# subsystem (StandardEngine).
+target_sources(racer_platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/platform_types.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/standard_modules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/standard_engine.cpp
+)

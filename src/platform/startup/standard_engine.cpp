@@ -1,0 +1,10 @@
+#include "platform/startup/standard_engine.h"
+
+namespace racer {
+
+StandardEngine::StandardEngine(Config config) : Engine(std::move(config)) {
+  registerPlatformTypes();
+  installStandardModules(*this);
+}
+
+}  // namespace racer
