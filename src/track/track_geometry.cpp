@@ -387,6 +387,52 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
     }
   }
 
+  // ---- Fences: the barriers' inner faces carried up, below any road that passes over --------
+  {
+    const float foot = 0.5f;  // the fences reach this far below the road's edge (m)
+    auto footOf = [&](const TrackSection& s, int side) {
+      return edgePoint(s, float(side) * (s.width * 0.5f + shoulderOuter), 0) - Vec3::up() * foot;
+    };
+    std::vector<const TrackSection*> decks;  // sections that pass over another stretch
+    for (const auto& s : g.sections)
+      if (s.bridge) decks.push_back(&s);
+    // height[2 * i + (side > 0)]: the fence's height above the road's edge at section i.
+    std::vector<float> height(size_t(count) * 2, TrackGeometry::kFenceHeight);
+    for (int i = 0; i < count && !decks.empty(); ++i) {
+      const TrackSection& s = g.sections[size_t(i)];
+      for (int side = -1; side <= 1; side += 2) {
+        const Vec3 base = footOf(s, side) + Vec3::up() * foot;
+        float& h = height[size_t(2 * i + (side > 0))];
+        for (const TrackSection* o : decks) {
+          float along = std::fabs(s.distance - o->distance);
+          if (std::min(along, g.length - along) < 60) continue;  // the fence's own stretch
+          const Vec3 d = base - o->centre;
+          if (std::fabs(d.x * o->forward.x + d.z * o->forward.z) > 2 * step) continue;
+          if (std::fabs(d.x * o->right.x + d.z * o->right.z) > o->width * 0.5f + shoulderOuter + 1)
+            continue;
+          // The deck's surface straight above the fence's foot.
+          const float above = -d.y - (o->up.x * d.x + o->up.z * d.z) / o->up.y;
+          if (above > 0) h = std::min(h, std::max(0.5f, above - TrackGeometry::kFenceClearance));
+        }
+      }
+    }
+    for (int i = 0; i < count; ++i) {
+      const int j = (i + 1) % count;
+      const TrackSection& a = g.sections[size_t(i)];
+      const TrackSection& b = g.sections[size_t(j)];
+      for (int side = -1; side <= 1; side += 2) {
+        const Vec3 a0 = footOf(a, side), b0 = footOf(b, side);
+        const Vec3 a1 = a0 + Vec3::up() * (foot + height[size_t(2 * i + (side > 0))]);
+        const Vec3 b1 = b0 + Vec3::up() * (foot + height[size_t(2 * j + (side > 0))]);
+        const Vec3 inward = a.right * float(-side);
+        if (side > 0)
+          g.fences.addQuad(a0, b0, b1, a1, inward, kBarrier);
+        else
+          g.fences.addQuad(b0, a0, a1, b1, inward, kBarrier);
+      }
+    }
+  }
+
   // ---- Barriers (0.4 m thick walls) and embankments --------------------------------------
   {
     const float h = def.barrierHeight, thick = 0.4f;
@@ -432,7 +478,8 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
 
   // ---- Ground -----------------------------------------------------------------------------
   {
-    float m = def.groundMargin;
+    // Never short of the fences, so there is ground wherever a car can get.
+    float m = std::max(def.groundMargin, maxWidth * 0.5f + shoulderOuter + 10.0f);
     float x0 = g.bounds.x - m, x1 = g.bounds.x + g.bounds.width + m;
     float z0 = g.bounds.y - m, z1 = g.bounds.y + g.bounds.height + m;
     float y = g.groundHeight;

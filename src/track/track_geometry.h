@@ -58,11 +58,18 @@ struct SceneryItem {
 };
 
 struct TrackGeometry {
+  /// Height of the fences above the road (m): no car gets over them.
+  static constexpr float kFenceHeight = 10.0f;
+  /// Room left between a fence and a bridge over it (m).
+  static constexpr float kFenceClearance = 1.0f;
+
   float length = 0;                   ///< centreline length of one lap (m)
   std::vector<TrackSection> sections;
   MeshData road;        ///< asphalt, shoulders and kerbs (drawn and collided with)
   MeshData markings;    ///< lane lines and the start/finish band, just above the road
-  MeshData barriers;    ///< both barriers (drawn and collided with; tag them as walls)
+  MeshData barriers;    ///< both barriers as drawn
+  MeshData fences;      ///< what cars collide with at the barriers: their inner faces carried up
+                        ///< to kFenceHeight (less under a bridge), not drawn; tag them as walls
   MeshData embankments; ///< slopes from raised road down to the ground (drawn and collided with)
   MeshData ground;      ///< the ground plane under everything
   std::vector<TrackPose> checkpoints;  ///< checkpoint k (from 1) at k - 1; the last on the start line

@@ -38,14 +38,15 @@ void TrackSurface::onCreate() {
   Scene& s = scene();
   built_ = 0;
 
-  // A part of the track: drawn, collided with, or both.
+  // A part of the track: drawn (when it has a material), collided with, or both.
   auto part = [&](const char* name, const MeshData& data, const char* tag, const char* materialName,
                   bool collide, bool shadows) {
-    if (data.indices.empty()) return;
+    const bool draw = buildVisuals && materialName;
+    if (data.indices.empty() || (!draw && !collide)) return;
     GameObject& o = s.createObject(name, &gameObject());
     o.setActive(false);  // fill every component before the object comes alive
     o.setTag(tag);
-    if (buildVisuals) {
+    if (draw) {
       o.addComponent<MeshFilter>().setMesh(toMesh(data));
       auto& r = o.addComponent<MeshRenderer>();
       r.materials.push_back(AssetRef<Material>(material(materialName)));
@@ -61,7 +62,9 @@ void TrackSurface::onCreate() {
   };
   part("Road", g.road, "Road", "Track Surface", true, false);
   part("Markings", g.markings, "Road", "Track Surface", false, false);
-  part("Barriers", g.barriers, "Wall", "Track Surface", true, true);
+  part("Barriers", g.barriers, "Wall", "Track Surface", false, true);
+  // What cars meet at the barriers: their inner faces, so tall that no car gets over them.
+  part("Fences", g.fences, "Wall", nullptr, true, false);
   part("Embankments", g.embankments, "Terrain", "Track Surface", true, false);
   part("Ground", g.ground, "Terrain", "Grass", true, false);
 

@@ -264,6 +264,10 @@ void CarController::applyDrive(float accel, float footbrake) {
       reversing = true;
       wheel.brakeTorque = 0.0f;
       wheel.motorTorque = -m_ReverseTorque * footbrake;
+    } else {
+      // Slow or rolling back, and no brake asked for: the brakes come off. Left on from
+      // braking at speed, they would hold a car that was stopped hard (by a wall) for good.
+      wheel.brakeTorque = 0.0f;
     }
   }
 }

@@ -139,6 +139,69 @@ TEST(TrackGeometry, BridgeSectionsAreFoundWhereTheRoadCrossesOverItself) {
   EXPECT_GT(pillars, 0);
 }
 
+TEST(TrackGeometry, FencesStandFullHeightOnBothSidesAndStopBelowABridge) {
+  // The figure of eight above: the second pass over the middle runs 9 m above the first.
+  auto json = nlohmann::json::parse(R"({
+    "points": [{"x": 0, "z": 0, "elevation": 0}, [100, 100], [200, 100], [250, 0], [200, -100],
+               [100, -100], {"x": 0, "z": 0, "elevation": 9}, [-100, 100], [-200, 100],
+               [-250, 0], [-200, -100], [-100, -100]]
+  })");
+  auto def = TrackDefinition::fromJson(json, "eight");
+  ASSERT_TRUE(def) << def.message();
+  auto built = buildTrackGeometry(def.value());
+  ASSERT_TRUE(built) << built.message();
+  const TrackGeometry& g = built.value();
+  const float step = g.length / float(g.sections.size());
+  ASSERT_EQ(g.fences.triangleCount(), 4 * g.sections.size()) << "a quad a side for every section";
+
+  // Each quad: two feet on the barrier line below the road's edge, two tops straight above.
+  int lowered = 0;
+  for (size_t q = 0; q + 3 < g.fences.positions.size(); q += 4) {
+    std::vector<Vec3> corners(g.fences.positions.begin() + long(q), g.fences.positions.begin() + long(q) + 4);
+    std::sort(corners.begin(), corners.end(), [](const Vec3& a, const Vec3& b) { return a.y < b.y; });
+    for (int k = 2; k < 4; ++k) {
+      const Vec3& top = corners[size_t(k)];
+      const float road = std::min(corners[0].y, corners[1].y) + 0.5f;  // the fence's own road
+      const float tall = top.y - road;
+      ASSERT_GT(tall, 3.0f);
+      if (tall < TrackGeometry::kFenceHeight - 0.01f) {
+        ++lowered;
+        EXPECT_LT(top.x * top.x + top.z * top.z, 40.0f * 40.0f) << "lowered only at the crossing";
+      }
+      // No fence pierces a road above its own.
+      for (const TrackSection& o : g.sections) {
+        const Vec3 d = top - o.centre;
+        if (std::fabs(d.x * o.forward.x + d.z * o.forward.z) > step) continue;
+        if (std::fabs(d.x * o.right.x + d.z * o.right.z) > o.width * 0.5f + g.shoulder) continue;
+        const float surface = o.centre.y - (o.up.x * d.x + o.up.z * d.z) / o.up.y;
+        ASSERT_FALSE(surface > road + 1 && surface < top.y + TrackGeometry::kFenceClearance - 0.01f)
+            << "a fence at (" << top.x << ", " << top.z << ") reaches to " << top.y
+            << " through the road at " << surface;
+      }
+    }
+  }
+  EXPECT_GT(lowered, 0) << "the fences of the lower road stop below the bridge";
+}
+
+TEST(TrackGeometry, TheGroundReachesPastTheFences) {
+  auto json = ovalJson();
+  json["groundMargin"] = 0;
+  auto def = TrackDefinition::fromJson(json, "oval");
+  ASSERT_TRUE(def) << def.message();
+  auto g = buildTrackGeometry(def.value());
+  ASSERT_TRUE(g) << g.message();
+  float x0 = 1e9f, x1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+  for (const Vec3& p : g.value().ground.positions) {
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+  }
+  for (const Vec3& p : g.value().fences.positions) {
+    ASSERT_GT(p.x, x0 + 5);
+    ASSERT_LT(p.x, x1 - 5);
+    ASSERT_GT(p.z, z0 + 5);
+    ASSERT_LT(p.z, z1 - 5);
+  }
+}
+
 TEST(TrackDefinition, BadFilesNameTheProblem) {
   struct Case {
     const char* json;
@@ -257,7 +320,7 @@ namespace {
 
 TEST(TrackGeometry, EveryTriangleFacesTheWayItsNormalPoints) {
   TrackGeometry g = buildOval();
-  for (const MeshData* m : {&g.road, &g.markings, &g.barriers, &g.embankments, &g.ground}) {
+  for (const MeshData* m : {&g.road, &g.markings, &g.barriers, &g.fences, &g.embankments, &g.ground}) {
     for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
       const Vec3& a = m->positions[m->indices[t]];
       const Vec3& b = m->positions[m->indices[t + 1]];

@@ -39,6 +39,8 @@ TEST(TrackSurface, BuildsRoadWallsAndGroundThatRaysHit) {
       {start.centre + Vec3{0, 5, 0}, Vec3::down(), "Road"},
       {start.centre + Vec3{0, 0.5f, 0}, flatRight, "Wall"},
       {start.centre + Vec3{0, 0.5f, 0}, -flatRight, "Wall"},
+      // Far above the barrier the fence still stands: no car gets over.
+      {start.centre + Vec3{0, 8.0f, 0}, flatRight, "Wall"},
       {start.centre + flatRight * 60.0f + Vec3{0, 5, 0}, Vec3::down(), "Terrain"},
   };
   for (const auto& p : probes) {

@@ -93,8 +93,8 @@ TEST_F(CarControllerTest, FootbrakeBrakesWhenRollingForwardsAndReversesOtherwise
       {"4 mph", 4, 0, -1, 0, -300, true},
       {"reverse at half input", 2, 0, -0.5f, 0, -150, true},
       {"released above 5 mph writes brake 0", 10, 0, 0, 0, 0, false},
-      {"released below 5 mph leaves the brake", 3, 0, 0, 77, 0, false},
-      {"a positive footbrake counts as none", 3, 0, 1, 77, 0, false},
+      {"released below 5 mph lets the brakes off", 3, 0, 0, 0, 0, false},
+      {"a positive footbrake counts as none", 3, 0, 1, 0, 0, false},
   };
   Car car = makeCar();
   settle(0.5);
@@ -109,10 +109,28 @@ TEST_F(CarControllerTest, FootbrakeBrakesWhenRollingForwardsAndReversesOtherwise
       EXPECT_FLOAT_EQ(car.wheels[i]->brakeTorque, c.brake) << i;
       EXPECT_FLOAT_EQ(car.wheels[i]->motorTorque, c.motor) << i;
     }
-    if (c.footbrake < 0.0f || c.brake != 77.0f) {
+    // Released below 5 mph, the brakes come off and `reversing` stays as it was.
+    if (c.footbrake < 0.0f || c.mph > 5.0f) {
       EXPECT_EQ(car.controller->reversing, c.reversing);
     }
   }
+}
+
+TEST_F(CarControllerTest, ACarStoppedHardWhileBrakingDrivesOffOnTheThrottle) {
+  // Braking at speed, then stopped dead (as by a wall) with the brake still on: the next
+  // throttle must not be held by brakes nobody is pressing any more.
+  Car car = makeCar();
+  settle(0.5);
+  setSpeed(car, 40);
+  car.controller->Move(0.0f, 0.0f, -1.0f, 0.0f);
+  ASSERT_FLOAT_EQ(car.wheels[0]->brakeTorque, 800.0f);
+  setSpeed(car, 0);
+  for (int k = 0; k < 50; ++k) {
+    car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+    engine.step();
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(car.wheels[i]->brakeTorque, 0.0f) << i;
+  EXPECT_GT(car.controller->CurrentSpeed(), 5.0f);
 }
 
 // ---- Input clamping and handbrake ---------------------------------------------------------------
@@ -120,11 +138,11 @@ TEST_F(CarControllerTest, FootbrakeBrakesWhenRollingForwardsAndReversesOtherwise
 TEST_F(CarControllerTest, InputsAreClampedToTheirRanges) {
   struct Case {
     float steering, accel, footbrake, handbrake;
-    float steerAngle, accelInput, brakeInput, rearBrake;  // rearBrake 77 = not written
+    float steerAngle, accelInput, brakeInput, rearBrake;
   };
   const Case cases[] = {
       {-3, 2, -5, 4, -30, 1, 1, kFloatMax},
-      {3, -1, 1, -1, 30, 0, 0, 77},
+      {3, -1, 1, -1, 30, 0, 0, 0},  // no brake of either kind at a standstill: brakes off
       {0.5f, 0.25f, -0.75f, 0.5f, 15, 0.25f, 0.75f, 0.5f * kFloatMax},
   };
   Car car = makeCar();
@@ -154,7 +172,7 @@ TEST_F(CarControllerTest, SteeringRangeNarrowsWithSpeed) {
   EXPECT_NEAR(car.controller->CurrentSteerAngle(), 30.0f - 20.0f * 0.402336f, 1e-3f);
 }
 
-TEST_F(CarControllerTest, HandbrakeLocksTheRearWheelsAndZeroWritesNothing) {
+TEST_F(CarControllerTest, HandbrakeLocksTheRearWheelsUntilItIsLetGo) {
   Car car = makeCar();
   settle(0.5);
   setBrake(car, 0.0f);
@@ -163,9 +181,9 @@ TEST_F(CarControllerTest, HandbrakeLocksTheRearWheelsAndZeroWritesNothing) {
   EXPECT_FLOAT_EQ(car.wheels[1]->brakeTorque, 0.0f);
   EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, kFloatMax);
   EXPECT_FLOAT_EQ(car.wheels[3]->brakeTorque, kFloatMax);
-  // Standing still with no input, nothing else writes the brakes: the rear stays locked.
+  // Let go while standing still with no other input: the rear wheels are free again.
   car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
-  EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, kFloatMax);
+  EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, 0.0f);
   // (0, 0, -1, 1) at a standstill: full reverse on the driven wheels, rears locked.
   car.controller->Move(0.0f, 0.0f, -1.0f, 1.0f);
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(car.wheels[i]->motorTorque, -300.0f);

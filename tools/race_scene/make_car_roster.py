@@ -132,6 +132,8 @@ def wheel_collider(grip, radius):
                             "asymptoteValue": 0.5, "stiffness": 1.0},
         "sidewaysFriction": {"extremumSlip": 0.2, "extremumValue": 1.0, "asymptoteSlip": 0.5,
                              "asymptoteValue": 0.75, "stiffness": round(0.95 * grip, 3)},
+        # No tyre grips a wall: a car on its side slides down a barrier instead of driving up it.
+        "maxGroundAngle": 60.0,
     }
 
 
@@ -187,8 +189,10 @@ def car_template(name, *, player, number, prefix, drive, unit, top, torque, brak
     tracker = {"type": "WaypointProgressTracker", "enabled": not player,
                "lookAheadForSpeedFactor": 2.0, "lookAheadForTargetOffset": 16,
                "lookAheadForSpeedOffset": 10}
+    # Swept contacts: at racing speed a car moves further in a step than a barrier is thick.
     components = [{"type": "Rigidbody", "mass": 1000.0, "drag": 0.0, "angularDrag": 0.05,
-                   "canSleep": False, "centerOfMass": [0, -0.45, 0]}, controller]
+                   "canSleep": False, "centerOfMass": [0, -0.45, 0], "continuousCollision": True},
+                  controller]
     if player:
         components.append({"type": "CarUserControl"})
     components += [driver, tracker]

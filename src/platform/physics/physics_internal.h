@@ -132,6 +132,8 @@ struct BodySlot {
   Vec3 inertia;            ///< principal moments (kg·m²)
   Quat inertiaRotation;    ///< principal axes in object space
   float minExtent = 0.5f;  ///< smallest half-extent of the compound's box (m)
+  btVector3 boxCentre{0, 0, 0};  ///< middle of the compound's box in the body frame (m)
+  btVector3 boxHalf{0.5f, 0.5f, 0.5f};  ///< half-extents of that box (m)
 
   // State at the start of the current step (relative velocities, trigger sweeps).
   btVector3 v0{0, 0, 0}, w0{0, 0, 0}, com0{0, 0, 0};

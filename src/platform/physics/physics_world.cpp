@@ -101,6 +101,7 @@ int depthOf(const GameObject& o) {
 struct FastBodySweep : btCollisionWorld::ConvexResultCallback {
   const btCollisionObject* self;
   btVector3 motion;
+  btVector3 normal{0, 1, 0};  ///< of the closest surface hit
   FastBodySweep(const btCollisionObject* me, const btVector3& m) : self(me), motion(m) {
     m_collisionFilterGroup = groups::kQuery;
     m_collisionFilterMask = groups::kSolid | groups::kCharacter;
@@ -117,6 +118,7 @@ struct FastBodySweep : btCollisionWorld::ConvexResultCallback {
     // Surfaces it is leaving, or already touches (the ordinary contact handles those).
     if (n.dot(motion) >= 0 || r.m_hitFraction < btScalar(1e-4)) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
+    normal = n.normalized();
     return r.m_hitFraction;
   }
 };
@@ -584,10 +586,14 @@ void PhysicsWorld::rebuildBody(BodySlot& b) {
     btVector3 lo, hi;
     if (parts.empty()) {
       b.minExtent = 0.25f;
+      b.boxCentre = btVector3(0, 0, 0);
+      b.boxHalf = btVector3(0.25f, 0.25f, 0.25f);
     } else {
       b.compound->getAabb(btTransform::getIdentity(), lo, hi);
       const btVector3 half = (hi - lo) * 0.5f;
       b.minExtent = float(std::max<btScalar>(std::min({half.x(), half.y(), half.z()}), 0.01f));
+      b.boxCentre = (hi + lo) * 0.5f;
+      b.boxHalf = half;
     }
   }
   GameObject& obj = rb.gameObject();
@@ -799,25 +805,43 @@ void PhysicsWorld::syncColliderPoses() {
 
 void PhysicsWorld::clampFastBodies() {
   // Bullet's own swept contacts only work for single convex shapes; our bodies are compounds.
-  // A body with continuousCollision that moved further than its thickness in this step is put
-  // back where a ball half as thick as the body first met a surface; the next step's contact
-  // then stops it.
+  // A body with continuousCollision whose middle (the middle of its box) moved further in this
+  // step than its box reaches ahead along the motion could have gone into or through a surface
+  // the contacts would then push it out of on the far side. The middle's path is swept with a
+  // ball half as thick as the body; where the ball meets a surface the body is put back so
+  // that its box's leading face stops at the surface (never behind where it started), and the
+  // next step's contact stops it. The middle, not the centre of mass, so that a body whose
+  // centre of mass sits low (a car) does not sweep into the road it drives on.
   btDiscreteDynamicsWorld& w = native_->world;
   for (auto& bp : bodies_) {
     BodySlot& b = *bp;
     if (!b.inWorld || !b.component->continuousCollision || b.component->isKinematic) continue;
     btRigidBody& body = *b.body;
     const btTransform pose1 = body.getCenterOfMassTransform();
-    const btVector3 motion = pose1.getOrigin() - b.com0;
-    if (motion.length() <= b.minExtent) continue;
-    btSphereShape ball(b.minExtent * 0.5f);
+    const btVector3 from = b.pose0 * b.boxCentre, to = pose1 * b.boxCentre;
+    const btVector3 motion = to - from;
+    const btScalar length = motion.length();
+    if (!(length > btScalar(1e-6))) continue;
+    // How far the box reaches ahead of its middle along the motion.
+    const btVector3 along = pose1.getBasis().transpose() * (motion / length);
+    const btScalar reach = btFabs(along.x()) * b.boxHalf.x() + btFabs(along.y()) * b.boxHalf.y() +
+                           btFabs(along.z()) * b.boxHalf.z();
+    if (length <= reach) continue;
+    const btScalar radius = b.minExtent * 0.5f;
+    btSphereShape ball(radius);
     FastBodySweep cb(&body, motion);
-    w.convexSweepTest(&ball, btTransform(pose1.getBasis(), b.com0), pose1, cb, 0);
+    w.convexSweepTest(&ball, btTransform(pose1.getBasis(), from), btTransform(pose1.getBasis(), to),
+                      cb, 0);
     if (!cb.hasHit()) continue;
-    const btScalar back =
-        std::min<btScalar>(btScalar(0.01) / motion.length(), cb.m_closestHitFraction);
+    const btScalar travel = cb.m_closestHitFraction * length + radius - reach - btScalar(0.01);
+    const btScalar t = std::max<btScalar>(0, travel / length);
     body.setCenterOfMassTransform(
-        btTransform(pose1.getBasis(), b.com0 + motion * (cb.m_closestHitFraction - back)));
+        btTransform(pose1.getBasis(), b.com0 + (pose1.getOrigin() - b.com0) * t));
+    // Stopped at the surface: the body keeps none of its speed into it (left there, the
+    // next step would carry it in again before any contact could take it out).
+    const btVector3 v = body.getLinearVelocity();
+    const btScalar into = v.dot(cb.normal);
+    if (into < 0) body.setLinearVelocity(v - cb.normal * into);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/physics/wheel_collider.h"
 
+#include "platform/math/mathf.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -282,6 +284,10 @@ bool WheelCollider::prepare(const PhysicsWorld& world, float dt, float g) {
   bool hitGround = finiteVec(top) &&
                    world.raycast(top, -up, reach, ray, body, /*hitTriggers=*/false) &&
                    std::isfinite(ray.distance) && finiteVec(ray.point);
+  // A surface too steep to stand on (a wall under a car on its side) is no ground.
+  if (hitGround && maxGroundAngle < 90.0f &&
+      ray.normal.y < std::cos(std::max(maxGroundAngle, 0.0f) * mathf::kDeg2Rad) * ray.normal.length())
+    hitGround = false;
   // Bullet's ray casts against convex shapes now and then miss a surface they plainly
   // reach. A wheel that stood on the ground last step keeps to that ground's plane for
   // one step rather than dropping its load for a frame.

@@ -12,9 +12,10 @@
 //  1. Suspension. A ray goes down the wheel's -up from the top of the travel (the wheel
 //     centre at full extension, `center`, plus suspensionDistance along up) over
 //     suspensionDistance + radius, ignoring the car's own body and triggers. No hit: the
-//     wheel is in the air (only its spin changes); a wheel that was on the ground the step
-//     before keeps to that ground's plane for one missed cast (ray casts against convex
-//     shapes occasionally miss). A hit gives the compression
+//     wheel is in the air (only its spin changes), and so is a wheel whose hit is steeper
+//     than maxGroundAngle from level; a wheel that was on the ground the step before keeps
+//     to that ground's plane for one missed cast (ray casts against convex shapes
+//     occasionally miss). A hit gives the compression
 //     x = suspensionDistance + radius - hitDistance, clamped to [0, suspensionDistance].
 //     Suspension force = spring * (x - targetPosition * suspensionDistance)
 //     + sprungMass * |gravity| (the preload that rests the car at targetPosition)
@@ -89,6 +90,9 @@ class WheelCollider : public Component, public PhysicsStepListener {
   SuspensionSpring suspensionSpring;   ///< spring, damper and rest position
   WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};    ///< grip along forward
   WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};  ///< grip along sideways
+  /// Steepest ground the tyre stands on (deg from level, 0..90; 90 = any). A steeper surface
+  /// under the wheel (a wall beside a car on its side) carries no load and gives no grip.
+  float maxGroundAngle = 90.0f;
 
   // ---- Inputs (set by the drive code each step; not saved) --------------------------------
   float motorTorque = 0.0f;  ///< N*m, + drives forward
@@ -101,7 +105,7 @@ class WheelCollider : public Component, public PhysicsStepListener {
         "rollingResistance", rollingResistance)("suspensionDistance", suspensionDistance)(
         "forceAppPointDistance", forceAppPointDistance)("center", center)(
         "suspensionSpring", suspensionSpring)("forwardFriction", forwardFriction)(
-        "sidewaysFriction", sidewaysFriction);
+        "sidewaysFriction", sidewaysFriction)("maxGroundAngle", maxGroundAngle);
   }
   RACER_REFLECT()
 

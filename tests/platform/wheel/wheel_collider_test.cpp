@@ -202,6 +202,32 @@ TEST_F(WheelCarTest, BrakedCarHoldsOnASlope) {
   }
 }
 
+TEST_F(WheelCarTest, StandsOnlyOnGroundNoSteeperThanItsLimit) {
+  // The car set square on a slab tilted `slope` degrees: a ramp, or (at 90) the wall beside
+  // a car lying on its side.
+  struct Case {
+    float slope, limit;
+    bool grounded;
+  };
+  const Case cases[] = {{10, 60, true}, {50, 60, true}, {70, 60, false}, {90, 60, false},
+                        {70, 90, true}, {90, 90, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.slope << " degrees, limit " << c.limit);
+    freshScene("slope");
+    const Quat tilt = Quat::euler(-c.slope, 0.0f, 0.0f);
+    GameObject& ramp = scene->createObject("Ramp");
+    ramp.transform().setRotation(tilt);
+    GameObject& slab = scene->createObject("Slab", &ramp);
+    slab.transform().setLocalPosition({0.0f, -0.5f, 0.0f});
+    slab.addComponent<BoxCollider>().size = {100.0f, 1.0f, 100.0f};
+    addCar(tilt * Vec3::up() * (ReferenceCar::kRideHeight + 0.02f), tilt);
+    for (WheelCollider* w : wheels) w->maxGroundAngle = c.limit;
+    engine.step();
+    engine.step();
+    for (WheelCollider* w : wheels) EXPECT_EQ(w->isGrounded(), c.grounded) << w->gameObject().name();
+  }
+}
+
 TEST_F(WheelCarTest, StaysFiniteUnderEveryInputCombination) {
   // Full inputs as the drive code sends them: 2500 N*m over the four wheels, the foot
   // brake at 20000 N*m per wheel, the handbrake at FLT_MAX on the rear, 25 degrees of lock.
