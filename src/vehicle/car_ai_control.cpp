@@ -35,8 +35,10 @@ void CarAIControl::onFixedUpdate() {
   }
   RigidBody& body = *m_Rigidbody;
   const Vec3 velocity = body.velocity();
+  // The wanted speed comes from the top speed, in the car's own unit: the car's speed is
+  // measured in that unit too (in miles per hour a km/h car was driven at 1.6 times it).
   const float maxSpeed = car.MaxSpeed();
-  const float currentSpeed = car.CurrentSpeed();
+  const float currentSpeed = car.CurrentSpeedInCarUnit();
 
   Vec3 fwd = transform().forward();
   if (velocity.length() > maxSpeed * 0.1f) fwd = velocity;

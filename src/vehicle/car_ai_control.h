@@ -4,6 +4,7 @@
 // route), picks a wanted speed that drops when the route bends, the target is
 // near or the car spins, and for a second after bumping into a car ahead, and
 // turns the speed difference into throttle or brake with a slow random wander.
+// Speeds are in the car's own unit (miles or kilometres per hour), as its top speed is.
 #include <cstdint>
 
 #include "platform/json/enum_names.h"

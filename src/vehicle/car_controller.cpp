@@ -163,6 +163,12 @@ float CarController::CurrentSpeed() const {
   return body ? body->velocity().length() * kMphPerMps : 0.0f;
 }
 
+float CarController::CurrentSpeedInCarUnit() const {
+  const RigidBody* body = m_Rigidbody.get();
+  const float unit = m_SpeedType == SpeedType::MPH ? kMphPerMps : kKphPerMps;
+  return body ? body->velocity().length() * unit : 0.0f;
+}
+
 bool CarController::isDriven(int slot) const {
   switch (m_CarDriveType) {
     case CarDriveType::FrontWheelDrive:

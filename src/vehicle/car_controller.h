@@ -151,6 +151,8 @@ class CarController : public Behaviour {
   // ---- Read-only properties --------------------------------------------------------------
   /// Speed in miles per hour, whatever m_SpeedType says.
   float CurrentSpeed() const;
+  /// The same speed in the car's own unit (m_SpeedType), the unit of MaxSpeed and `speed`.
+  float CurrentSpeedInCarUnit() const;
   float MaxSpeed() const { return m_Topspeed; }
   float CurrentSteerAngle() const { return m_SteerAngle; }
   float Revs() const { return revs_; }

@@ -93,18 +93,25 @@ TEST_F(CarAIControlTest, WantedSpeedFromTheTargetDistance) {
 }
 
 TEST_F(CarAIControlTest, BrakesFullyOneUnitOverTheWantedSpeed) {
+  // In the car's own unit: a km/h car 1 km/h over its wanted speed brakes as an mph car 1 mph
+  // over does (measured in mph it would be 60 % short of it and accelerate).
   struct Case {
+    SpeedType unit;
     float over, brake;
   };
-  const Case cases[] = {{1.0f, 1.0f}, {3.0f, 1.0f}, {0.5f, 0.5f}};
+  const Case cases[] = {{SpeedType::MPH, 1.0f, 1.0f}, {SpeedType::MPH, 3.0f, 1.0f},
+                        {SpeedType::MPH, 0.5f, 0.5f}, {SpeedType::KPH, 1.0f, 1.0f},
+                        {SpeedType::KPH, 0.5f, 0.5f}, {SpeedType::KPH, 20.0f, 1.0f}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.over);
+    SCOPED_TRACE(testing::Message() << (c.unit == SpeedType::KPH ? "km/h " : "mph ") << c.over);
     Driver d = makeDriver(150.0f, 0.0f, 60.0f);
+    d.car.controller->m_SpeedType = c.unit;
     d.ai->m_BrakeCondition = CarAIControl::BrakeCondition::NeverBrake;
     settle(0.3);
-    // Wanted speed is the top speed (60 mph); run just over it. Set before the step so the
-    // driver reads it in its own fixed step.
-    setSpeed(d.car, 60.0f + c.over);
+    // Wanted speed is the top speed (60 in the car's unit); run just over it. Set before the
+    // step so the driver reads it in its own fixed step.
+    const float mphPerUnit = c.unit == SpeedType::KPH ? kMphPerMps / CarController::kKphPerMps : 1.0f;
+    setSpeed(d.car, (60.0f + c.over) * mphPerUnit);
     d.car.body->setAngularVelocity(Vec3::zero());
     drive(d, false);
     EXPECT_NEAR(d.car.controller->BrakeInput(), c.brake, 0.02f);
