@@ -11,6 +11,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "race/vek_scene_manager.h"
+#include "race_state_hash.h"
 
 namespace racer::test {
 namespace {
@@ -23,36 +24,6 @@ RaceRunOptions testRace(int racers, int laps) {
   o.assetDir = RACER_TEST_DATA_DIR;
   return o;
 }
-
-// FNV-1a over the bytes of every car's pose and velocity, one hash per frame.
-struct StateHashes {
-  std::vector<uint64_t> frames;
-  void operator()(Engine& engine) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t size) {
-      const auto* bytes = static_cast<const unsigned char*>(data);
-      for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-    };
-    GameObject* managerObject = engine.scene().find("Race Scene Manager");
-    const auto* manager = managerObject ? managerObject->getComponent<Vek_SceneManager>() : nullptr;
-    if (manager) {
-      for (const RacerInfo& info : manager->racerInfo) {
-        const GameObject* car = info.racer.get();
-        if (!car) continue;
-        const Vec3 p = car->transform().position();
-        const Quat q = car->transform().rotation();
-        mix(&p, sizeof p);
-        mix(&q, sizeof q);
-        if (const auto* body = car->getComponent<RigidBody>()) {
-          const Vec3 v = body->velocity(), w = body->angularVelocity();
-          mix(&v, sizeof v);
-          mix(&w, sizeof w);
-        }
-      }
-    }
-    frames.push_back(h);
-  }
-};
 
 TEST(RaceRun, SameSeedGivesTheSameRaceToTheBit) {
   registerGameTypes();
