@@ -104,7 +104,9 @@ TEST_F(ProgressStoreTest, GettersFollowTheStoredTypeAndOtherwiseGiveTheDefault) 
     int32_t intPlain, intDefaulted;        // getInt(k), getInt(k, -7)
     float floatPlain, floatDefaulted;      // getFloat(k), getFloat(k, -1.5f)
     std::string textPlain, textDefaulted;  // getString(k), getString(k, "none")
+    const char* sql = nullptr;             // then run on the closed file, as another program
   };
+  const auto nothing = [](ProgressStore&) {};
   const Row rows[] = {
       {"missing", [](ProgressStore&) {}, 0, -7, 0.0f, -1.5f, "", "none"},
       {"int", [](ProgressStore& s) { s.setInt("k", 42); }, 42, 42, 0.0f, -1.5f, "", "none"},
@@ -133,6 +135,22 @@ TEST_F(ProgressStoreTest, GettersFollowTheStoredTypeAndOtherwiseGiveTheDefault) 
          s.setInt("k", 0);
        },
        0, 0, 0.0f, -1.5f, "", "none"},
+      // Integers are 32 bits; SQLite keeps 64. Another program's value outside int32 reads as
+      // missing, never wrapped (2^31 would read as negative money).
+      {"int 2^31 - 1 from another program", nothing, 2147483647, 2147483647, 0.0f, -1.5f, "",
+       "none", "INSERT INTO progress VALUES ('k', 0, 2147483647)"},
+      {"int -2^31 from another program", nothing, -2147483647 - 1, -2147483647 - 1, 0.0f, -1.5f,
+       "", "none", "INSERT INTO progress VALUES ('k', 0, -2147483648)"},
+      {"int 2^31 from another program", nothing, 0, -7, 0.0f, -1.5f, "", "none",
+       "INSERT INTO progress VALUES ('k', 0, 2147483648)"},
+      {"int 2^32 + 5 from another program", nothing, 0, -7, 0.0f, -1.5f, "", "none",
+       "INSERT INTO progress VALUES ('k', 0, 4294967301)"},
+      {"int -2^31 - 1 from another program", nothing, 0, -7, 0.0f, -1.5f, "", "none",
+       "INSERT INTO progress VALUES ('k', 0, -2147483649)"},
+      {"int row holding text", nothing, 0, -7, 0.0f, -1.5f, "", "none",
+       "INSERT INTO progress VALUES ('k', 0, '12')"},
+      {"int row holding a real", nothing, 0, -7, 0.0f, -1.5f, "", "none",
+       "INSERT INTO progress VALUES ('k', 0, 1.5)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -141,6 +159,7 @@ TEST_F(ProgressStoreTest, GettersFollowTheStoredTypeAndOtherwiseGiveTheDefault) 
     row.write(*store);
     // Read back from a reopened file so the stored type, not a cache, decides.
     store.reset();
+    if (row.sql) makeDatabase(tmp_.path() / "db" / "progress.db", row.sql);
     store = ProgressStore::open(tmp_.path() / "db" / "progress.db");
     EXPECT_EQ(store->getInt("k"), row.intPlain);
     EXPECT_EQ(store->getInt("k", -7), row.intDefaulted);
