@@ -5,7 +5,23 @@
 
 namespace racer {
 
-RACER_REFLECT_IMPL(PlayerPrefsData)
+void PlayerPrefsData::readFields(JsonReader& reader) {
+  reflect(reader);
+  keepAsFactoryColours();
+}
+
+void PlayerPrefsData::keepAsFactoryColours() {
+  for (size_t i = 0; i < kColourChannelCount; ++i)
+    factory_[i] = colourValues(*this, kAllColourChannels[i]);
+}
+
+void PlayerPrefsData::writeFields(JsonWriter& writer) const { const_cast<PlayerPrefsData*>(this)->reflect(writer); }
+
+float PlayerPrefsData::factoryValue(ColourChannel channel, int car) const {
+  const std::vector<float>& values = factory_[size_t(channel)];
+  if (car < 0 || size_t(car) >= values.size()) return keys::colourDefault(channel);
+  return values[size_t(car)];
+}
 
 std::vector<float>& colourValues(PlayerPrefsData& prefs, ColourChannel channel) {
   switch (channel) {

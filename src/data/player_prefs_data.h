@@ -4,6 +4,12 @@
 // brake calipers and wheel rims. Blue comes before green in every group. One
 // shared instance for the whole run; the garage fills it from the saved
 // progress and updates one car's entries after each colour purchase.
+//
+// The values in the file are each car's factory colours: a channel never bought
+// (absent from the store) is restored to its factory value, so every car leaves
+// the showroom in its own colours. factoryValue() keeps them whatever the run
+// later writes into the lists.
+#include <array>
 #include <vector>
 
 #include "data/saved_keys.h"
@@ -42,11 +48,21 @@ class PlayerPrefsData : public DataAsset {
         "greenRimValues", greenRimValues);
   }
   RACER_REFLECT_ASSET()
+
+  /// Channel `channel` of car `car` as the file gave it; the store's plain default
+  /// (keys::colourDefault) for a car the file has no entry for, or a record not read from
+  /// a file.
+  float factoryValue(ColourChannel channel, int car) const;
+  /// Takes the lists as they are now as the factory colours (reading the file does this).
+  void keepAsFactoryColours();
+
+ private:
+  std::array<std::vector<float>, kColourChannelCount> factory_;  // by channel, as read
 };
 
 /// The list of one channel, so a loop over kAllColourChannels can restore or save them all:
 ///   for (auto ch : kAllColourChannels)
-///     colourValues(prefs, ch)[car] = store.getFloat(keys::colour(ch, car), keys::colourDefault(ch));
+///     colourValues(prefs, ch)[car] = store.getFloat(keys::colour(ch, car), prefs.factoryValue(ch, car));
 std::vector<float>& colourValues(PlayerPrefsData& prefs, ColourChannel channel);
 const std::vector<float>& colourValues(const PlayerPrefsData& prefs, ColourChannel channel);
 

@@ -258,7 +258,7 @@ void Vek_GarageManager::GetPlayerData() {
       entry(cars.*row.level, i, "PlayableVehicles upgrade levels") = store.getInt(row.key(i), 0);
     for (ColourChannel ch : kAllColourChannels)
       entry(colourValues(prefs, ch), i, "PlayerPrefsData colour values") =
-          store.getFloat(keys::colour(ch, i), keys::colourDefault(ch));
+          store.getFloat(keys::colour(ch, i), prefs.factoryValue(ch, i));
 
     auto channel = [&](ColourChannel ch) { return colourValues(prefs, ch)[size_t(i)]; };
     using C = ColourChannel;

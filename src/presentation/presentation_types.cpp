@@ -2,6 +2,7 @@
 
 #include "platform/scene/type_registry.h"
 #include "presentation/destroy_audio.h"
+#include "presentation/neon_glow_light.h"
 #include "presentation/slider_fill.h"
 #include "presentation/toggle_mark.h"
 #include "presentation/vek_rotate_around.h"
@@ -18,6 +19,7 @@ void registerPresentationTypes(TypeRegistry& r) {
   r.add<DestroyAudio>("DestroyAudio");
   r.add<SliderFill>("SliderFill");
   r.add<ToggleMark>("ToggleMark");
+  r.add<NeonGlowLight>("NeonGlowLight");
 }
 
 }  // namespace racer

@@ -3,6 +3,7 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/presentation_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/slider_fill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toggle_mark.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/neon_glow_light.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vek_rotate_around.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vek_settings_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_front_end_types.cpp

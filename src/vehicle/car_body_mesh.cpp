@@ -455,7 +455,7 @@ void raceNumber(PartMeshBuilder& b, const BodyPlan& p, int number, float z) {
   if (number <= 0) return;
   number = std::min(number, 99);
   const float yc = p.sideBand(0.64f);
-  const float radius = std::min(0.17f, (p.sideBand(1.0f) - p.sideBand(0.0f)) * 0.32f);
+  const float radius = std::min(0.2f, (p.sideBand(1.0f) - p.sideBand(0.0f)) * 0.36f);
   if (radius < 0.05f) return;
   static constexpr uint8_t kSegments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
   const int digits = number >= 10 ? 2 : 1;
@@ -553,12 +553,14 @@ void details(PartMeshBuilder& b, const BodyPlan& p, const CarBodyAnchors& a) {
 
   // Door mirrors at the foot of the windscreen pillars.
   {
-    const float z = p.zF - 0.14f;
-    const float x = p.cabinFoot(z) + 0.08f;
-    const float y = p.cabinBase(z) + 0.1f;
+    const float z = p.zF - 0.16f;
+    const float foot = p.cabinFoot(z);
+    const float x = foot + 0.085f;
+    const float y = p.cabinBase(z) + 0.08f;
     for (float side : {-1.0f, 1.0f}) {
-      b.bevelBox(kCarPaint, {side * x, y, z}, {0.07f, 0.045f, 0.05f}, 0.02f);
-      b.bevelBox(kCarTrim, {side * (x - 0.07f), y - 0.03f, z}, {0.04f, 0.012f, 0.02f}, 0.005f);
+      b.bevelBox(kCarPaint, {side * x, y, z}, {0.065f, 0.042f, 0.045f}, 0.02f);
+      b.bevelBox(kCarTrim, {side * (x + 0.005f), y, z - 0.047f}, {0.055f, 0.034f, 0.003f}, 0.015f);
+      b.bevelBox(kCarTrim, {side * (foot + 0.01f), y - 0.04f, z + 0.01f}, {0.02f, 0.03f, 0.025f}, 0.005f);
     }
   }
 

@@ -172,21 +172,33 @@ camera = obj("Main Camera", [
 camera["tag"] = "MainCamera"
 objects += [manager, pivot, camera]
 
-objects.append(obj("Sun", [{"type": "Light", "color": [1, 0.95, 0.88], "intensity": 1.3, "shadows": True,
-                            "shadowStrength": 0.8, "shadowDistance": 30}],
-                   position=[0, 12, 0], rotation=[48, 35, 0]))
-objects.append(obj("Environment", [{"type": "RenderEnvironment", "skyTopColor": [0.09, 0.1, 0.14],
-                                    "skyHorizonColor": [0.22, 0.24, 0.3], "groundColor": [0.12, 0.12, 0.13],
-                                    "ambientIntensity": 1.0, "fog": False}]))
+# ---- The studio: a soft cyclorama round a glossy floor, a turntable with a light ring under
+#      its edge, a key light that casts the car's shadow, a cool rim light from behind and a
+#      low fill. Each car's neon lights the floor under it (NeonGlowLight below).
+objects.append(obj("Key Light", [{"type": "Light", "color": [1, 0.96, 0.9], "intensity": 1.45, "shadows": True,
+                                  "shadowStrength": 0.78, "shadowDistance": 22}],
+                   position=[0, 12, 0], rotation=[64, 125, 0]))
+objects.append(obj("Rim Light", [{"type": "Light", "color": [0.72, 0.82, 1], "intensity": 1.1,
+                                  "shadows": False}], position=[0, 6, -10], rotation=[28, 15, 0]))
+objects.append(obj("Fill Light", [{"type": "Light", "color": [0.75, 0.72, 0.7], "intensity": 0.35,
+                                   "shadows": False}], position=[-10, 3, 0], rotation=[12, 100, 0]))
+objects.append(obj("Environment", [{"type": "RenderEnvironment", "skyTopColor": [0.6, 0.62, 0.68],
+                                    "skyHorizonColor": [0.44, 0.45, 0.5], "groundColor": [0.17, 0.17, 0.19],
+                                    "ambientIntensity": 0.9, "fog": False, "sunSize": 0}]))
+objects.append(obj("Studio Backdrop", [{"type": "MeshFilter", "mesh": "Studio Backdrop"},
+                                       {"type": "MeshRenderer", "materials": ["Studio Backdrop"],
+                                        "castShadows": False}]))
 objects.append(obj("Showroom Floor", [{"type": "MeshFilter", "mesh": "plane"},
-                                      {"type": "MeshRenderer", "materials": ["Concrete"]}], scale=[6, 1, 6]))
+                                      {"type": "MeshRenderer", "materials": ["Studio Floor"],
+                                       "castShadows": False}], scale=[3.6, 1, 3.6]))
 objects.append(obj("Turntable", [{"type": "MeshFilter", "mesh": "cylinder"},
-                                 {"type": "MeshRenderer", "materials": ["RenderTest Chrome"]}],
-                   position=[0, 0.03, 0], scale=[5.2, 0.06, 5.2]))
-for k, (x, z) in enumerate([(-14, 14), (14, 14), (-14, -14), (14, -14)]):  # off the turntable
-    objects.append(obj("Showroom Lamp %d" % (k + 1), [{"type": "MeshFilter", "mesh": "cube"},
-                                                     {"type": "MeshRenderer", "materials": ["Lamp"]}],
-                       position=[x, 2.5, z], scale=[0.3, 5, 0.3]))
+                                 {"type": "MeshRenderer", "materials": ["Studio Turntable"]},
+                                 {"type": "PlanarReflection", "strength": 0.3, "radius": 6, "height": 0.03}],
+                   position=[0, 0.03, 0], scale=[5.2, 0.03, 5.2]))
+objects.append(obj("Turntable Light Ring", [{"type": "MeshFilter", "mesh": "cylinder"},
+                                            {"type": "MeshRenderer", "materials": ["Studio Light Ring"],
+                                             "castShadows": False}],
+                   position=[0, 0.01, 0], scale=[5.27, 0.01, 5.27]))
 
 
 scene_models, scene_glows = [], []
@@ -203,11 +215,19 @@ for i in range(n_cars):
     parts = anchors + meshes
     body = dict(body, wheelMeshes=[ref(m) for m in meshes], wheelColliders=[ref(a) for a in anchors])
     ground = radius - min(wheel_pos["Wheel " + w][1] for w in WHEELS)  # tyres on the turntable
-    glow = obj("Neon Glow", [{"type": "ParticleSystem", "startColor": [0, 0, 0, 0.1], "startSize": 1.2,
-                              "startLifetime": 0.6, "startSpeed": 0.3, "emissionRate": 60,
-                              "playOnAwake": True, "maxParticles": 80}],
+    glow = obj("Neon Glow", [{"type": "ParticleSystem", "startColor": [0, 0, 0, 0.1], "startSize": 1.6,
+                              "startLifetime": 0.5, "startSpeed": 0.15, "emissionRate": 40,
+                              "playOnAwake": True, "maxParticles": 30, "additive": True}],
                position=wheel_pos.get("Neon Glow") or [0, 0.15 - ground, 0])
     parts.append(glow)
+    # The neon's light on the floor: a point light just under the car in the neon's colour.
+    # It sits inside the body, so it lights the floor round the car but none of the car's outside.
+    glow_light = obj("Neon Floor Light", [{"type": "Light", "lightType": "Point", "color": [0, 0, 0],
+                                           "intensity": 0, "range": 3.4, "shadows": False}],
+                     position=[0, 0.55 - ground, 0])
+    glow_light["components"].append({"type": "NeonGlowLight", "emitter": ref(glow, "ParticleSystem"),
+                                     "light": ref(glow_light, "Light"), "intensity": 14.0})
+    parts.append(glow_light)
     model = obj("Showroom Car %d" % i, [body], parts, active=(i == 0), position=[0, 0.06 + ground, 0])
     scene_models.append(ref(model))
     scene_glows.append(ref(glow, "ParticleSystem"))

@@ -101,6 +101,33 @@ TEST_F(Showroom, RestoresSavedProgressUnclamped) {
   EXPECT_FALSE(gm->raceImage[0]->activeSelf());
 }
 
+TEST_F(Showroom, ANewSaveShowsEveryCarInItsFactoryColours) {
+  makeData(3);
+  // Car 0 red with gold callipers, car 1 blue; car 2 has no factory entry (the list is short).
+  for (ColourChannel ch : kAllColourChannels) colourValues(*prefs, ch).assign(2, 0.5f);
+  prefs->redValues = {0.9f, 0.1f};
+  prefs->greenValues = {0.1f, 0.2f};
+  prefs->blueValues = {0.1f, 0.8f};
+  prefs->redBrakeValues = {1.0f, 0.5f};
+  prefs->greenBrakeValues = {0.8f, 0.5f};
+  prefs->blueBrakeValues = {0.0f, 0.5f};
+  prefs->keepAsFactoryColours();
+  for (ColourChannel ch : kAllColourChannels) colourValues(*prefs, ch).resize(3, 0.25f);
+  store.setString("CURRENTVERSION", "1.04");
+  store.setFloat("Blue1", 0.3f);  // bought paint wins over the factory colour
+  start();
+  EXPECT_EQ(cars->carMaterial[0]->color(), Color(0.9f, 0.1f, 0.1f, 0));
+  EXPECT_EQ(cars->brakeMaterial[0]->color(), Color(1.0f, 0.8f, 0.0f, 0));
+  EXPECT_EQ(cars->carMaterial[1]->color(), Color(0.1f, 0.2f, 0.3f, 0));
+  EXPECT_EQ(cars->carMaterial[2]->color(), Color(1, 1, 1, 0));  // the plain defaults
+  EXPECT_EQ(raceCarGlow[1]->startColor, Color(0.5f, 0.5f, 0.5f, 0.1f));
+  // The run's colours change; the factory colours stay for the next restore.
+  prefs->redValues[0] = 0.0f;
+  EXPECT_FLOAT_EQ(prefs->factoryValue(ColourChannel::Red, 0), 0.9f);
+  EXPECT_FLOAT_EQ(prefs->factoryValue(ColourChannel::AlphaGlass, 2), 0.5f);
+  EXPECT_FLOAT_EQ(prefs->factoryValue(ColourChannel::RedGlow, 7), 0.0f);
+}
+
 TEST_F(Showroom, SpeedLabelAddsTheLevelBonus) {
   start();
   // Car 0: 150 base + 5 per level.

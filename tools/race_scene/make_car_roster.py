@@ -24,8 +24,8 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 #      wheel places come from the car's length, width and wheel radius alone.
 STYLES = {
     "Hatch": dict(ref=4.1, floorHeight=-0.42, deckHeight=0.62, noseLength=0.75, noseDrop=0.2,
-                  tailLength=0.12, tailDrop=0.05, cabinLength=3.17, cabinOffset=-0.385,
-                  cabinHeight=0.5, windscreenRake=0.7, rearRake=0.32, cabinInset=0.1,
+                  tailLength=0.12, tailDrop=0.05, cabinLength=3.12, cabinOffset=-0.41,
+                  cabinHeight=0.5, windscreenRake=0.72, rearRake=0.5, cabinInset=0.1,
                   roofInset=0.14, bevel=0.08, cornerRadius=0.45, archFlare=0.03, rimSpokes=5),
     "Coupe": dict(ref=4.3, floorHeight=-0.45, deckHeight=0.58, noseLength=1.25, noseDrop=0.24,
                   tailLength=0.55, tailDrop=0.08, cabinLength=2.3, cabinOffset=-0.25,
@@ -64,8 +64,9 @@ def body_shape(style, length, width, wheel_radius=None, **extra):
 
 
 # ---- Player cars: name, price, drive, unit, top speed (in unit), torque (N m), brake torque,
-#      sideways grip, traction control, steer helper, paint colour, shape. The body grows with
-#      the price: a hatch, a coupe, an off-roader, a muscle car and a supercar.
+#      sideways grip, traction control, steer helper, paint colour (and calliper and rim
+#      colours where not the usual red and silver), shape. The body grows with the price: a
+#      hatch, a coupe, an off-roader, a muscle car and a supercar.
 PLAYER_CARS = [
     dict(name="Sprint GT", price=0, drive="FrontWheelDrive", unit="MPH", top=120, torque=2000,
          brake=800, grip=1.00, traction=0.3, helper=0.05, paint=[0.85, 0.1, 0.1],
@@ -75,12 +76,14 @@ PLAYER_CARS = [
          shape=body_shape("Coupe", 4.3, 1.82, stripe="Side", number=21)),
     dict(name="Kestrel 220", price=25000, drive="FourWheelDrive", unit="KPH", top=215, torque=2500,
          brake=900, grip=1.06, traction=0.34, helper=0.07, paint=[0.95, 0.7, 0.1],
+         rim=[0.15, 0.15, 0.16], calliper=[0.2, 0.2, 0.22],
          shape=body_shape("OffRoad", 4.4, 1.86, number=4)),
     dict(name="Vortex RS", price=45000, drive="RearWheelDrive", unit="MPH", top=142, torque=2800,
          brake=950, grip=1.09, traction=0.36, helper=0.08, paint=[0.15, 0.75, 0.35],
          shape=body_shape("Muscle", 4.5, 1.9, stripe="Centre")),
     dict(name="Zenith X", price=75000, drive="FourWheelDrive", unit="MPH", top=152, torque=3100,
          brake=1000, grip=1.12, traction=0.38, helper=0.09, paint=[0.55, 0.15, 0.75],
+         rim=[0.28, 0.28, 0.3], calliper=[0.95, 0.75, 0.1],
          shape=body_shape("Supercar", 4.6, 1.95, 0.36, number=1)),
 ]
 
@@ -115,11 +118,18 @@ def write(path, value):
         f.write("\n")
 
 
-def car_materials(prefix, paint):
-    write(f"assets/materials/{prefix} Paint.json", material(paint + [1]))
-    write(f"assets/materials/{prefix} Brake.json", material([0.8, 0.1, 0.1, 1], 0.3, 0.5))
-    write(f"assets/materials/{prefix} Glass.json", material([1, 1, 1, 0.5], 0, 0.95, "glass"))
-    write(f"assets/materials/{prefix} Rim.json", material([0.75, 0.75, 0.78, 1], 1, 0.85))
+# Factory colours of the parts the garage can repaint (paint comes with each car).
+BRAKE = [0.8, 0.1, 0.1]
+RIM = [0.75, 0.75, 0.78]
+GLASS = [0.55, 0.62, 0.68, 0.55]
+
+
+def car_materials(prefix, paint, brake=BRAKE, rim=RIM, glass=GLASS):
+    # Paint: a coloured base under a clear coat (mostly diffuse, glossy).
+    write(f"assets/materials/{prefix} Paint.json", material(paint + [1], 0.3, 0.86))
+    write(f"assets/materials/{prefix} Brake.json", material(brake + [1], 0.3, 0.5))
+    write(f"assets/materials/{prefix} Glass.json", material(glass, 0, 0.95, "glass"))
+    write(f"assets/materials/{prefix} Rim.json", material(rim + [1], 1, 0.85))
 
 
 def wheel_collider(grip, radius):
@@ -258,7 +268,7 @@ def main():
     player_templates = []
     for n, car in enumerate(PLAYER_CARS):
         prefix = f"Car {n}"
-        car_materials(prefix, car["paint"])
+        car_materials(prefix, car["paint"], car.get("calliper", BRAKE), car.get("rim", RIM))
         name = f"Player Car {n}"
         write(f"assets/templates/{name}.json", car_template(
             name, player=True, number=n, prefix=prefix, drive=car["drive"], unit=car["unit"],
@@ -306,14 +316,20 @@ def main():
         "vehicles": opponent_templates,
     })
     prefs = {"type": "PlayerPrefsData",
-             "comment": "Authored colours; the garage replaces them from the saved progress."}
-    for field, value in (("redValues", 1), ("blueValues", 1), ("greenValues", 1),
-                         ("redGlowValues", 0), ("blueGlowValues", 0), ("greenGlowValues", 0),
-                         ("redGlassValues", 1), ("blueGlassValues", 1), ("greenGlassValues", 1),
-                         ("alphaGlassValues", 0.5),
-                         ("redBrakeValues", 1), ("blueBrakeValues", 1), ("greenBrakeValues", 1),
-                         ("redRimValues", 1), ("blueRimValues", 1), ("greenRimValues", 1)):
-        prefs[field] = [value] * cars
+             "comment": "Each car's factory colours (what a new save shows); the garage "
+                        "replaces them from the saved progress. Made by "
+                        "tools/race_scene/make_car_roster.py."}
+    rgb = lambda c, i: [round(float(v[i]), 3) for v in c]
+    paints = [c["paint"] for c in PLAYER_CARS]
+    brakes = [c.get("calliper", BRAKE) for c in PLAYER_CARS]
+    rims = [c.get("rim", RIM) for c in PLAYER_CARS]
+    glass = [GLASS] * cars
+    for group, colours in (("", paints), ("Brake", brakes), ("Rim", rims), ("Glass", glass)):
+        for name, i in (("red", 0), ("green", 1), ("blue", 2)):
+            prefs[f"{name}{group}Values"] = rgb(colours, i)
+    prefs["alphaGlassValues"] = [GLASS[3]] * cars
+    for name in ("red", "blue", "green"):
+        prefs[f"{name}GlowValues"] = [0] * cars
     write("assets/data/PlayerPrefsData.json", prefs)
     races = ["Oval Speedway", "Harbour Circuit", "Hill Loop", "Grand Tour"]
     write("assets/data/RaceData.json", {

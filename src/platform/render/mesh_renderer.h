@@ -3,7 +3,9 @@
 // sub-mesh (the last material serves any further sub-meshes; none draws grey).
 //
 // Scene file: {"type": "MeshRenderer", "materials": ["CarPaint", "Glass"],
-//              "castShadows": true, "receiveShadows": true}
+//              "castShadows": true, "receiveShadows": true, "minimumDetail": 0}
+// minimumDetail: drawn only at this scenery detail and above (0 every quality level,
+// 1 Medium and up, 2 High only; see RenderSettings::detail).
 // The materials are shared by name: a colour the garage sets on "CarPaint" shows on every
 // renderer that uses it. material(i) instead gives this renderer its own copy of material i
 // (for scrolling texture offsets that must not move other objects).
@@ -21,6 +23,7 @@ class MeshRenderer : public Behaviour {
   std::vector<AssetRef<Material>> materials;  ///< one per sub-mesh
   bool castShadows = true;                    ///< drawn into the sun's shadow map
   bool receiveShadows = true;                 ///< darkened by other objects' shadows
+  int minimumDetail = 0;                      ///< lowest scenery detail that draws it (0..2)
 
   /// Material i as assigned (shared, or this renderer's copy once material(i) made one);
   /// null when i is past the list.
@@ -35,7 +38,8 @@ class MeshRenderer : public Behaviour {
 
   template <class V>
   void reflect(V& v) {
-    v("materials", materials)("castShadows", castShadows)("receiveShadows", receiveShadows);
+    v("materials", materials)("castShadows", castShadows)("receiveShadows", receiveShadows)(
+        "minimumDetail", minimumDetail);
   }
   RACER_REFLECT()
 

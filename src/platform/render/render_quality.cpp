@@ -6,9 +6,9 @@
 namespace racer {
 
 namespace {
-constexpr RenderSettings kLow{0.75f, false, 1024, 0};
-constexpr RenderSettings kMedium{1.0f, true, 1024, 0};
-constexpr RenderSettings kHigh{1.0f, true, 2048, 4};
+constexpr RenderSettings kLow{0.75f, false, 1024, 0, false, false, 0};
+constexpr RenderSettings kMedium{1.0f, true, 1024, 0, false, false, 1};
+constexpr RenderSettings kHigh{1.0f, true, 2048, 4, true, true, 2};
 }  // namespace
 
 RenderQuality::RenderQuality()

@@ -3,10 +3,13 @@
 // It follows the engine's QualitySettings (when that module exists) through its change
 // listener; it needs no window, so tests can check it headless.
 //
-//   level     resolution scale  shadows (map size)  MSAA
-//   Low       0.75              off                 off
-//   Medium    1                 on (1024)           off
-//   High      1                 on (2048)           4x
+//   level     resolution scale  shadows (map size, edges)  MSAA  reflections  scenery
+//   Low       0.75              off                         off   sky only     sparse
+//   Medium    1                 on (1024, hard)             off   sky only     all
+//   High      1                 on (2048, soft)             4x    mirrored     dense
+// Sky reflections (the environment's sky on glossy paint and water) are drawn at every level;
+// High adds mirror images in surfaces that carry a PlanarReflection. The scenery detail is read
+// by DetailLevel components, which show their objects from a given detail up.
 // Levels are matched by name; other names take the preset at the same relative position
 // (lowest = Low, highest = High). MSAA changes only when expensive changes are allowed
 // (QualitySettings says so per change), the rest at once.
@@ -23,6 +26,9 @@ struct RenderSettings {
   bool shadows = true;           ///< the sun casts shadows
   int shadowMapSize = 1024;      ///< shadow map side (texels, power of two, 256..4096)
   int msaaSamples = 0;           ///< multisampling of the 3-D scene (0, 2, 4 or 8)
+  bool softShadows = false;      ///< wider shadow filter (softer edges, more samples)
+  bool planarReflections = false;  ///< mirror images in PlanarReflection surfaces
+  int detail = 1;                ///< scenery detail: 0 sparse, 1 all, 2 dense
   bool operator==(const RenderSettings&) const = default;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/planar_reflection.h"
 #include "platform/render/render_environment.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture.h"
@@ -23,6 +24,7 @@ void registerRenderTypes(TypeRegistry& r) {
   r.add<Light>("Light");
   r.add<TrailRenderer>("TrailRenderer");
   r.add<RenderEnvironment>("RenderEnvironment");
+  r.add<PlanarReflection>("PlanarReflection");
   AssetDatabase::registerLoader<Mesh>(&Mesh::load);
   AssetDatabase::registerLoader<Texture>(&Texture::load);
 }

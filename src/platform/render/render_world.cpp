@@ -3,6 +3,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/planar_reflection.h"
 #include "platform/render/render_environment.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/scene/game_object.h"
@@ -36,11 +37,13 @@ void RenderWorld::add(Camera& c) { cameras_.emplace_back(&c); }
 void RenderWorld::add(Light& l) { lights_.emplace_back(&l); }
 void RenderWorld::add(TrailRenderer& t) { trails_.emplace_back(&t); }
 void RenderWorld::add(RenderEnvironment& e) { environments_.emplace_back(&e); }
+void RenderWorld::add(PlanarReflection& p) { mirrors_.emplace_back(&p); }
 
 const std::vector<MeshRenderer*>& RenderWorld::renderers() { return live(renderers_, rendererCache_); }
 const std::vector<Camera*>& RenderWorld::cameras() { return live(cameras_, cameraCache_); }
 const std::vector<Light*>& RenderWorld::lights() { return live(lights_, lightCache_); }
 const std::vector<TrailRenderer*>& RenderWorld::trails() { return live(trails_, trailCache_); }
+const std::vector<PlanarReflection*>& RenderWorld::mirrors() { return live(mirrors_, mirrorCache_); }
 
 RenderEnvironment* RenderWorld::environment() {
   std::erase_if(environments_, [](const Ref<RenderEnvironment>& r) { return !r.isSet(); });
@@ -51,7 +54,7 @@ RenderEnvironment* RenderWorld::environment() {
 
 Light* RenderWorld::sun() {
   for (Light* l : lights())
-    if (l->isActiveAndEnabled()) return l;
+    if (l->isActiveAndEnabled() && l->lightType == LightType::Directional) return l;
   return nullptr;
 }
 

@@ -13,6 +13,7 @@ namespace racer {
 class Camera;
 class Light;
 class MeshRenderer;
+class PlanarReflection;
 class RenderEnvironment;
 class TrailRenderer;
 
@@ -29,15 +30,17 @@ class RenderWorld : public SceneSystem {
   void add(Light& l);
   void add(TrailRenderer& t);
   void add(RenderEnvironment& e);
+  void add(PlanarReflection& p);
 
   // Live members in creation order (active or not; the renderer checks).
   const std::vector<MeshRenderer*>& renderers();
   const std::vector<Camera*>& cameras();
   const std::vector<Light*>& lights();
   const std::vector<TrailRenderer*>& trails();
+  const std::vector<PlanarReflection*>& mirrors();
   /// The first environment on an active object, or null.
   RenderEnvironment* environment();
-  /// The first enabled light on an active object, or null.
+  /// The first enabled directional light on an active object, or null.
   Light* sun();
 
   void frameUpdate(Scene& scene, float dt) override;
@@ -48,10 +51,12 @@ class RenderWorld : public SceneSystem {
   std::vector<Ref<Light>> lights_;
   std::vector<Ref<TrailRenderer>> trails_;
   std::vector<Ref<RenderEnvironment>> environments_;
+  std::vector<Ref<PlanarReflection>> mirrors_;
   std::vector<MeshRenderer*> rendererCache_;
   std::vector<Camera*> cameraCache_;
   std::vector<Light*> lightCache_;
   std::vector<TrailRenderer*> trailCache_;
+  std::vector<PlanarReflection*> mirrorCache_;
 };
 
 }  // namespace racer

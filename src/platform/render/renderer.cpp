@@ -18,6 +18,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/planar_reflection.h"
 #include "platform/render/render_environment.h"
 #include "platform/render/render_world.h"
 #include "platform/render/shader_program.h"
@@ -98,6 +99,12 @@ struct Renderer::FrameEnv {
   Vec3 sunColor;
   float shadowStrength = 0.85f;
   const RenderEnvironment* env = nullptr;
+  // The other lights (no shadows): position with w = 1, or travel direction with w = 0.
+  static constexpr int kMaxLights = 4;
+  int lightCount = 0;
+  Vec4 lightPos[kMaxLights];
+  Vec3 lightColor[kMaxLights];
+  float lightRange[kMaxLights] = {};
 };
 
 Renderer::Renderer(Engine& engine) : engine_(engine) {
@@ -248,8 +255,9 @@ void Renderer::collect(Scene& scene) {
   instances_.clear();
   RenderWorld* world = scene.findSystem<RenderWorld>();
   if (!world) return;
+  const int detail = quality_.settings().detail;
   for (MeshRenderer* r : world->renderers()) {
-    if (!r->isActiveAndEnabled()) continue;
+    if (!r->isActiveAndEnabled() || r->minimumDetail > detail) continue;
     const MeshFilter* filter = r->getComponent<MeshFilter>();
     const Mesh* mesh = filter ? filter->currentMesh() : nullptr;
     if (!mesh || mesh->indices.empty()) continue;
@@ -286,6 +294,21 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
     env.sunColor = {1.0f, 0.96f, 0.88f};
   }
   if (env.sunDir == Vec3::zero()) env.sunDir = Vec3::down();
+  if (world)
+    for (Light* l : world->lights()) {
+      if (l == sun || !l->isActiveAndEnabled() || env.lightCount == FrameEnv::kMaxLights) continue;
+      const int i = env.lightCount++;
+      if (l->lightType == LightType::Point) {
+        const Vec3 p = l->transform().position();
+        env.lightPos[i] = {p.x, p.y, p.z, 1.0f};
+      } else {
+        Vec3 d = l->direction();
+        if (d == Vec3::zero()) d = Vec3::down();
+        env.lightPos[i] = {d.x, d.y, d.z, 0.0f};
+      }
+      env.lightColor[i] = linear(l->color) * std::max(0.0f, l->intensity);
+      env.lightRange[i] = std::max(0.01f, l->range);
+    }
 
   std::vector<Camera*> cameras;
   if (world)
@@ -383,6 +406,75 @@ void Renderer::setCommonUniforms(ShaderProgram& p, const FrameEnv& env, const Ma
   p.set("uAmbient", std::max(0.0f, e.ambientIntensity));
 }
 
+void Renderer::setLightUniforms(ShaderProgram& p, const FrameEnv& env, bool mirrored, float mirrorY) {
+  // A mirror image is lit as what it mirrors: every light turned over the plane with it.
+  auto flip = [&](Vec4 v) {
+    if (mirrored) v.y = v.w > 0.5f ? 2.0f * mirrorY - v.y : -v.y;
+    return v;
+  };
+  const Vec3 sun = mirrored ? Vec3{env.sunDir.x, -env.sunDir.y, env.sunDir.z} : env.sunDir;
+  p.set("uSunDir", sun);
+  p.set("uLightCount", env.lightCount);
+  static const char* kPos[] = {"uLightPos[0]", "uLightPos[1]", "uLightPos[2]", "uLightPos[3]"};
+  static const char* kColor[] = {"uLightColor[0]", "uLightColor[1]", "uLightColor[2]", "uLightColor[3]"};
+  static const char* kRange[] = {"uLightRange[0]", "uLightRange[1]", "uLightRange[2]", "uLightRange[3]"};
+  for (int i = 0; i < env.lightCount; ++i) {
+    const Vec4 v = flip(env.lightPos[i]);
+    p.set(kPos[i], Color{v.x, v.y, v.z, v.w});
+    p.set(kColor[i], env.lightColor[i]);
+    p.set(kRange[i], env.lightRange[i]);
+  }
+  p.set("uClip", mirrored ? 1 : 0);
+  p.set("uClipAbove", mirrorY);
+}
+
+void Renderer::drawMirrorImages(const std::vector<const Instance*>& opaque, Scene& scene,
+                                const FrameEnv& env, const Mat4& viewProj,
+                                std::vector<const Instance*>& surfaces) {
+  RenderWorld* world = scene.findSystem<RenderWorld>();
+  if (!world || !quality_.settings().planarReflections || world->mirrors().empty()) return;
+  Plane planes[6];
+  frustumPlanes(viewProj, planes);
+  for (PlanarReflection* mirror : world->mirrors()) {
+    if (!mirror->gameObject().activeInHierarchy()) continue;
+    const Instance* surface = nullptr;
+    for (const Instance* in : opaque)
+      if (&in->renderer->gameObject() == &mirror->gameObject()) surface = in;
+    if (!surface) continue;  // not in view (or nothing to draw it with)
+    surfaces.push_back(surface);
+    const Vec3 origin = mirror->transform().position();
+    const float h = origin.y + mirror->height, reach = std::max(0.0f, mirror->radius);
+    const Mat4 flip = Mat4::translate({0, h, 0}) * Mat4::scale({1, -1, 1}) * Mat4::translate({0, -h, 0});
+    std::vector<Instance> images;
+    for (const Instance* in : opaque) {
+      if (in == surface || in->centre.y + in->radius <= h) continue;
+      const float across = std::hypot(in->centre.x - origin.x, in->centre.z - origin.z);
+      if (across > reach + in->radius) continue;
+      Instance image = *in;
+      image.model = flip * in->model;
+      image.centre = {in->centre.x, 2.0f * h - in->centre.y, in->centre.z};
+      if (!sphereVisible(planes, image.centre, image.radius)) continue;
+      images.push_back(image);
+    }
+    std::vector<const Instance*> drawn;
+    for (const Instance& i : images) drawn.push_back(&i);
+    glFrontFace(GL_CCW);  // the flip turns every triangle over
+    setLightUniforms(*lit_, env, true, h);
+    noShadows_ = true;
+    drawMeshes(drawn, false, env);
+    noShadows_ = false;
+    glFrontFace(GL_CW);
+    setLightUniforms(*lit_, env, false, 0.0f);
+    // The surface over its image, letting the image show through.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    lit_->set("uOpacity", 1.0f - mathf::clamp01(mirror->strength));
+    drawMeshes({surface}, false, env);
+    lit_->set("uOpacity", 1.0f);
+    glDisable(GL_BLEND);
+  }
+}
+
 void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int width, int height) {
   camera.firePreCull();
   const Rect& v = camera.viewport;
@@ -456,6 +548,9 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
   glFrontFace(GL_CW);
   glCullFace(camera.invertCulling() ? GL_FRONT : GL_BACK);
   setCommonUniforms(*lit_, env, viewProj, eye);
+  setLightUniforms(*lit_, env, false, 0.0f);
+  lit_->set("uOpacity", 1.0f);
+  lit_->set("uShadowSoft", quality_.settings().softShadows ? 1 : 0);
   lit_->set("uLightViewProj", lightViewProj_);
   lit_->set("uShadowStrength", env.shadowStrength);
   lit_->set("uShadowTexel", shadowMap_->size() > 0 ? 1.0f / float(shadowMap_->size()) : 0.0f);
@@ -466,6 +561,12 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
   glBindTexture(GL_TEXTURE_2D, shadowMap_->texture());
   glActiveTexture(GL_TEXTURE0);
   glDisable(GL_BLEND);
+  std::vector<const Instance*> mirrors;
+  drawMirrorImages(opaque, scene, env, viewProj, mirrors);
+  if (!mirrors.empty())
+    std::erase_if(opaque, [&](const Instance* in) {
+      return std::find(mirrors.begin(), mirrors.end(), in) != mirrors.end();
+    });
   drawMeshes(opaque, false, env);
 
   // Trails and blended surfaces: depth tested, not written.
@@ -497,7 +598,7 @@ void Renderer::drawMeshes(const std::vector<const Instance*>& items, bool transp
     const GpuMesh& gpu = resources_->mesh(*in->mesh);
     p.set("uModel", in->model);
     p.setMat3("uNormalMatrix", in->model.inverse().transpose());
-    p.set("uShadows", shadowsThisFrame_ && in->renderer->receiveShadows ? 1 : 0);
+    p.set("uShadows", shadowsThisFrame_ && !noShadows_ && in->renderer->receiveShadows ? 1 : 0);
     const MeshRenderer& r = *in->renderer;
     for (size_t i = 0; i < gpu.ranges().size(); ++i) {
       const Material* m = r.materials.empty() ? nullptr : r.sharedMaterial(std::min(i, r.materials.size() - 1));
@@ -611,7 +712,8 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view) {
   stats_.particles += int(sprites.size());
   sprite_->use();
   sprite_->set("uSoft", 1);
-  if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  // The sprite shader writes premultiplied colour: a glow adds it as it is.
+  if (additive) glBlendFunc(GL_ONE, GL_ONE);
   stream_->draw();
   if (additive) glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   }

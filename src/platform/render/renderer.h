@@ -94,6 +94,12 @@ class Renderer : public EngineModule {
   void drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int width, int height);
   void drawMeshes(const std::vector<const Instance*>& items, bool transparentPass,
                   const FrameEnv& env);
+  /// Mirror images under the PlanarReflection surfaces in view, then the surfaces over them
+  /// (when the quality level has planar reflections); `surfaces` gets the surfaces drawn.
+  void drawMirrorImages(const std::vector<const Instance*>& opaque, Scene& scene,
+                        const FrameEnv& env, const Mat4& viewProj,
+                        std::vector<const Instance*>& surfaces);
+  void setLightUniforms(ShaderProgram& p, const FrameEnv& env, bool mirrored, float mirrorY);
   void drawTrails(Scene& scene, const Vec3& eye);
   void drawParticles(Scene& scene, const Mat4& view);
   /// Frees every GL object while the context still exists (the window is closing).
@@ -120,6 +126,7 @@ class Renderer : public EngineModule {
   std::vector<Instance> instances_;
   Mat4 lightViewProj_ = Mat4::identity();
   bool shadowsThisFrame_ = false;
+  bool noShadows_ = false;  // drawing mirror images: no shadow look-ups
   float shadowBias_ = 0.0005f;
   Stats stats_;
   bool reportedGlError_ = false;

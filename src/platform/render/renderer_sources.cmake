@@ -9,6 +9,7 @@ target_sources(racer_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/light.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_environment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/planar_reflection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/trail_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_world.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render_quality.cpp

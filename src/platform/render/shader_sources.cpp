@@ -79,10 +79,20 @@ uniform vec3 uSunDir;        // direction the light travels
 uniform vec3 uSunColor;      // colour times intensity
 uniform float uAmbient;
 uniform int uShadows;        // 1: this surface receives shadows
+uniform int uShadowSoft;     // 1: the wider filter (softer edges)
 uniform float uShadowStrength;
 uniform float uShadowTexel;  // 1 / map size
 uniform float uShadowBias;
 uniform highp sampler2DShadow uShadowMap;
+// Lights other than the sun, without shadows: xyz the position (w = 1, a point light) or the
+// direction the light travels (w = 0); colour times intensity; a point light's range.
+uniform int uLightCount;
+uniform vec4 uLightPos[4];
+uniform vec3 uLightColor[4];
+uniform float uLightRange[4];
+uniform float uClipAbove;    // a mirror image: nothing is drawn above this height
+uniform int uClip;
+uniform float uOpacity;      // < 1: a mirroring surface lets the image under it show
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
@@ -95,16 +105,28 @@ float sunVisibility(float ndl) {
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = uShadowBias * (1.0 + 2.0 * (1.0 - ndl));
-  // Four taps of the filtered (2x2) depth compare: soft edges at a quarter of a 3x3 grid's cost.
-  vec2 o = vec2(uShadowTexel * 0.75);
-  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z - bias)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z - bias)) +
-                      texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z - bias)));
+  float lit;
+  if (uShadowSoft == 1) {
+    // A 3x3 grid of filtered (2x2) compares, 1.5 texels apart: wide, smooth penumbrae.
+    lit = 0.0;
+    float o = uShadowTexel * 1.5;
+    for (int y = -1; y <= 1; ++y)
+      for (int x = -1; x <= 1; ++x)
+        lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * o, p.z - bias));
+    lit /= 9.0;
+  } else {
+    // Four taps of the filtered (2x2) compare: soft edges at a quarter of a 3x3 grid's cost.
+    vec2 o = vec2(uShadowTexel * 0.75);
+    lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z - bias)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z - bias)) +
+                  texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z - bias)));
+  }
   return mix(1.0, lit, uShadowStrength);
 }
 
 void main() {
+  if (uClip == 1 && vWorldPos.y > uClipAbove) discard;
   vec4 base = uColor * texture(uTexture, vUv) * vColor;
   base.rgb = toLinear(base.rgb);
   vec3 color;
@@ -131,9 +153,26 @@ void main() {
           + f0 * spec * uSunColor * ndl * sun
           + reflection * fresnel * (0.25 + 0.75 * uSmoothness)
           + toLinear(uEmission);
+    for (int i = 0; i < 4; ++i) {
+      if (i >= uLightCount) break;
+      vec3 toLight = -uLightPos[i].xyz;
+      float fade = 1.0;
+      if (uLightPos[i].w > 0.5) {
+        vec3 d = uLightPos[i].xyz - vWorldPos;
+        float dist = length(d);
+        toLight = d / max(dist, 1e-4);
+        float r = dist / uLightRange[i];
+        float x = clamp(1.0 - r * r, 0.0, 1.0);
+        fade = x * x;
+      }
+      float nl = max(dot(n, toLight), 0.0);
+      vec3 hl = normalize(toLight + v);
+      float sl = pow(max(dot(n, hl), 0.0), gloss) * (gloss + 8.0) / 25.0;
+      color += (diffuse + f0 * sl) * nl * fade * uLightColor[i];
+    }
   }
   color = applyFog(color, vWorldPos);
-  fragColor = vec4(toScreen(color), uBlend == 1 ? base.a : 1.0);
+  fragColor = vec4(toScreen(color), uBlend == 1 ? base.a * uOpacity : uOpacity);
 }
 )";
 }

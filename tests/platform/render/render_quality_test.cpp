@@ -32,12 +32,14 @@ TEST_F(QualityFixture, LevelChangesReachTheRenderSettings) {
     bool shadows;
     int mapSize;
     int msaa;
+    bool soft, mirrors;
+    int detail;
   };
   const Case cases[] = {
-      {"Low", 0.75f, false, 1024, 0},
-      {"High", 1.0f, true, 2048, 4},
-      {"Medium", 1.0f, true, 1024, 0},
-      {"Low", 0.75f, false, 1024, 0},
+      {"Low", 0.75f, false, 1024, 0, false, false, 0},
+      {"High", 1.0f, true, 2048, 4, true, true, 2},
+      {"Medium", 1.0f, true, 1024, 0, false, false, 1},
+      {"Low", 0.75f, false, 1024, 0, false, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
@@ -48,6 +50,9 @@ TEST_F(QualityFixture, LevelChangesReachTheRenderSettings) {
     EXPECT_EQ(rq.settings().shadows, c.shadows);
     EXPECT_EQ(rq.settings().shadowMapSize, c.mapSize);
     EXPECT_EQ(rq.settings().msaaSamples, c.msaa);
+    EXPECT_EQ(rq.settings().softShadows, c.soft);
+    EXPECT_EQ(rq.settings().planarReflections, c.mirrors);
+    EXPECT_EQ(rq.settings().detail, c.detail);
   }
 }
 
