@@ -1,8 +1,11 @@
 #include "app/command_line.h"
 
+#include <functional>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -13,6 +16,7 @@
 #include "app/race_run_command.h"
 #include "app/race_scene_command.h"
 #include "app/sample_behaviours.h"
+#include "app/startup_quality.h"
 #include "app/ui_sample.h"
 #include "game/game_registry.h"
 #include "platform/core/log.h"
@@ -42,6 +46,7 @@ struct Options {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
+  std::string quality;
 };
 
 bool displayPresent() {
@@ -55,7 +60,8 @@ bool displayPresent() {
 // The windowed driver: one engine step per shown frame with the real time between frames
 // (vsync paces it), or the fixed frame time when the run must be reproducible (screenshots,
 // scripts).
-void runWindowed(Engine& engine, const Options& o, bool fixedFrames) {
+void runWindowed(Engine& engine, const Options& o, bool fixedFrames,
+                 const std::function<void()>& afterFirstFrame) {
   using Clock = std::chrono::steady_clock;
   uint64_t count = 0;
   const double start = Time::timeAsDouble();
@@ -68,7 +74,7 @@ void runWindowed(Engine& engine, const Options& o, bool fixedFrames) {
     last = now;
     if (count == 0 || dt <= 0) dt = 1.0 / 60.0;
     engine.step(fixedFrames ? o.frameTime : std::min(dt, 0.1));
-    ++count;
+    if (++count == 1 && afterFirstFrame) afterFirstFrame();
   }
 }
 
@@ -102,6 +108,8 @@ int runGame(const Options& o) {
     std::fprintf(stderr, "racer: cannot open the game window (see the log above); --headless runs without one\n");
     return 1;
   }
+  Result<StartupQuality> quality = applyStartupQuality(engine, o.quality);
+  if (!quality) return fail(quality.message());
   if (renderer && !o.screenshot.empty())
     renderer->requestScreenshot(o.screenshot, o.frames.value_or(1), /*quitAfter=*/true);
   ScriptRunner* runner = o.script.empty() ? nullptr
@@ -118,7 +126,9 @@ int runGame(const Options& o) {
                  loaded.message().c_str());
     return 1;
   }
-  if (wantWindow) runWindowed(engine, o, !o.screenshot.empty() || runner);
+  if (wantWindow)
+    runWindowed(engine, o, !o.screenshot.empty() || runner,
+                [&] { saveFirstRunQuality(engine, quality.value()); });
   else engine.run(o.seconds, o.frames);
   return runner ? runner->finishRun() : engine.exitCode();
 }
@@ -156,6 +166,8 @@ int runMain(int argc, char** argv) {
   app.add_option("--width", o.width, "Window width (screen points)")->check(CLI::Range(160, 16384));
   app.add_option("--height", o.height, "Window height (screen points)")->check(CLI::Range(120, 16384));
   app.add_flag("--fullscreen", o.fullscreen, "Start fullscreen (F11 toggles)");
+  app.add_option("--quality", o.quality,
+                 "Graphics quality for this run, not saved: a level name (Low, Medium, High) or number");
   app.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
   app.add_option("--frame-time", o.frameTime, "Length of a headless frame (s), 0 < t <= 0.25")

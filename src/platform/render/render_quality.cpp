@@ -27,6 +27,29 @@ RenderSettings RenderQuality::preset(std::string_view name, int index, int level
   return position < 1.0f / 3.0f ? kLow : position <= 2.0f / 3.0f ? kMedium : kHigh;
 }
 
+double RenderQuality::framePasses(const RenderSettings& s) {
+  // Measured on a software renderer at 1280x720 in a 12-car race (Low about 1.8 passes a
+  // frame, Medium 3.3, High 9): what each setting adds, in units of one lit window pass.
+  const double pixels = double(s.resolutionScale) * double(s.resolutionScale);
+  double passes = 0.4 + 2.2 * pixels;                // game, GUI, and the scene over the sky
+  if (s.shadows) passes += 1.0 + (s.shadowMapSize >= 2048 ? 0.7 : 0.0) + (s.softShadows ? 0.6 : 0.0);
+  passes += 0.75 * double(s.msaaSamples);
+  if (s.planarReflections) passes += 0.5;
+  passes += 0.25 * double(s.detail);                 // denser scenery
+  return passes;
+}
+
+int RenderQuality::firstRunLevel(double passMs, const QualitySettings& quality) {
+  constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+  if (!(passMs >= 0.0)) return 0;
+  int best = 0;
+  for (int i = 0; i < quality.levelCount(); ++i) {
+    const RenderSettings s = preset(quality.names()[size_t(i)], i, quality.levelCount());
+    if (passMs * framePasses(s) <= kFrameBudgetMs) best = i;
+  }
+  return best;
+}
+
 void RenderQuality::apply(std::string_view name, int index, int levelCount,
                           bool applyExpensiveChanges) {
   RenderSettings next = preset(name, index, levelCount);

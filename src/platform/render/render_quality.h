@@ -42,6 +42,14 @@ class RenderQuality {
   /// The preset of a named level ("Low", "Medium", "High"); other names: by position.
   static RenderSettings preset(std::string_view name, int index, int levelCount);
 
+  /// The level a first run starts at on a machine whose lit full-window pass takes `passMs`
+  /// (Renderer::measureLitPassCost): the highest level whose frame, estimated from its
+  /// preset's cost in such passes, fits 60 frames a second; the lowest when none does or the
+  /// measurement failed (`passMs` < 0).
+  static int firstRunLevel(double passMs, const QualitySettings& quality);
+  /// What a frame at `settings` costs, in lit full-window passes (estimate).
+  static double framePasses(const RenderSettings& settings);
+
   /// Subscribes to `quality` and applies its current level (expensive changes included).
   void attach(QualitySettings& quality);
   /// Finds the engine's QualitySettings module and attaches (no-op when it has none or when

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_primitives.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/planar_reflection.h"
@@ -189,6 +191,64 @@ Image Renderer::readPixels() const {
   image.flipVertically();
   for (size_t i = 3; i < image.pixels().size(); i += 4) image.pixels()[i] = 255;
   return image;
+}
+
+double Renderer::measureLitPassCost(int passes) {
+  if (!ready_ || window_->minimized()) return -1.0;
+  const int w = window_->drawableWidth(), h = window_->drawableHeight();
+  if (w <= 0 || h <= 0 || passes <= 0) return -1.0;
+  if (!probeQuad_) probeQuad_ = MeshPrimitives::quad();
+  target_->ensure(w, h, 0);
+  target_->bind();
+  shadowMap_->ensure(1024);
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);  // every pass shades every pixel
+  glDisable(GL_BLEND);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  FrameEnv env;
+  env.env = defaultEnvironment_.get();
+  env.sunDir = Vec3{0.35f, -0.8f, 0.45f}.normalized();
+  env.sunColor = {1.0f, 0.96f, 0.88f};
+  ShaderProgram& p = *lit_;
+  setCommonUniforms(p, env, Mat4::identity(), {0, 0, -1});
+  setLightUniforms(p, env, false, 0.0f);
+  // The quad (1 m, facing -Z) stretched over the whole of clip space.
+  p.set("uModel", Mat4::scale({2, 2, 1}));
+  p.setMat3("uNormalMatrix", Mat4::identity());
+  p.set("uLightViewProj", Mat4::scale({0.5f, 0.5f, 0.5f}));
+  p.set("uShadows", 1);
+  p.set("uShadowSoft", 0);
+  p.set("uShadowStrength", 0.8f);
+  p.set("uShadowTexel", 1.0f / float(shadowMap_->size()));
+  p.set("uShadowBias", 0.001f);
+  p.set("uColor", Color{0.5f, 0.5f, 0.5f, 1.0f});
+  p.set("uEmission", Vec3::zero());
+  p.set("uMetallic", 0.3f);
+  p.set("uSmoothness", 0.7f);
+  p.set("uLit", 1);
+  p.set("uBlend", 0);
+  p.set("uOpacity", 1.0f);
+  p.set("uUvOffset", Vec2{0, 0});
+  p.set("uTexture", 0);
+  p.set("uShadowMap", 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_->texture());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, resources_->whiteTexture());
+  const GpuMesh& quad = resources_->mesh(*probeQuad_);
+  quad.draw(0, uint32_t(probeQuad_->indices.size()));  // warm up (shader variants, upload)
+  glFinish();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < passes; ++i) quad.draw(0, uint32_t(probeQuad_->indices.size()));
+  glFinish();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  glBindVertexArray(0);
+  target_->release();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return ms / double(passes);
 }
 
 void Renderer::render(Engine& engine) {

@@ -37,6 +37,7 @@ class GpuResources;
 class GuiBackend;
 class FrameTarget;
 class Material;
+class Mesh;
 class MeshRenderer;
 class RenderEnvironment;
 class Scene;
@@ -76,6 +77,13 @@ class Renderer : public EngineModule {
   /// The window's current back buffer (rows from the top). Meaningful between the GUI pass
   /// and the end of the frame, or for tests right after render().
   Image readPixels() const;
+
+  /// A quick measurement of this machine's drawing speed: the milliseconds one lit pass over
+  /// the whole window (sun, sky light, shadow look-ups) takes, timed over `passes` passes into
+  /// an off-screen picture. It shows nothing and leaves the next frame as it would be. Negative
+  /// when there is nothing to measure (no window, a minimised one). For picking a first-run
+  /// quality level (RenderQuality::firstRunLevel).
+  double measureLitPassCost(int passes = 6);
 
   /// Replaces the built-in widget drawing: called inside the open ImGui frame, just
   /// before it is drawn, with ImGui points per window pixel.
@@ -121,6 +129,7 @@ class Renderer : public EngineModule {
   std::unique_ptr<StreamGeometry> stream_;
   std::unique_ptr<ShaderProgram> lit_, depth_, sky_, sprite_;
   std::unique_ptr<Material> defaultMaterial_;
+  std::unique_ptr<Mesh> probeQuad_;
   std::unique_ptr<RenderEnvironment> defaultEnvironment_;
   unsigned emptyVao_ = 0;
   std::vector<Instance> instances_;

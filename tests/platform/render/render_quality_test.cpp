@@ -56,6 +56,36 @@ TEST_F(QualityFixture, LevelChangesReachTheRenderSettings) {
   }
 }
 
+TEST_F(QualityFixture, AFirstRunStartsAtTheHighestLevelThatKeepsUp) {
+  // Each level's frame costs more passes than the one below it.
+  const double low = RenderQuality::framePasses(RenderQuality::preset("Low", 0, 3));
+  const double medium = RenderQuality::framePasses(RenderQuality::preset("Medium", 1, 3));
+  const double high = RenderQuality::framePasses(RenderQuality::preset("High", 2, 3));
+  ASSERT_LT(low, medium);
+  ASSERT_LT(medium, high);
+  const double budget = 1000.0 / 60.0;
+  struct Case {
+    double passMs;
+    const char* level;
+  } cases[] = {{0.0, "High"},
+               {budget / high, "High"},
+               {budget / high * 1.01, "Medium"},
+               {budget / medium, "Medium"},
+               {budget / low, "Low"},
+               {500.0, "Low"},
+               {-1.0, "Low"}};  // nothing measured
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.passMs);
+    EXPECT_EQ(quality.names()[size_t(RenderQuality::firstRunLevel(c.passMs, quality))], c.level);
+  }
+  // Levels of other names go by their position; a single level is the only choice.
+  QualitySettings four{{{"Fastest", "Fast", "Good", "Beautiful"}, 1}};
+  EXPECT_EQ(RenderQuality::firstRunLevel(0.0, four), 3);
+  EXPECT_EQ(RenderQuality::firstRunLevel(budget / medium, four), 2);
+  QualitySettings one{{{"Only"}, 0}};
+  EXPECT_EQ(RenderQuality::firstRunLevel(0.0, one), 0);
+}
+
 TEST_F(QualityFixture, AttachingAppliesTheCurrentLevel) {
   quality.setLevel(quality.indexOf("High"));
   RenderQuality rq;
