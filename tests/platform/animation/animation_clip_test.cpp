@@ -1,11 +1,13 @@
 // Clip files and curve sampling.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "platform/animation/animation_clip.h"
 #include "platform/assets/asset_database.h"
 #include "platform/startup/standard_engine.h"
+#include "support/test_names.h"
 
 namespace racer::test {
 namespace {
@@ -56,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"smooth", 1.0f, 45.0f},
                       // Before the first key and after the last: held.
                       SampleCase{"linear", -1.0f, 0.0f}, SampleCase{"smooth", 5.0f, 90.0f}),
-    [](const ::testing::TestParamInfo<SampleCase>& p) { return std::to_string(p.index); });
+    [](const ::testing::TestParamInfo<SampleCase>& p) {
+      std::ostringstream text;
+      text << p.param.interpolation << " at " << p.param.time;
+      return testName(text.str());
+    });
 
 TEST(ClipSampling, SmoothKeysPassThroughEveryKeyWithTheSlopeOfTheirNeighbours) {
   auto clip = parse({{"length", 3},
@@ -148,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"length", 1},
                  {"events", {{{"time", 0.2}, {"function", "Creak"}, {"argument", "loud"}}}}},
                 "/events/0/argument"}),
-    [](const ::testing::TestParamInfo<BadFile>& p) { return std::to_string(p.index); });
+    NameByText{});
 
 TEST(ClipFiles, LoadByNameFromTheAnimationsFolder) {
   Engine::Config config;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/animation/ik_solver.h"
+#include "support/test_names.h"
 
 namespace racer::test {
 namespace {
@@ -63,12 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoalCase{"on the bend axis", kShoulder + Vec3{0.3f, -0.3f, 0.0f}, true},
         GoalCase{"folded closer than the limb can", kShoulder + Vec3{0.0f, -0.02f, 0.02f}, false,
                  0.05f}),
-    [](const ::testing::TestParamInfo<GoalCase>& p) {
-      std::string n = p.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    NameByText{});
 
 TEST(TwoBoneIk, DegenerateInputStaysFinite) {
   const Vec3 nan{std::nanf(""), 0, 0};
@@ -132,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"beyond the limit", {5, 1.2f, 0}, 1.0f, 60.0f},
                       LookCase{"behind", {0, 1.2f, -5}, 1.0f, 60.0f},
                       LookCase{"on the eye", {0, 1.2f, 0}, 1.0f, 0.0f}),
-    [](const ::testing::TestParamInfo<LookCase>& p) { return std::to_string(p.index); });
+    NameByText{});
 
 }  // namespace
 }  // namespace racer::test

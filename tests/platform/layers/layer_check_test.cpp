@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_names.h"
+
 namespace racer::test {
 namespace {
 
@@ -93,24 +95,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TreeCase{"down", "platform/render/camera.cpp",
                  "#include \"platform/input/input.h\"\n#include \"platform/core/log.h\"\n", ""},
-        TreeCase{"own_folder_and_libraries", "platform/input/keys.cpp",
+        TreeCase{"own folder and libraries", "platform/input/keys.cpp",
                  "#include \"keys.h\"\n#include <nlohmann/json.hpp>\n"
                  "#include \"platform/input/input.h\"\n// #include \"race/race.h\" in a comment\n",
                  ""},
-        TreeCase{"game_code", "platform/input/keys.cpp", "\n#include \"race/race.h\"\n",
+        TreeCase{"game code", "platform/input/keys.cpp", "\n#include \"race/race.h\"\n",
                  "src/platform/input/keys.cpp:2: includes game code \"race/race.h\""},
         TreeCase{"app", "platform/core/log.cpp", "#include <app/main.h>\n",
                  "src/platform/core/log.cpp:1: includes game code \"app/main.h\""},
         TreeCase{"up", "platform/core/log.cpp", "#include \"platform/render/renderer.h\"\n",
                  "src/platform/core/log.cpp:1: core/ includes render/, which stands above it"},
-        TreeCase{"same_layer", "platform/audio/mixer.cpp", "  #  include \"platform/input/input.h\"\n",
+        TreeCase{"same layer", "platform/audio/mixer.cpp", "  #  include \"platform/input/input.h\"\n",
                  "src/platform/audio/mixer.cpp:1: audio/ includes input/, of its own layer"},
-        TreeCase{"leaves_its_folder", "platform/input/keys.cpp", "#include \"../core/log.h\"\n",
+        TreeCase{"leaves its folder", "platform/input/keys.cpp", "#include \"../core/log.h\"\n",
                  "src/platform/input/keys.cpp:1: \"../core/log.h\" leaves its folder (include "
                  "\"platform/...\")"},
-        TreeCase{"folder_not_in_the_order", "platform/net/socket.h", "\n",
+        TreeCase{"folder not in the order", "platform/net/socket.h", "\n",
                  "src/platform/net/: not in the layer order of docs/architecture.md"}),
-    [](const ::testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.what); });
+    NameByText{});
 
 TEST(EngineLayers, TheOrderIsReadTopFirstAndBadListsAreRefused) {
   std::string error;

@@ -10,6 +10,7 @@
 #include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
 #include "probe.h"
+#include "support/test_names.h"
 
 namespace racer::test {
 namespace {
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayCase{"half speed, 0.3 s real", 0.5f, 16, 0},
                       DelayCase{"half speed, 0.62 s real", 0.5f, 31, 1},
                       DelayCase{"paused never fires", 0.0f, 200, 0}),
-    [](const ::testing::TestParamInfo<DelayCase>& p) { return std::to_string(p.index); });
+    NameByText{});
 
 TEST_F(FrameOrder, RepeatingInvocationCanBeCancelledByName) {
   Probe& p = addProbe("p");
