@@ -55,18 +55,30 @@ void Camera::removeCallback(int id) {
     std::erase_if(*list, [id](const Entry& e) { return e.id == id; });
 }
 
-void Camera::fire(std::vector<Entry>& list, const char* what) {
+void Camera::fire(std::vector<Entry>& list, void (Behaviour::*moment)(), const char* what) {
+  // By index: a behaviour may add components to the object while it runs.
+  const auto& components = gameObject().components();
+  for (size_t i = 0; i < components.size(); ++i) {
+    Component* c = components[i].get();
+    if (c == this || !c->isBehaviour() || c->destroyRequested()) continue;
+    auto* b = static_cast<Behaviour*>(c);
+    if (b->isActiveAndEnabled()) scene().safeCall(*b, what, [&] { (b->*moment)(); });
+  }
   // Copy: a callback may remove itself.
   std::vector<Entry> snapshot = list;
   for (auto& e : snapshot) scene().safeCall(*this, what, [&] { e.fn(*this); });
 }
+
+void Camera::firePreCull() { fire(preCull_, &Behaviour::onPreCull, "onPreCull"); }
+void Camera::firePreRender() { fire(preRender_, &Behaviour::onPreRender, "onPreRender"); }
+void Camera::firePostRender() { fire(postRender_, &Behaviour::onPostRender, "onPostRender"); }
 
 Camera* Camera::main(Scene& scene) {
   RenderWorld* world = scene.findSystem<RenderWorld>();
   if (!world) return nullptr;
   Camera* best = nullptr;
   for (Camera* c : world->cameras()) {
-    if (!c->isActiveAndEnabled()) continue;
+    if (!c->isActiveAndEnabled() || !c->targetTexture.empty()) continue;
     if (c->gameObject().compareTag("MainCamera")) return c;
     if (!best || c->depth < best->depth) best = c;
   }

@@ -3,17 +3,24 @@
 //
 // Scene file: {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
 //              "farClipPlane": 1000, "clearFlags": "Skybox", "backgroundColor": [r, g, b],
-//              "depth": 0, "viewport": [x, y, w, h]}
+//              "depth": 0, "viewport": [x, y, w, h], "targetTexture": ""}
 // Cameras draw in order of depth (lowest first), each into its viewport (fractions of the
 // window, origin bottom-left). The aspect ratio follows the viewport's pixels; the renderer
 // sets it every frame.
 //
-// Mirrored and other special cameras: onPreCull / onPreRender / onPostRender run around this
-// camera's drawing; setProjectionOverride / setWorldToCameraOverride replace the matrices
-// derived from the settings until reset; setInvertCulling draws back faces instead of
-// front faces (a mirrored projection reverses the winding).
+// A camera with a targetTexture (a render texture asset, see texture.h) draws into that
+// texture instead of the window, before the window's cameras, and only while the quality
+// level lets texture cameras run (RenderSettings::textureCameras). A UI image or a material
+// naming the same texture shows the picture. Such a camera is never the main camera.
+//
+// Mirrored and other special cameras: around this camera's drawing the renderer calls the
+// onPreCull / onPreRender / onPostRender moments of the enabled behaviours on the camera's
+// object, then the callbacks added here; setProjectionOverride / setWorldToCameraOverride
+// replace the matrices derived from the settings until reset; setInvertCulling draws back
+// faces instead of front faces (a mirrored projection reverses the winding).
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/json/enum_names.h"
@@ -39,7 +46,8 @@ class Camera : public Behaviour {
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};  ///< SolidColor clear colour (linear)
   float depth = 0.0f;             ///< drawing order: lower first, higher on top
-  Rect viewport{0, 0, 1, 1};      ///< part of the window (fractions 0..1, origin bottom-left)
+  Rect viewport{0, 0, 1, 1};      ///< part of the window or texture (fractions 0..1, origin bottom-left)
+  std::string targetTexture;      ///< render texture asset drawn into; empty: the window
 
   /// Width / height of the viewport in pixels as last drawn (16:9 before the first frame).
   float aspect() const { return aspect_; }
@@ -71,13 +79,15 @@ class Camera : public Behaviour {
   int addPreRenderCallback(Callback cb) { return add(preRender_, std::move(cb)); }
   int addPostRenderCallback(Callback cb) { return add(postRender_, std::move(cb)); }
   void removeCallback(int id);
-  /// Called by the renderer (each callback guarded: a failure is logged, not thrown).
-  void firePreCull() { fire(preCull_, "onPreCull"); }
-  void firePreRender() { fire(preRender_, "onPreRender"); }
-  void firePostRender() { fire(postRender_, "onPostRender"); }
+  /// Called by the renderer: the moment of every enabled behaviour on this object, then the
+  /// callbacks (each call guarded: a failure is logged, not thrown).
+  void firePreCull();
+  void firePreRender();
+  void firePostRender();
 
-  /// The scene's main camera: the first enabled camera on an active object tagged
-  /// "MainCamera", else the enabled camera with the lowest depth; null when none.
+  /// The scene's main camera: the first enabled window camera (no targetTexture) on an active
+  /// object tagged "MainCamera", else the enabled window camera with the lowest depth; null
+  /// when none.
   static Camera* main(Scene& scene);
   static Camera* main();
 
@@ -87,7 +97,7 @@ class Camera : public Behaviour {
   void reflect(V& v) {
     v("fieldOfView", fieldOfView)("nearClipPlane", nearClipPlane)("farClipPlane", farClipPlane)(
         "clearFlags", clearFlags)("backgroundColor", backgroundColor)("depth", depth)(
-        "viewport", viewport);
+        "viewport", viewport)("targetTexture", targetTexture);
   }
   RACER_REFLECT()
 
@@ -97,7 +107,7 @@ class Camera : public Behaviour {
     Callback fn;
   };
   int add(std::vector<Entry>& list, Callback cb);
-  void fire(std::vector<Entry>& list, const char* what);
+  void fire(std::vector<Entry>& list, void (Behaviour::*moment)(), const char* what);
 
   float aspect_ = 16.0f / 9.0f;
   std::optional<Mat4> projectionOverride_;

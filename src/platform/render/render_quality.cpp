@@ -1,14 +1,15 @@
 #include "platform/render/render_quality.h"
 
 #include "platform/engine/engine.h"
+#include "platform/render/renderer.h"
 #include "platform/services/quality_settings.h"
 
 namespace racer {
 
 namespace {
-constexpr RenderSettings kLow{0.75f, false, 1024, 0, false, false, 0};
-constexpr RenderSettings kMedium{1.0f, true, 1024, 0, false, false, 1};
-constexpr RenderSettings kHigh{1.0f, true, 2048, 4, true, true, 2};
+constexpr RenderSettings kLow{0.75f, false, 1024, 0, false, false, 0, false};
+constexpr RenderSettings kMedium{1.0f, true, 1024, 0, false, false, 1, true};
+constexpr RenderSettings kHigh{1.0f, true, 2048, 4, true, true, 2, true};
 }  // namespace
 
 RenderQuality::RenderQuality()
@@ -48,6 +49,13 @@ int RenderQuality::firstRunLevel(double passMs, const QualitySettings& quality) 
     if (passMs * framePasses(s) <= kFrameBudgetMs) best = i;
   }
   return best;
+}
+
+RenderSettings RenderQuality::current(Engine& engine) {
+  if (const Renderer* r = engine.findModule<Renderer>(); r && r->ready()) return r->settings();
+  if (const QualitySettings* q = engine.findModule<QualitySettings>())
+    return preset(q->currentName(), q->currentLevel(), q->levelCount());
+  return kMedium;
 }
 
 void RenderQuality::apply(std::string_view name, int index, int levelCount,

@@ -3,13 +3,14 @@
 // It follows the engine's QualitySettings (when that module exists) through its change
 // listener; it needs no window, so tests can check it headless.
 //
-//   level     resolution scale  shadows (map size, edges)  MSAA  reflections  scenery
-//   Low       0.75              off                         off   sky only     sparse
-//   Medium    1                 on (1024, hard)             off   sky only     all
-//   High      1                 on (2048, soft)             4x    mirrored     dense
+//   level     resolution scale  shadows (map size, edges)  MSAA  reflections  scenery  texture cameras
+//   Low       0.75              off                         off   sky only     sparse   off
+//   Medium    1                 on (1024, hard)             off   sky only     all      on
+//   High      1                 on (2048, soft)             4x    mirrored     dense    on
 // Sky reflections (the environment's sky on glossy paint and water) are drawn at every level;
 // High adds mirror images in surfaces that carry a PlanarReflection. The scenery detail is read
-// by DetailLevel components, which show their objects from a given detail up.
+// by DetailLevel components, which show their objects from a given detail up. Texture cameras
+// are the cameras that draw into render textures (a rear-view mirror).
 // Levels are matched by name; other names take the preset at the same relative position
 // (lowest = Low, highest = High). MSAA changes only when expensive changes are allowed
 // (QualitySettings says so per change), the rest at once.
@@ -29,6 +30,7 @@ struct RenderSettings {
   bool softShadows = false;      ///< wider shadow filter (softer edges, more samples)
   bool planarReflections = false;  ///< mirror images in PlanarReflection surfaces
   int detail = 1;                ///< scenery detail: 0 sparse, 1 all, 2 dense
+  bool textureCameras = true;    ///< cameras that draw into render textures (mirrors) run
   bool operator==(const RenderSettings&) const = default;
 };
 
@@ -41,6 +43,9 @@ class RenderQuality {
 
   /// The preset of a named level ("Low", "Medium", "High"); other names: by position.
   static RenderSettings preset(std::string_view name, int index, int levelCount);
+  /// What the engine's current quality level draws, also headless (the renderer's settings
+  /// when it runs, else the preset of the QualitySettings level; Medium without either).
+  static RenderSettings current(Engine& engine);
 
   /// The level a first run starts at on a machine whose lit full-window pass takes `passMs`
   /// (Renderer::measureLitPassCost): the highest level whose frame, estimated from its

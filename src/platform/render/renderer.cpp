@@ -370,22 +370,41 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
       env.lightRange[i] = std::max(0.01f, l->range);
     }
 
+  const RenderSettings& s = quality_.settings();
+  // Window cameras, and cameras drawing into render textures (with their texture).
   std::vector<Camera*> cameras;
+  std::vector<std::pair<Camera*, Texture*>> textureCameras;
   if (world)
-    for (Camera* c : world->cameras())
-      if (c->isActiveAndEnabled()) cameras.push_back(c);
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : world->cameras()) {
+      if (!c->isActiveAndEnabled()) continue;
+      if (c->targetTexture.empty()) {
+        cameras.push_back(c);
+      } else if (s.textureCameras && !missingTextures_.count(c->targetTexture)) {
+        Texture* t = engine_.assets().get<Texture>(c->targetTexture);
+        if (t && t->isRenderTexture()) {
+          textureCameras.emplace_back(c, t);
+        } else {
+          if (t) Log::error("render", "camera '" + c->gameObject().name() + "' draws into '" + c->targetTexture +
+                                          "', which is an image, not a render texture");
+          missingTextures_.insert(c->targetTexture);
+        }
+      }
+    }
+  auto byDepth = [](const Camera* a, const Camera* b) { return a->depth < b->depth; };
+  std::stable_sort(cameras.begin(), cameras.end(), byDepth);
+  std::stable_sort(textureCameras.begin(), textureCameras.end(),
+                   [&](const auto& a, const auto& b) { return byDepth(a.first, b.first); });
 
   // Every camera's aspect follows its viewport before anything reads its matrices.
-  for (Camera* c : cameras) {
-    const float vw = float(width) * mathf::clamp01(c->viewport.width);
-    const float vh = float(height) * mathf::clamp01(c->viewport.height);
-    if (vw >= 1 && vh >= 1) c->setAspect(vw / vh);
-  }
+  auto fitAspect = [](Camera& c, int w, int h) {
+    const float vw = float(w) * mathf::clamp01(c.viewport.width);
+    const float vh = float(h) * mathf::clamp01(c.viewport.height);
+    if (vw >= 1 && vh >= 1) c.setAspect(vw / vh);
+  };
+  for (Camera* c : cameras) fitAspect(*c, width, height);
+  for (auto& [c, t] : textureCameras) fitAspect(*c, t->width(), t->height());
 
   shadowsThisFrame_ = false;
-  const RenderSettings& s = quality_.settings();
   Camera* main = Camera::main(scene);
   if (s.shadows && sun && sun->shadows && main) {
     const Transform& t = main->transform();
@@ -399,9 +418,16 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
     shadowMap_->ensure(std::clamp(s.shadowMapSize, 256, 4096));
     drawShadowMap(env);
     shadowsThisFrame_ = true;
-    if (target_->active()) target_->bind();
-    else glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+
+  // Texture cameras first, so the window's picture (and its UI) shows this frame's textures.
+  for (auto& [c, t] : textureCameras) {
+    const GpuResources::RenderTarget& rt = resources_->renderTarget(*t);
+    glBindFramebuffer(GL_FRAMEBUFFER, rt.framebuffer);
+    drawCamera(*c, scene, env, rt.width, rt.height);
+  }
+  if (target_->active()) target_->bind();
+  else glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   if (cameras.empty()) {
     glDisable(GL_SCISSOR_TEST);

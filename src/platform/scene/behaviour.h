@@ -12,6 +12,9 @@
 //   onLateUpdate  every frame, after all updates, delayed calls and routines
 //   onAnimatorIk  the animator's inverse-kinematics pass
 //   onGui         the immediate-mode GUI pass, once per GUI event
+//   onPreCull / onPreRender / onPostRender   behaviours on a camera's object, around that
+//                 camera's drawing (windowed runs): before it culls, after it cleared and just
+//                 before it draws the scene, after it drew
 //   onDisable     each time it stops being enabled and active
 //   onDestroy     when it is destroyed
 // Callbacks of disabled behaviours or of inactive objects are not called
@@ -66,6 +69,9 @@ class Behaviour : public Component {
   virtual void onCollisionStay(const Collision& /*collision*/) {}
   virtual void onGui(GuiEvent& /*event*/) {}
   virtual void onAnimatorIk(int /*layer*/) {}
+  virtual void onPreCull() {}
+  virtual void onPreRender() {}
+  virtual void onPostRender() {}
 
  private:
   friend class Scene;

@@ -141,6 +141,34 @@ TEST_F(CameraFixture, CallbacksRunInOrderAndCanBeRemoved) {
   EXPECT_EQ(calls, "crp");
 }
 
+// A behaviour on a camera's object that notes the camera's moments.
+struct MomentProbe : Behaviour {
+  std::string* calls = nullptr;
+  char tag = '?';
+  void onPreCull() override { *calls += std::string(1, tag) + "c"; }
+  void onPreRender() override { *calls += std::string(1, tag) + "r"; }
+  void onPostRender() override { *calls += std::string(1, tag) + "p"; }
+};
+
+TEST_F(CameraFixture, MomentsReachTheEnabledBehavioursOnTheCamerasObjectBeforeTheCallbacks) {
+  Camera& cam = makeCamera("Cam", {0, 0, 0}, {0, 0, 0});
+  std::string calls;
+  auto probe = [&](GameObject& o, char tag) -> MomentProbe& {
+    auto& p = o.addComponent<MomentProbe>();
+    p.calls = &calls;
+    p.tag = tag;
+    return p;
+  };
+  probe(cam.gameObject(), 'a');
+  probe(cam.gameObject(), 'b').setEnabled(false);
+  probe(scene.createObject("Elsewhere"), 'x');  // not on the camera's object
+  cam.addPreCullCallback([&](Camera&) { calls += "|cb"; });
+  cam.firePreCull();
+  cam.firePreRender();
+  cam.firePostRender();
+  EXPECT_EQ(calls, "ac|cbarap");
+}
+
 TEST_F(CameraFixture, MainCameraPrefersTheTagThenTheLowestDepth) {
   EXPECT_EQ(Camera::main(scene), nullptr);
   Camera& overlay = makeCamera("Overlay", {}, {});
@@ -155,6 +183,12 @@ TEST_F(CameraFixture, MainCameraPrefersTheTagThenTheLowestDepth) {
   tagged.setEnabled(false);
   EXPECT_EQ(Camera::main(scene), &chase);
   chase.gameObject().setActive(false);
+  EXPECT_EQ(Camera::main(scene), &overlay);
+  // A camera drawing into a texture (a mirror) is never the main camera.
+  Camera& mirror = makeCamera("Mirror", {}, {});
+  mirror.depth = -3;
+  mirror.targetTexture = "Rear Mirror";
+  mirror.gameObject().setTag("MainCamera");
   EXPECT_EQ(Camera::main(scene), &overlay);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/render/camera.h"
 #include "platform/render/image.h"
@@ -11,6 +12,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_environment.h"
 #include "platform/render/render_world.h"
+#include "platform/render/texture.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/startup/standard_engine.h"
 
@@ -167,6 +169,71 @@ TEST(Image, FlipsRowsAndRoundTripsThroughPng) {
   std::filesystem::remove(file);
   EXPECT_FALSE(Image::loadPng(file));
   EXPECT_FALSE(Image().savePng(file));
+}
+
+TEST(RenderTexture, DescriptionsAreCheckedWithThePlaceOfTheFault) {
+  struct Case {
+    const char* json;
+    const char* error;  // a part of the message, or null when it reads
+  };
+  const Case cases[] = {
+      {R"({"renderTexture": {"width": 320, "height": 96}})", nullptr},
+      {R"({"renderTexture": {"width": 4096, "height": 1}})", nullptr},
+      {R"([1, 2])", "expected an object"},
+      {R"({"width": 320})", "/renderTexture is missing"},
+      {R"({"renderTexture": {"height": 96}})", "/renderTexture/width is missing"},
+      {R"({"renderTexture": {"width": 320, "height": 9.5}})", "/renderTexture/height: expected a whole number"},
+      {R"({"renderTexture": {"width": 0, "height": 96}})", "/renderTexture/width: 0 is outside 1..4096"},
+      {R"({"renderTexture": {"width": 320, "height": 5000}})", "/renderTexture/height: 5000 is outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    auto t = Texture::parseRenderTexture(nlohmann::json::parse(c.json), "mirror.json");
+    if (!c.error) {
+      ASSERT_TRUE(t) << t.message();
+      EXPECT_TRUE(t.value()->isRenderTexture());
+      EXPECT_GT(t.value()->width(), 0);
+    } else {
+      ASSERT_FALSE(t);
+      EXPECT_NE(t.message().find("mirror.json: "), std::string::npos) << t.message();
+      EXPECT_NE(t.message().find(c.error), std::string::npos) << t.message();
+    }
+  }
+}
+
+TEST_F(RenderFixture, RenderTexturesLoadByNameAndResizeWithinTheirLimits) {  // the engine registers the loaders
+  const auto root = std::filesystem::temp_directory_path() / "racer_render_texture_test";
+  std::filesystem::create_directories(root / "textures");
+  std::ofstream(root / "textures" / "Rear Mirror.json") << R"({"renderTexture": {"width": 320, "height": 96}})";
+  std::ofstream(root / "textures" / "Broken.json") << R"({"renderTexture": {"width": "wide"}})";
+  AssetDatabase assets(root);
+  auto mirror = assets.load<Texture>("Rear Mirror");
+  ASSERT_TRUE(mirror) << mirror.message();
+  Texture& t = *mirror.value();
+  EXPECT_EQ(t.width(), 320);
+  EXPECT_EQ(t.height(), 96);
+  const uint64_t before = t.version();
+  t.setRenderSize(640, 0);  // clamped
+  EXPECT_EQ(t.width(), 640);
+  EXPECT_EQ(t.height(), 1);
+  EXPECT_GT(t.version(), before);  // the renderer makes its buffers again
+  const uint64_t resized = t.version();
+  t.setRenderSize(640, 1);
+  EXPECT_EQ(t.version(), resized);  // the same size is no change
+
+  auto broken = assets.load<Texture>("Broken");
+  ASSERT_FALSE(broken);
+  EXPECT_NE(broken.message().find("Broken.json: /renderTexture/width: expected a whole number"), std::string::npos)
+      << broken.message();
+  auto missing = assets.load<Texture>("Side Mirror");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.message().find("there is no texture named 'Side Mirror'"), std::string::npos);
+
+  Texture image{Image(4, 2)};
+  image.setRenderSize(100, 100);  // no effect on an image
+  EXPECT_EQ(image.width(), 4);
+  EXPECT_FALSE(image.isRenderTexture());
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
