@@ -17,9 +17,35 @@
 #include "platform/ui/ui_system.h"
 #include "platform/ui_draw/ui_vector_graphic.h"
 #include "platform/ui_draw/widget_draw_list.h"
+#include "platform/ui/immediate_gui.h"
+#include "platform/scene/reflect.h"
 
 namespace racer {
 namespace {
+
+// Draws one texture in every GUI event it gets (as an overlay behaviour does).
+struct GuiTextureProbe : Behaviour {
+  std::string texture = "Card";
+  Rect rect{10, 20, 300, 100};
+  std::optional<Color> color;  // unset: keeps the colour it is given
+  std::optional<int> depth;
+  int events = 0;
+  Color seenColor;
+  int seenDepth = 0;
+  template <class V>
+  void reflect(V&) {}
+  void readFields(JsonReader&) override {}
+  void writeFields(JsonWriter&) const override {}
+  void onGui(GuiEvent& e) override {
+    ++events;
+    if (!e.gui) return;
+    seenColor = e.gui->color;
+    seenDepth = e.gui->depth;
+    if (color) e.gui->color = *color;
+    if (depth) e.gui->depth = *depth;
+    e.gui->drawTexture(rect, texture);
+  }
+};
 
 struct WidgetDrawListTest : ::testing::Test {
   StandardEngine engine{[] {
@@ -33,6 +59,8 @@ struct WidgetDrawListTest : ::testing::Test {
 
   WidgetDrawListTest() {
     registerGameTypes();
+    if (!TypeRegistry::instance().find("GuiTextureProbe"))
+      TypeRegistry::instance().add<GuiTextureProbe>("GuiTextureProbe");
     ui.setScreenSize({1920.0f, 1080.0f});  // 1.5 × the 1280 × 720 reference
     canvas = &scene.createObject("Canvas");
     canvas->addComponent<RectTransform>();
@@ -173,6 +201,85 @@ TEST_F(WidgetDrawListTest, LabelsScaleWithTheCanvasAndMapPointsLandInTheRect) {
   EXPECT_EQ(shapes[2]->kind, WidgetShape::Kind::Label);
   EXPECT_FLOAT_EQ(shapes[2]->fontPixels, 60.0f);
   EXPECT_EQ(shapes[2]->text, "1/6\nLap");
+}
+
+TEST_F(WidgetDrawListTest, GuiPassTexturesDrawOncePerFrameOverTheWidgetsLowestDepthOnTop) {
+  element("Panel", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}).addComponent<UiImage>();
+  auto probe = [&](const char* texture, std::optional<int> depth, std::optional<Color> color) -> GuiTextureProbe& {
+    auto& p = scene.createObject(texture).addComponent<GuiTextureProbe>();
+    p.texture = texture;
+    p.depth = depth;
+    p.color = color;
+    return p;
+  };
+  GuiTextureProbe& card = probe("Card", -1000, Color{1, 1, 1, 0.5f});
+  GuiTextureProbe& back = probe("Back", 5, std::nullopt);
+  GuiTextureProbe& plain = probe("Plain", std::nullopt, std::nullopt);  // after one that set both
+  probe("Gone", 0, Color{1, 1, 1, 0});                                  // fully faded
+  engine.step();
+  EXPECT_GE(card.events, 2);  // Layout and Repaint at least...
+  const auto& draws = ui.immediateGui().draws();
+  ASSERT_EQ(draws.size(), 4u);  // ...but only Repaint draws
+  EXPECT_EQ(draws[0].texture, "Card");
+  EXPECT_FLOAT_EQ(draws[0].color.a, 0.5f);
+  EXPECT_EQ(draws[0].depth, -1000);
+  // Every behaviour starts from white at depth 0, whatever the one before it set.
+  EXPECT_EQ(plain.seenDepth, 0);
+  EXPECT_EQ(plain.seenColor, Color::white());
+  EXPECT_EQ(back.seenDepth, 0);
+
+  const WidgetDrawList list = build();
+  const auto& shapes = list.shapes();
+  ASSERT_EQ(shapes.size(), 4u);  // the panel, then three textures back to front (the faded one left out)
+  EXPECT_EQ(shapes[0].kind, WidgetShape::Kind::Box);
+  std::vector<std::string> order;
+  for (size_t i = 1; i < shapes.size(); ++i) {
+    EXPECT_TRUE(shapes[i].immediate);
+    EXPECT_EQ(shapes[i].source, nullptr);
+    EXPECT_EQ(shapes[i].rect, (Rect{10, 20, 300, 100}));  // GUI space already
+    order.push_back(shapes[i].texture);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Back", "Plain", "Card"}));
+
+  // The next frame starts again: a behaviour that stops drawing leaves nothing behind.
+  card.gameObject().setActive(false);
+  engine.step();
+  EXPECT_EQ(ui.immediateGui().draws().size(), 3u);
+}
+
+TEST_F(WidgetDrawListTest, ATurnedPanelTiltsItselfAndItsChildrenInPerspective) {
+  // A 600 × 300 px panel in the middle of the 1920 × 1080 screen, turned 10 degrees of yaw.
+  GameObject& panel = element("Panel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});
+  panel.addComponent<UiImage>();
+  GameObject& label = element("Label", &panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  label.addComponent<Text>().text = "Sprint GT";
+  GameObject& flat = element("Flat", canvas, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100});
+  flat.addComponent<UiImage>();
+  panel.transform().setLocalRotation(Quat::euler(0, 10, 0));
+  const WidgetDrawList list = build();
+  ASSERT_EQ(list.tilts().size(), 1u);
+  const auto panelShapes = shapesOf(list, panel), labelShapes = shapesOf(list, label);
+  ASSERT_EQ(panelShapes.size(), 1u);
+  ASSERT_EQ(labelShapes.size(), 1u);
+  EXPECT_EQ(panelShapes[0]->tilt, 0);
+  EXPECT_EQ(labelShapes[0]->tilt, 0);  // children turn with their parent
+  EXPECT_EQ(shapesOf(list, flat)[0]->tilt, -1);
+
+  const WidgetTilt& tilt = list.tilts()[0];
+  const Rect r = panelShapes[0]->rect;  // 660..1260 × 390..690
+  EXPECT_EQ(tilt.apply({960, 540}), (Vec2{960, 540}));  // the pivot stays
+  // A positive yaw turns the right edge towards the viewer (larger, further out) and the
+  // left edge away (smaller): the panel leans out towards a pointer on the right.
+  const Vec2 rightTop = tilt.apply({r.x + r.width, r.y}), rightBottom = tilt.apply({r.x + r.width, r.y + r.height});
+  const Vec2 leftTop = tilt.apply({r.x, r.y}), leftBottom = tilt.apply({r.x, r.y + r.height});
+  EXPECT_GT(rightTop.x, r.x + r.width);
+  EXPECT_GT(rightBottom.y - rightTop.y, r.height);
+  EXPECT_LT(leftBottom.y - leftTop.y, r.height);
+  EXPECT_NEAR(rightTop.y + rightBottom.y, 1080.0f, 1e-3f);  // still symmetric about the middle row
+
+  // Turned back to its start it draws flat again.
+  panel.transform().setLocalRotation(Quat::identity());
+  EXPECT_TRUE(build().tilts().empty());
 }
 
 }  // namespace

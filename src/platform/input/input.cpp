@@ -75,14 +75,14 @@ float Input::padValueOf(const AxisState& axis) const {
 float Input::getDeviceAxis(std::string_view name) const {
   const AxisState* a = axisOrReport(name);
   if (!a) return 0.0f;
-  if (a->settings.source != AxisSource::Keys) return a->mouseValue;
+  if (a->settings.source != AxisSource::Keys) return a->mouseSmooth;
   return fartherFromZero(a->keyValue, padValueOf(*a));
 }
 
 float Input::getDeviceAxisRaw(std::string_view name) const {
   const AxisState* a = axisOrReport(name);
   if (!a) return 0.0f;
-  if (a->settings.source != AxisSource::Keys) return a->mouseValue;
+  if (a->settings.source != AxisSource::Keys) return a->mouseRaw;
   return fartherFromZero(a->keyRaw, padValueOf(*a));
 }
 
@@ -90,14 +90,16 @@ float Input::getAxis(std::string_view name) const {
   const AxisState* a = axisOrReport(name);
   if (!a) return 0.0f;
   if (a->overrideValue) return *a->overrideValue;
-  return fartherFromZero(getDeviceAxis(name), a->virtualValue.value_or(0.0f));
+  return fartherFromZero(fartherFromZero(getDeviceAxis(name), a->virtualValue.value_or(0.0f)),
+                         a->touchStickValue.value_or(0.0f));
 }
 
 float Input::getAxisRaw(std::string_view name) const {
   const AxisState* a = axisOrReport(name);
   if (!a) return 0.0f;
   if (a->overrideValue) return *a->overrideValue;
-  return fartherFromZero(getDeviceAxisRaw(name), a->virtualValue.value_or(0.0f));
+  return fartherFromZero(fartherFromZero(getDeviceAxisRaw(name), a->virtualValue.value_or(0.0f)),
+                         a->touchStickValue.value_or(0.0f));
 }
 
 void Input::setAxisOverride(std::string_view name, float value) {
@@ -257,6 +259,62 @@ void Input::applyTouches() {
   touchQueue_.swap(later);
 }
 
+// ---- Touch move and look ------------------------------------------------------------------
+
+void Input::setScreenSize(Vec2 pixels) {
+  if (pixels.x > 0 && pixels.y > 0) screenSize_ = pixels;
+}
+
+void Input::setTouchMoveLook(bool on) {
+  if (on == touchMoveLook_) return;
+  touchMoveLook_ = on;
+  stick_ = {};
+  lookFinger_ = -1;
+  claimedFingers_.clear();
+  setTouchStickAxes(std::nullopt);
+}
+
+void Input::setTouchStickAxes(std::optional<Vec2> value) {
+  if (AxisState* x = findAxis("Horizontal")) x->touchStickValue = value ? std::optional(value->x) : std::nullopt;
+  if (AxisState* y = findAxis("Vertical")) y->touchStickValue = value ? std::optional(value->y) : std::nullopt;
+}
+
+Vec2 Input::applyTouchMoveLook() {
+  Vec2 look;
+  auto lifted = [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; };
+  auto claimed = [&](int id) { return std::find(claimedFingers_.begin(), claimedFingers_.end(), id) != claimedFingers_.end(); };
+  for (const Touch& t : touches_) {
+    if (t.phase == TouchPhase::Began) {
+      if (touchClaimed_ && touchClaimed_(t.position)) {
+        claimedFingers_.push_back(t.fingerId);
+      } else if (t.position.x < screenSize_.x * 0.5f) {
+        if (!stick_.active) stick_ = {true, t.fingerId, t.position, t.position, {}};
+      } else if (lookFinger_ < 0) {
+        lookFinger_ = t.fingerId;
+      }
+    }
+    if (stick_.active && t.fingerId == stick_.fingerId) {
+      stick_.position = t.position;
+      if (lifted(t)) stick_ = {};
+    } else if (t.fingerId == lookFinger_) {
+      look += t.deltaPosition;
+      if (lifted(t)) lookFinger_ = -1;
+    } else if (lifted(t) && claimed(t.fingerId)) {
+      std::erase(claimedFingers_, t.fingerId);
+    }
+  }
+  if (stick_.active) {
+    const float radius = std::max(1.0f, settings_.touchMoveLook.stickRadius * screenSize_.y);
+    Vec2 v = (stick_.position - stick_.origin) / radius;
+    if (v.length() > 1.0f) v = v.normalized();
+    stick_.value = v;
+    setTouchStickAxes(v);
+  } else {
+    setTouchStickAxes(std::nullopt);
+  }
+  return look * settings_.touchMoveLook.lookScale;
+}
+
 void Input::releaseAll() {
   keys_.releaseAll();
   padButtons_.releaseAll();
@@ -275,13 +333,22 @@ void Input::update(float dt) {
   scrollDelta_ = pendingScroll_;
   pendingMouseDelta_ = Vec2::zero();
   pendingScroll_ = 0.0f;
+  const Vec2 look = touchMoveLook_ ? applyTouchMoveLook() : Vec2::zero();
+  const Vec2 movement = mouseDelta_ + look;
 
+  auto mouse = [dt](AxisState& a, float raw) {
+    a.mouseRaw = raw;
+    const float tau = a.settings.smoothTime;
+    // An exponential low-pass: every movement is passed on in full, spread over frames.
+    if (tau <= 0.0f || dt <= 0.0f) a.mouseSmooth = raw;
+    else a.mouseSmooth += (raw - a.mouseSmooth) * (1.0f - std::exp(-dt / tau));
+  };
   for (AxisState& a : axes_) {
     const AxisSettings& s = a.settings;
     switch (s.source) {
-      case AxisSource::MouseX: a.mouseValue = mouseDelta_.x * s.sensitivity; break;
-      case AxisSource::MouseY: a.mouseValue = mouseDelta_.y * s.sensitivity; break;
-      case AxisSource::MouseScroll: a.mouseValue = scrollDelta_ * s.sensitivity; break;
+      case AxisSource::MouseX: mouse(a, movement.x * s.sensitivity); break;
+      case AxisSource::MouseY: mouse(a, movement.y * s.sensitivity); break;
+      case AxisSource::MouseScroll: mouse(a, scrollDelta_ * s.sensitivity); break;
       case AxisSource::Keys: {
         const float target = keyTarget(s);
         a.keyRaw = target;
@@ -305,8 +372,10 @@ void Input::endFrame(Engine&) {
 }
 
 void Input::sceneUnloading(Engine&, Scene&) {
-  // On-screen controls belong to the scene that drew them.
+  // On-screen controls, the cursor lock and the touch stick belong to the scene that set them.
   for (AxisState& a : axes_) a.virtualValue.reset();
+  cursorLocked_ = false;
+  setTouchMoveLook(false);
 }
 
 }  // namespace racer

@@ -22,8 +22,19 @@
 // at `sensitivity` 3 units/s, returns to 0 at `gravity` 3 units/s once the keys are let
 // go, and with `snap` jumps to 0 first when the opposite key is pressed. So holding a key
 // from rest reaches 1 after 1/3 s. Raw values are the target itself (-1, 0, 1). Pad and
-// on-screen values are used as given (pads after a dead zone). Mouse axes are this frame's
-// movement × sensitivity (0.1 per pixel / per wheel step), never smoothed.
+// on-screen values are used as given (pads after a dead zone). Mouse axes: raw, this frame's
+// movement × sensitivity (0.1 per pixel / per wheel step); smoothed, that low-passed over
+// the axis's smoothTime (0.03 s for Mouse X and Mouse Y).
+//
+// Cursor lock (free-flying and walking viewers): setCursorLocked(true) hides the pointer
+// and holds it in the window (SDL's relative mouse mode, applied by the window at the start
+// of the next frame); the mouse axes keep reporting movement and the pointer position stays
+// at the middle of the window. A scene load unlocks it.
+//
+// Touch move and look (the same viewers on a touch screen): with setTouchMoveLook(true), a
+// finger going down on the left half of the screen is a virtual stick feeding "Horizontal"
+// and "Vertical" like an on-screen control, and one going down on the right half feeds the
+// mouse axes with its movement (InputSettings::touchMoveLook). A scene load turns it off.
 //
 // Timing: key, pad button, touch, mouse movement and scroll events queue and take effect in
 // beginFrame of the next frame; that frame sees the "went down" / "went up" edge, and
@@ -33,6 +44,7 @@
 // frame), so a paused game still steers its menus. Mouse position, pad axes, on-screen
 // axes and overrides are state and apply at once.
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -94,6 +106,30 @@ class Input : public EngineModule {
   /// True once a mouse position was set (a desktop with a mouse, or a test).
   bool mousePresent() const { return mousePresent_; }
 
+  // ---- Cursor lock -------------------------------------------------------------------------
+  /// Locked: hidden and held in the window, movement still reported.
+  void setCursorLocked(bool locked) { cursorLocked_ = locked; }
+  bool cursorLocked() const { return cursorLocked_; }
+
+  // ---- Touch move and look -----------------------------------------------------------------
+  struct TouchStick {
+    bool active = false;  ///< a finger holds the stick
+    int fingerId = -1;
+    Vec2 origin;          ///< where the finger went down (px, origin bottom-left)
+    Vec2 position;        ///< where it is now
+    Vec2 value;           ///< what it feeds the move axes (length <= 1)
+  };
+  void setTouchMoveLook(bool on);
+  bool touchMoveLook() const { return touchMoveLook_; }
+  const TouchStick& touchStick() const { return stick_; }
+  /// The finger that looks, or -1.
+  int lookFinger() const { return lookFinger_; }
+  /// Screen points where a finger going down belongs to the UI (the UI module sets it).
+  void setTouchClaimTest(std::function<bool(Vec2)> claimed) { touchClaimed_ = std::move(claimed); }
+  /// The screen's size in pixels, for the halves (the window reports it; 1280x720 before).
+  void setScreenSize(Vec2 pixels);
+  Vec2 screenSize() const { return screenSize_; }
+
   // ---- Feeding it: keyboard, mouse, touch (front end, tests, scripts) ----------------------
   void injectKeyDown(Key key);
   void injectKeyUp(Key key);
@@ -146,8 +182,10 @@ class Input : public EngineModule {
     AxisSettings settings;
     float keyValue = 0;  // smoothed key value
     float keyRaw = 0;    // the keys' target
-    float mouseValue = 0;
+    float mouseRaw = 0;     // this frame's movement × sensitivity
+    float mouseSmooth = 0;  // mouseRaw low-passed over smoothTime
     std::optional<float> virtualValue;
+    std::optional<float> touchStickValue;
     std::optional<float> overrideValue;
   };
   struct TouchEvent {
@@ -163,6 +201,9 @@ class Input : public EngineModule {
   float padValueOf(const AxisState& axis) const;
   float keyTarget(const AxisSettings& s) const;
   void applyTouches();
+  /// Moves the touch stick and returns the look finger's movement this frame (px).
+  Vec2 applyTouchMoveLook();
+  void setTouchStickAxes(std::optional<Vec2> value);
 
   InputSettings settings_;
   std::vector<AxisState> axes_;
@@ -175,6 +216,13 @@ class Input : public EngineModule {
   Vec2 mouseDelta_, pendingMouseDelta_;
   float scrollDelta_ = 0, pendingScroll_ = 0;
   bool mousePresent_ = false;
+  bool cursorLocked_ = false;
+  bool touchMoveLook_ = false;
+  TouchStick stick_;
+  int lookFinger_ = -1;
+  std::vector<int> claimedFingers_;
+  std::function<bool(Vec2)> touchClaimed_;
+  Vec2 screenSize_{1280.0f, 720.0f};
   bool mobile_;
   mutable std::set<std::string, std::less<>> reportedUnknown_;
 };

@@ -30,6 +30,7 @@ std::vector<AxisSettings> InputSettings::defaultAxes() {
     m.gravity = 0.0f;
     m.sensitivity = 0.1f;
     m.snap = false;
+    m.smoothTime = i < 2 ? 0.03f : 0.0f;
   }
   return axes;
 }

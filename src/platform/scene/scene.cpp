@@ -256,8 +256,11 @@ void Scene::animatorIk() {
   for (SceneSystem* s : systemOrder_) s->afterAnimatorIk(*this);
 }
 
-void Scene::gui(GuiEvent& event) {
-  forEachLive(guiList_, [&](Behaviour& b) { safeCall(b, "onGui", [&] { b.onGui(event); }); });
+void Scene::gui(GuiEvent& event, const std::function<void()>& beforeEach) {
+  forEachLive(guiList_, [&](Behaviour& b) {
+    if (beforeEach) beforeEach();
+    safeCall(b, "onGui", [&] { b.onGui(event); });
+  });
 }
 
 void Scene::addInvocation(Behaviour& target, std::string_view method, double delay, double period) {

@@ -127,7 +127,9 @@ class Scene {
   void lateUpdate();
   void systemsFrameUpdate(float dt);
   void animatorIk();
-  void gui(GuiEvent& event);
+  /// onGui of every behaviour; `beforeEach` runs before each call (the UI module resets the
+  /// drawing colour and depth there).
+  void gui(GuiEvent& event, const std::function<void()>& beforeEach = nullptr);
   void endOfFrame();
   /// Destroys every object now (scene unload); callbacks run.
   void clear();

@@ -9,6 +9,7 @@ target_sources(racer_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/toggle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/slider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/event_trigger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/immediate_gui.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/number_format.cpp

@@ -367,9 +367,18 @@ void UiSystem::collectDeviceEvents(const Input& input, std::vector<GuiEvent>& ou
   }
 }
 
+void UiSystem::beginFrame(Engine& engine) {
+  if (toldInput_) return;
+  if (Input* input = engine.findModule<Input>()) {
+    input->setTouchClaimTest([this](Vec2 p) { return widgetAt(p) != nullptr; });
+    toldInput_ = true;
+  }
+}
+
 void UiSystem::gui(Engine& engine) {
   std::vector<GuiEvent> events;
   events.swap(queued_);
+  immediate_.beginPass();
   if (!engine.hasScene()) return;
   Scene& scene = engine.scene();
   // With a window the widgets are drawn every frame. Headless, new elements are placed at
@@ -384,17 +393,23 @@ void UiSystem::gui(Engine& engine) {
   }
   all.insert(all.end(), events.begin(), events.end());
 
+  auto send = [&](GuiEvent& e) {
+    e.gui = &immediate_;
+    immediate_.beginEvent(e.type);
+    scene.gui(e, [this] { immediate_.resetState(); });
+  };
   GuiEvent layoutEvent;
   layoutEvent.type = GuiEventType::Layout;
-  scene.gui(layoutEvent);
-  for (GuiEvent& e : all) scene.gui(e);
+  send(layoutEvent);
+  for (GuiEvent& e : all) send(e);
   GuiEvent repaint;
   repaint.type = GuiEventType::Repaint;
-  scene.gui(repaint);
+  send(repaint);
 }
 
 void UiSystem::sceneUnloading(Engine&, Scene&) {
   laidOut_ = {};
+  immediate_.beginPass();
   pointers_.clear();
   hovered_.reset();
   queued_.clear();

@@ -32,6 +32,7 @@
 #include "platform/scene/ref.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/gui_event.h"
+#include "platform/ui/immediate_gui.h"
 
 namespace racer {
 
@@ -97,9 +98,13 @@ class UiSystem : public EngineModule {
   // ---- GUI pass ----------------------------------------------------------------------------
   /// Adds an event for this frame's GUI pass (after the device events).
   void queueGuiEvent(const GuiEvent& event) { queued_.push_back(event); }
+  /// What onGui drew this frame (painted over the widgets).
+  const ImmediateGui& immediateGui() const { return immediate_; }
   /// Screen pixels (bottom-left origin) to GUI space (top-left origin) and back.
   Vec2 toGuiSpace(Vec2 screenPoint) const { return {screenPoint.x, screenSize_.y - screenPoint.y}; }
 
+  /// Tells the Input module, once, which touches belong to widgets (touch move and look).
+  void beginFrame(Engine& engine) override;
   void gui(Engine& engine) override;
   void sceneUnloading(Engine& engine, Scene& scene) override;
 
@@ -130,6 +135,8 @@ class UiSystem : public EngineModule {
   std::vector<Pointer> pointers_;
   Ref<GameObject> hovered_;
   std::vector<GuiEvent> queued_;
+  ImmediateGui immediate_;
+  bool toldInput_ = false;
 };
 
 }  // namespace racer

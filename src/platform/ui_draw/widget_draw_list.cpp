@@ -1,12 +1,14 @@
 #include "platform/ui_draw/widget_draw_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/math/mathf.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_image.h"
@@ -28,6 +30,18 @@ bool hasChildImages(const GameObject& object) {
 
 }  // namespace
 
+Vec2 WidgetTilt::apply(Vec2 point) const {
+  // Screen space with y up and z away from the viewer, as the 3-D world.
+  Vec3 p{point.x, -point.y, 0.0f};
+  for (const Turn& t : turns) {
+    const Vec3 pivot{t.pivot.x, -t.pivot.y, 0.0f};
+    p = pivot + t.rotation * (p - pivot);
+  }
+  const float depth = eyeDistance + p.z;
+  const float k = depth > 1.0f ? eyeDistance / depth : eyeDistance;
+  return {screenCentre.x + (p.x - screenCentre.x) * k, screenCentre.y + (-p.y - screenCentre.y) * k};
+}
+
 Color WidgetDrawList::buttonTint(bool hovered, bool pressed, bool interactable) {
   if (!interactable) return {1.0f, 1.0f, 1.0f, 0.5f};
   if (pressed) return {0.72f, 0.72f, 0.72f, 1.0f};
@@ -41,6 +55,7 @@ Rect WidgetDrawList::flip(const Rect& r) const {
 
 void WidgetDrawList::build(const Scene& scene, const UiSystem& ui, const WidgetPointerState& pointers) {
   shapes_.clear();
+  tilts_.clear();
   ui_ = &ui;
   pointers_ = pointers;
   screenHeight_ = ui.screenSize().y;
@@ -58,14 +73,38 @@ void WidgetDrawList::build(const Scene& scene, const UiSystem& ui, const WidgetP
   }
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (const Canvas* c : canvases) addTree(c->gameObject(), c->scaleFactor(ui.screenSize()));
+  for (const Canvas* c : canvases) addTree(c->gameObject(), c->scaleFactor(ui.screenSize()), -1);
+  for (GuiTextureDraw& d : ui.immediateGui().drawsBackToFront()) {
+    WidgetShape s;
+    s.kind = WidgetShape::Kind::Image;
+    s.rect = d.rect;
+    s.color = d.color;
+    s.texture = std::move(d.texture);
+    s.immediate = true;
+    if (s.color.a > 0.0f) shapes_.push_back(std::move(s));
+  }
 }
 
-void WidgetDrawList::addTree(const GameObject& object, float canvasScale) {
+void WidgetDrawList::addTree(const GameObject& object, float canvasScale, int tilt) {
   if (!object.activeSelf()) return;
-  if (auto r = ui_->screenRect(object)) addObject(object, flip(*r), canvasScale);
+  const auto r = ui_->screenRect(object);
+  const Quat& turn = object.transform().localRotation();
+  if (r && std::fabs(Quat::dot(turn, Quat::identity())) < 1.0f - 1e-7f && !object.getComponent<Canvas>()) {
+    const RectTransform* rt = object.getComponent<RectTransform>();
+    const Vec2 pivot = rt ? rt->pivot : Vec2{0.5f, 0.5f};
+    WidgetTilt t = tilt >= 0 ? tilts_[size_t(tilt)] : WidgetTilt{};
+    t.turns.insert(t.turns.begin(), {flip(r->min() + Vec2::scale(r->size(), pivot)), turn});
+    const Vec2 screen = ui_->screenSize();
+    t.screenCentre = screen * 0.5f;
+    t.eyeDistance = screen.y * 0.5f / std::tan(30.0f * mathf::kDeg2Rad);
+    tilts_.push_back(std::move(t));
+    tilt = int(tilts_.size()) - 1;
+  }
+  const size_t first = shapes_.size();
+  if (r) addObject(object, flip(*r), canvasScale);
+  for (size_t i = first; i < shapes_.size(); ++i) shapes_[i].tilt = tilt;
   const Transform& t = object.transform();
-  for (size_t i = 0; i < t.childCount(); ++i) addTree(t.child(i)->gameObject(), canvasScale);
+  for (size_t i = 0; i < t.childCount(); ++i) addTree(t.child(i)->gameObject(), canvasScale, tilt);
 }
 
 void WidgetDrawList::addObject(const GameObject& o, const Rect& r, float scale) {

@@ -11,10 +11,20 @@
 // own draws a track, the filled part and, when its style asks, a handle; a Toggle without
 // images of its own draws a check box at its left; a VectorGraphic its lines and dots; a
 // Text its label (size in pixels = fontSize × canvas scale).
+//
+// A UI object turned in 3-D (its transform's local rotation, e.g. a panel leaning towards
+// the pointer) draws itself and everything below it turned about its pivot and seen in
+// perspective from the middle of the screen (a 60 degree view): the shapes keep their flat
+// rects and carry a WidgetTilt that the painter applies to every point. Hit tests ignore it.
+//
+// After the widgets come the textures that behaviours drew in this frame's GUI pass
+// (ImmediateGui), highest depth first so that the lowest depth ends on top; they are Image
+// shapes without a source object.
 #include <string>
 #include <vector>
 
 #include "platform/math/color.h"
+#include "platform/math/quat.h"
 #include "platform/math/rect.h"
 #include "platform/math/vec2.h"
 #include "platform/ui/text.h"
@@ -25,6 +35,20 @@ class GameObject;
 class Scene;
 class UiSystem;
 
+/// The turns of a tilted UI object and of its tilted ancestors, innermost first; each turns
+/// points about its pivot (px, top-left origin).
+struct WidgetTilt {
+  struct Turn {
+    Vec2 pivot;
+    Quat rotation;
+  };
+  std::vector<Turn> turns;
+  Vec2 screenCentre;        ///< px, top-left origin
+  float eyeDistance = 0.0f; ///< px from the eye to the screen plane
+  /// Where a flat point (px, top-left origin) shows once turned and seen in perspective.
+  Vec2 apply(Vec2 point) const;
+};
+
 struct WidgetShape {
   enum class Kind { Box, Image, Circle, Lines, Label };
   Kind kind = Kind::Box;
@@ -33,6 +57,8 @@ struct WidgetShape {
   Color color = Color::white();
   std::string texture;   ///< Image: texture asset name
   bool preserveAspect = false;
+  bool immediate = false;  ///< drawn in the GUI pass (a missing texture draws nothing)
+  int tilt = -1;           ///< index into WidgetDrawList::tilts(), or -1 (drawn flat)
   float fill = 1.0f;     ///< Box / Image: part drawn from the left (0..1)
   float rounding = 0.0f; ///< corner radius (px)
   Vec2 center;           ///< Circle: centre (px)
@@ -58,18 +84,20 @@ class WidgetDrawList {
   /// Rebuilds the list for the active scene's widgets.
   void build(const Scene& scene, const UiSystem& ui, const WidgetPointerState& pointers = {});
   const std::vector<WidgetShape>& shapes() const { return shapes_; }
+  const std::vector<WidgetTilt>& tilts() const { return tilts_; }
 
   /// Multiplier of a button's image colour: hover 1.12, pressed 0.72, not interactable
   /// alpha 0.5 (rgb 1 otherwise).
   static Color buttonTint(bool hovered, bool pressed, bool interactable);
 
  private:
-  void addTree(const GameObject& object, float canvasScale);
+  void addTree(const GameObject& object, float canvasScale, int tilt);
   void addObject(const GameObject& object, const Rect& r, float canvasScale);
   Rect flip(const Rect& r) const;
   Vec2 flip(Vec2 p) const { return {p.x, screenHeight_ - p.y}; }
 
   std::vector<WidgetShape> shapes_;
+  std::vector<WidgetTilt> tilts_;
   const UiSystem* ui_ = nullptr;
   WidgetPointerState pointers_;
   float screenHeight_ = 0.0f;

@@ -61,8 +61,25 @@ ImFont* WidgetPainter::fontFor(float pixels, bool bold) const {
 void WidgetPainter::paint(const WidgetDrawList& list, GpuResources& gpu, AssetDatabase& assets,
                           float k) {
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
-  auto pt = [k](Vec2 p) { return ImVec2(p.x * k, p.y * k); };
   for (const WidgetShape& s : list.shapes()) {
+    const int firstVertex = draw->VtxBuffer.Size;
+    paintShape(s, *draw, gpu, assets, k);
+    if (s.tilt < 0) continue;
+    // A tilted element: every point it just drew goes through its turn and perspective.
+    const WidgetTilt& tilt = list.tilts()[size_t(s.tilt)];
+    for (int i = firstVertex; i < draw->VtxBuffer.Size; ++i) {
+      ImVec2& p = draw->VtxBuffer[i].pos;
+      const Vec2 turned = tilt.apply({p.x / k, p.y / k});
+      p = ImVec2(turned.x * k, turned.y * k);
+    }
+  }
+}
+
+void WidgetPainter::paintShape(const WidgetShape& s, ImDrawList& drawList, GpuResources& gpu,
+                               AssetDatabase& assets, float k) {
+  ImDrawList* draw = &drawList;
+  auto pt = [k](Vec2 p) { return ImVec2(p.x * k, p.y * k); };
+  {
     const ImU32 colour = toImColor(s.color);
     const ImVec2 lo = pt(s.rect.min());
     const ImVec2 hi = pt(s.rect.max());
@@ -78,12 +95,12 @@ void WidgetPainter::paint(const WidgetDrawList& list, GpuResources& gpu, AssetDa
       case WidgetShape::Kind::Image: {
         Texture* tex = assets.get<Texture>(s.texture);
         if (!tex) {
-          draw->AddRectFilled(lo, hi, colour);
+          if (!s.immediate) draw->AddRectFilled(lo, hi, colour);
           break;
         }
         ImVec2 a = lo, b{lo.x + (hi.x - lo.x) * s.fill, hi.y};
-        if (s.preserveAspect && tex->image().height() > 0) {
-          const float aspect = float(tex->image().width()) / float(tex->image().height());
+        if (s.preserveAspect && tex->height() > 0) {
+          const float aspect = float(tex->width()) / float(tex->height());
           const float w = hi.x - lo.x, h = hi.y - lo.y;
           const float fitW = std::min(w, h * aspect), fitH = fitW / aspect;
           a = {lo.x + (w - fitW) * 0.5f, lo.y + (h - fitH) * 0.5f};

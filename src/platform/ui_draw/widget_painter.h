@@ -5,6 +5,7 @@
 // to the wanted pixel size; each "\n" starts a new line, aligned on its own.
 #include <array>
 
+struct ImDrawList;
 struct ImFont;
 
 namespace racer {
@@ -12,6 +13,7 @@ namespace racer {
 class AssetDatabase;
 class GpuResources;
 class WidgetDrawList;
+struct WidgetShape;
 
 class WidgetPainter {
  public:
@@ -24,6 +26,8 @@ class WidgetPainter {
 
  private:
   ImFont* fontFor(float pixels, bool bold) const;
+  void paintShape(const WidgetShape& shape, ImDrawList& draw, GpuResources& gpu, AssetDatabase& assets,
+                  float pointsPerPixel);
 
   static constexpr std::array<float, 4> kSizes{18.0f, 30.0f, 48.0f, 80.0f};
   std::array<ImFont*, 4> regular_{};

@@ -175,6 +175,12 @@ void Window::handle(Engine& engine, const SDL_Event& e) {
 int Window::pollEvents(Engine& engine) {
   int count = 0;
   Input* input = engine.findModule<Input>();
+  // The cursor lock asked for in the last frame: hidden, held, movement still reported.
+  if (input && input->cursorLocked() != relativeMouse_) {
+    relativeMouse_ = input->cursorLocked();
+    if (SDL_SetRelativeMouseMode(relativeMouse_ ? SDL_TRUE : SDL_FALSE) != 0)
+      Log::warning("window", std::string("the cursor cannot be locked: ") + SDL_GetError());
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     ++count;
@@ -189,14 +195,15 @@ int Window::pollEvents(Engine& engine) {
       }
     }
   }
-  if (UiSystem* ui = engine.findModule<UiSystem>()) {
-    const int w = drawableWidth(), h = drawableHeight();
-    if (w > 0 && h > 0 && (w != reportedWidth_ || h != reportedHeight_)) {
-      ui->setScreenSize({float(w), float(h)});
-      reportedWidth_ = w;
-      reportedHeight_ = h;
-    }
+  const int w = drawableWidth(), h = drawableHeight();
+  if (w > 0 && h > 0 && (w != reportedWidth_ || h != reportedHeight_)) {
+    if (UiSystem* ui = engine.findModule<UiSystem>()) ui->setScreenSize({float(w), float(h)});
+    if (input) input->setScreenSize({float(w), float(h)});
+    reportedWidth_ = w;
+    reportedHeight_ = h;
   }
+  // A locked pointer sits in the middle of the window (what hover and clicks see).
+  if (input && relativeMouse_ && w > 0 && h > 0) input->setMousePosition({float(w) * 0.5f, float(h) * 0.5f});
   return count;
 }
 

@@ -9,7 +9,8 @@
 // - closing the window quits the engine.
 // Its events go, at the start of every frame (beginFrame), to the Input module (keys,
 // mouse, touches, game pads) and then to listeners (the GUI back end) in the order they
-// subscribed; the drawable size goes to the UI module.
+// subscribed; the drawable size goes to the UI and Input modules. Input's cursor lock is
+// applied as SDL's relative mouse mode at the start of the frame after it changed.
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,6 +99,7 @@ class Window : public EngineModule {
   std::unique_ptr<SdlInputBridge> bridge_;
   std::vector<std::pair<int, std::function<void()>>> closeListeners_;
   int reportedWidth_ = 0, reportedHeight_ = 0;
+  bool relativeMouse_ = false;  // SDL's relative mouse mode, following Input::cursorLocked
   int nextListenerId_ = 1;
 };
 

@@ -99,18 +99,114 @@ TEST(InputAxes, PadSticksUseADeadZoneAndPadYIsInvertedForVertical) {
   EXPECT_FLOAT_EQ(input.getAxisRaw("Vertical"), -0.8f);
 }
 
-TEST(InputAxes, MouseAxesAreThisFramesMovementOnly) {
+TEST(InputAxes, RawMouseAxesAreThisFramesMovementOnly) {
   Input input;
   input.injectMouseDelta({6, -2});
   input.injectMouseDelta({4, -3});
   input.injectScroll(2);
   input.update(0.02f);
-  EXPECT_FLOAT_EQ(input.getAxis("Mouse X"), 1.0f);  // 10 px × 0.1
-  EXPECT_FLOAT_EQ(input.getDeviceAxis("Mouse Y"), -0.5f);
-  EXPECT_FLOAT_EQ(input.getAxis("Mouse ScrollWheel"), 0.2f);
+  EXPECT_FLOAT_EQ(input.getAxisRaw("Mouse X"), 1.0f);  // 10 px × 0.1
+  EXPECT_FLOAT_EQ(input.getDeviceAxisRaw("Mouse Y"), -0.5f);
+  EXPECT_FLOAT_EQ(input.getAxis("Mouse ScrollWheel"), 0.2f);  // the wheel is not smoothed
   input.update(0.02f);
-  EXPECT_FLOAT_EQ(input.getAxis("Mouse X"), 0.0f);
+  EXPECT_FLOAT_EQ(input.getAxisRaw("Mouse X"), 0.0f);
   EXPECT_FLOAT_EQ(input.getAxis("Mouse ScrollWheel"), 0.0f);
+}
+
+TEST(InputAxes, SmoothedMouseAxesSpreadTheSameMovementOverFrames) {
+  Input input;
+  input.injectMouseDelta({50, -20});
+  input.update(0.02f);
+  const float first = input.getAxis("Mouse X");
+  EXPECT_GT(first, 0.0f);
+  EXPECT_LT(first, 5.0f);  // below the raw 5 of this frame
+  EXPECT_FLOAT_EQ(input.getDeviceAxis("Mouse X"), first);
+  float sumX = first, sumY = input.getAxis("Mouse Y");
+  for (int i = 0; i < 60; ++i) {
+    input.update(0.02f);
+    EXPECT_EQ(input.getAxisRaw("Mouse X"), 0.0f);
+    sumX += input.getAxis("Mouse X");
+    sumY += input.getAxis("Mouse Y");
+  }
+  // A look that adds up the smoothed values turns as far as the raw movement says.
+  EXPECT_NEAR(sumX, 5.0f, 1e-3f);
+  EXPECT_NEAR(sumY, -2.0f, 1e-3f);
+  EXPECT_NEAR(input.getAxis("Mouse X"), 0.0f, 1e-4f);
+
+  // A frame of no length (the very first) passes the movement on at once.
+  Input fresh;
+  fresh.injectMouseDelta({10, 0});
+  fresh.update(0.0f);
+  EXPECT_FLOAT_EQ(fresh.getAxis("Mouse X"), 1.0f);
+}
+
+// A 1000x500 screen: the stick's full travel is 0.12 × 500 = 60 px.
+TEST(InputAxes, TouchMoveLookSplitsTheScreenIntoAStickAndALook) {
+  Input input;
+  input.setScreenSize({1000, 500});
+  input.setTouchClaimTest([](Vec2 p) { return p.x > 950; });  // a button at the right edge
+  input.setTouchMoveLook(true);
+  auto frame = [&] { input.update(0.02f); };
+
+  input.injectTouch(1, {200, 200}, TouchPhase::Began);
+  input.injectTouch(2, {800, 200}, TouchPhase::Began);
+  input.injectTouch(3, {970, 100}, TouchPhase::Began);
+  frame();
+  EXPECT_TRUE(input.touchStick().active);
+  EXPECT_EQ(input.lookFinger(), 2);
+  EXPECT_FLOAT_EQ(input.getAxis("Horizontal"), 0.0f);
+
+  input.injectTouch(1, {230, 200}, TouchPhase::Moved);
+  input.injectTouch(2, {820, 190}, TouchPhase::Moved);
+  input.injectTouch(3, {900, 100}, TouchPhase::Moved);  // the button's finger: neither
+  input.injectTouch(4, {100, 100}, TouchPhase::Began);  // a second left finger: no new stick
+  frame();
+  EXPECT_NEAR(input.getAxis("Horizontal"), 0.5f, kTol);
+  EXPECT_NEAR(input.getAxisRaw("Horizontal"), 0.5f, kTol);
+  EXPECT_FLOAT_EQ(input.getAxis("Vertical"), 0.0f);
+  EXPECT_FLOAT_EQ(input.getDeviceAxis("Horizontal"), 0.0f);  // an on-screen control, not a device
+  EXPECT_NEAR(input.getAxisRaw("Mouse X"), 2.0f, kTol);     // 20 px × 0.1, the look finger only
+  EXPECT_NEAR(input.getAxisRaw("Mouse Y"), -1.0f, kTol);
+  EXPECT_EQ(input.mouseDelta(), Vec2::zero());              // the real mouse did not move
+
+  input.injectTouch(1, {200, 400}, TouchPhase::Moved);  // far past the full travel, upwards
+  frame();
+  EXPECT_FLOAT_EQ(input.getAxis("Horizontal"), 0.0f);
+  EXPECT_NEAR(input.getAxis("Vertical"), 1.0f, kTol);
+  EXPECT_EQ(input.getAxisRaw("Mouse X"), 0.0f);  // the look finger held still
+
+  input.injectTouch(1, {200, 400}, TouchPhase::Ended);
+  input.injectTouch(2, {820, 190}, TouchPhase::Ended);
+  frame();
+  frame();
+  EXPECT_FALSE(input.touchStick().active);
+  EXPECT_EQ(input.lookFinger(), -1);
+  EXPECT_FLOAT_EQ(input.getAxis("Vertical"), 0.0f);
+
+  // Off: fingers are only touches again.
+  input.setTouchMoveLook(false);
+  input.injectTouch(5, {200, 200}, TouchPhase::Began);
+  input.injectTouch(5, {260, 200}, TouchPhase::Moved);
+  frame();
+  frame();
+  EXPECT_FALSE(input.touchStick().active);
+  EXPECT_FLOAT_EQ(input.getAxis("Horizontal"), 0.0f);
+}
+
+TEST(InputAxes, CursorLockAndTouchMoveLookEndWithTheScene) {
+  StandardEngine engine{[] {
+    Engine::Config c;
+    c.inMemoryStore = true;
+    return c;
+  }()};
+  engine.newScene("Viewer");
+  Input& input = Input::get();
+  input.setCursorLocked(true);
+  input.setTouchMoveLook(true);
+  EXPECT_TRUE(input.cursorLocked());
+  engine.newScene("Garage");
+  EXPECT_FALSE(input.cursorLocked());
+  EXPECT_FALSE(input.touchMoveLook());
 }
 
 TEST(InputAxes, UnknownAxisReadsZeroAndIsReportedOnce) {
