@@ -81,7 +81,7 @@ struct World {
                              ScriptedDriver*& driver) {
     GameObject& car = spawn(templateName, position, Quat::identity());
     if (auto* user = car.getComponent<CarUserControl>()) user->setEnabled(false);
-    if (auto* ai = car.getComponent<CarAIControl>()) ai->setEnabled(false);
+    if (auto* ai = car.getComponent<CarAiControl>()) ai->setEnabled(false);
     if (auto* tracker = car.getComponent<WaypointProgressTracker>()) tracker->setEnabled(false);
     driver = &car.addComponent<ScriptedDriver>();
     return *car.getComponent<CarController>();
@@ -218,7 +218,7 @@ void ovalLaps(const std::string& templateName, int laps) {
   if (auto* user = car.getComponent<CarUserControl>()) user->setEnabled(false);
   car.getComponent<CarController>()->playerCar = false;
   wireSpawnedCar(car, *oval.circuit);
-  car.getComponent<CarAIControl>()->setEnabled(true);
+  car.getComponent<CarAiControl>()->setEnabled(true);
   car.getComponent<WaypointProgressTracker>()->setEnabled(true);
   CarController& cc = *car.getComponent<CarController>();
 
@@ -300,7 +300,7 @@ TrackResult trackLaps(const std::string& templateName, const std::string& trackN
     if (auto* user = car.getComponent<CarUserControl>()) user->setEnabled(false);
     car.getComponent<CarController>()->playerCar = false;
     wireSpawnedCar(car, circuit);
-    auto* ai = car.getComponent<CarAIControl>();
+    auto* ai = car.getComponent<CarAiControl>();
     if (cautiousFactor >= 0.0f) ai->m_CautiousSpeedFactor = cautiousFactor;
     cautiousFactor = ai->m_CautiousSpeedFactor;
     ai->setEnabled(true);

@@ -18,8 +18,8 @@
 #include "platform/store/progress_store.h"
 #include "platform/time/time.h"
 #include "race/race_autopilot.h"
+#include "race/race_manager.h"
 #include "race/race_time_format.h"
-#include "race/vek_scene_manager.h"
 
 namespace racer {
 
@@ -69,14 +69,14 @@ int editWaypoints(const WaypointEditOptions& o) {
   if (!loaded) return usageError(loaded.message());
 
   GameObject* managerObject = scene.findIncludingInactive(kManagerName);
-  Vek_SceneManager* manager = managerObject ? managerObject->getComponent<Vek_SceneManager>() : nullptr;
+  RaceManager* manager = managerObject ? managerObject->getComponent<RaceManager>() : nullptr;
   if (!manager)
     return usageError(path.value().string() + ": no object \"" + std::string(kManagerName) +
                       "\" with a Vek_SceneManager");
 
-  const Vek_SceneManager::Switch previousMode = manager->configureMode;
+  const RaceManager::Switch previousMode = manager->configureMode;
   manager->TotalWaypoints = o.total;
-  manager->configureMode = Vek_SceneManager::Switch::On;
+  manager->configureMode = RaceManager::Switch::On;
   std::vector<std::string> created;
   {
     // The tool's diagnostic lines go to stdout, one per created checkpoint.
@@ -146,7 +146,7 @@ int runAutopilotRace(const AutopilotRaceOptions& o) {
     return 1;
   }
   GameObject* managerObject = engine.scene().find(kManagerName);
-  Vek_SceneManager* manager = managerObject ? managerObject->getComponent<Vek_SceneManager>() : nullptr;
+  RaceManager* manager = managerObject ? managerObject->getComponent<RaceManager>() : nullptr;
   if (!manager) {
     std::fprintf(stderr, "racer: scene '%s' has no \"%s\" with a Vek_SceneManager\n",
                  sceneName.c_str(), kManagerName);

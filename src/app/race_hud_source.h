@@ -3,7 +3,7 @@
 // template (the race screen's layout, made by tools/race_hud/make_race_hud.py) or from a
 // scene that already holds a wired HUD (the race test scene). Both are turned into one
 // shape: a scene document with the top-level objects "Canvas", "Waypoint Arrow",
-// "Open World Manager", "Race Scene Manager" (its Vek_SceneManager's managerReference points
+// "Open World Manager", "Race Scene Manager" (its RaceManager's managerReference points
 // into the canvas) and "Level Manager" (its pause text and restart button).
 #include <string>
 

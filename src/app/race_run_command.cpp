@@ -20,9 +20,9 @@
 #include "platform/store/progress_store.h"
 #include "platform/time/time.h"
 #include "race/race_autopilot.h"
+#include "race/race_manager.h"
 #include "race/race_observer.h"
 #include "race/race_time_format.h"
-#include "race/vek_scene_manager.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_user_control.h"
 #include "vehicle/waypoint_progress_tracker.h"
@@ -93,7 +93,7 @@ RaceRunOutcome runRace(const RaceRunOptions& o) {
   Status loaded = engine.loadSceneNow(sceneName);
   if (!loaded) return refuse(1, "cannot load scene '" + sceneName + "': " + loaded.message());
   GameObject* managerObject = engine.scene().find(kManagerName);
-  Vek_SceneManager* manager = managerObject ? managerObject->getComponent<Vek_SceneManager>() : nullptr;
+  RaceManager* manager = managerObject ? managerObject->getComponent<RaceManager>() : nullptr;
   if (!manager)
     return refuse(1, "scene '" + sceneName + "' has no \"" + kManagerName + "\" with a Vek_SceneManager");
   RaceObserver& observer = engine.scene().createObject("Race Observer").addComponent<RaceObserver>();

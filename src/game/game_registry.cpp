@@ -49,7 +49,7 @@ void registerGameTypes() {
   r.add<CarController>("CarController").method("NitroOn", &CarController::NitroOn).method("NitroOff", &CarController::NitroOff);
   r.add<CarUserControl>("CarUserControl");
   r.add<CarBody>("CarBody");
-  r.add<CarAIControl>("CarAIControl");
+  r.add<CarAiControl>("CarAIControl").alias("CarAiControl");
   r.add<WheelEffects>("WheelEffects").method("EmitTyreSmoke", &WheelEffects::EmitTyreSmoke).method("PlayAudio", &WheelEffects::PlayAudio).method("StopAudio", &WheelEffects::StopAudio).method("EndSkidTrail", &WheelEffects::EndSkidTrail);
   registerCarEffectsTypes(r);
 }

@@ -1,14 +1,15 @@
 #include "garage/garage_types.h"
 
-#include "garage/vek_garage_manager.h"
+#include "garage/garage_manager.h"
 #include "platform/scene/type_registry.h"
 
 namespace racer {
 
 void registerGarageTypes(TypeRegistry& r) {
-  using M = Vek_GarageManager;
+  using M = GarageManager;
   // Every public handler by name, so the scene's buttons and sliders can bind to it.
   r.add<M>("Vek_GarageManager")
+      .alias("GarageManager")
       .method("GetPlayerData", &M::GetPlayerData)
       .method("UpdateCar", &M::UpdateCar)
       .method("Button_Play", &M::Button_Play)

@@ -1,4 +1,4 @@
 target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/garage_types.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/vek_garage_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/garage_manager.cpp
 )

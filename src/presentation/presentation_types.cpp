@@ -1,22 +1,25 @@
 #include "presentation/presentation_types.h"
 
 #include "platform/scene/type_registry.h"
-#include "presentation/destroy_audio.h"
+#include "presentation/destroy_after_sound.h"
 #include "presentation/neon_glow_light.h"
+#include "presentation/orbit_camera.h"
+#include "presentation/settings_menu.h"
 #include "presentation/slider_fill.h"
 #include "presentation/toggle_mark.h"
-#include "presentation/vek_rotate_around.h"
-#include "presentation/vek_settings_manager.h"
 
 namespace racer {
 
 void registerPresentationTypes(TypeRegistry& r) {
-  r.add<Vek_RotateAround>("Vek_RotateAround").method("StartCounting", &Vek_RotateAround::StartCounting);
-  r.add<Vek_SettingsManager>("Vek_SettingsManager")
-      .method("UpdateAudio", &Vek_SettingsManager::UpdateAudio)
-      .method("QualityUp", &Vek_SettingsManager::QualityUp)
-      .method("QualityDown", &Vek_SettingsManager::QualityDown);
-  r.add<DestroyAudio>("DestroyAudio");
+  r.add<OrbitCamera>("Vek_RotateAround")
+      .alias("OrbitCamera")
+      .method("StartCounting", &OrbitCamera::StartCounting);
+  r.add<SettingsMenu>("Vek_SettingsManager")
+      .alias("SettingsMenu")
+      .method("UpdateAudio", &SettingsMenu::UpdateAudio)
+      .method("QualityUp", &SettingsMenu::QualityUp)
+      .method("QualityDown", &SettingsMenu::QualityDown);
+  r.add<DestroyAfterSound>("DestroyAudio").alias("DestroyAfterSound");
   r.add<SliderFill>("SliderFill");
   r.add<ToggleMark>("ToggleMark");
   r.add<NeonGlowLight>("NeonGlowLight");

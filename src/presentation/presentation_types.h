@@ -3,7 +3,7 @@
 // window, self-removing sounds) and their operations.
 namespace racer {
 class TypeRegistry;
-/// Registers Vek_RotateAround, Vek_SettingsManager, DestroyAudio and the widget views
+/// Registers OrbitCamera, SettingsMenu, DestroyAfterSound and the widget views
 /// SliderFill and ToggleMark.
 void registerPresentationTypes(TypeRegistry& registry);
 }  // namespace racer

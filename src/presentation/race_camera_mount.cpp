@@ -7,14 +7,14 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
-#include "presentation/vek_car_camera.h"
+#include "presentation/race_camera.h"
 
 namespace racer {
 
 RACER_REFLECT_IMPL(RaceCameraMount)
 
 bool RaceCameraMount::mount() {
-  auto* camera = getComponent<Vek_CarCamera>();
+  auto* camera = getComponent<RaceCamera>();
   if (!camera) return false;
   GameObject* found = nullptr;
   for (GameObject* o : scene().findWithTag(carTag))

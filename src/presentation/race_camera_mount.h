@@ -1,6 +1,6 @@
 #pragma once
 // RaceCameraMount: hands the race camera rig its car once the race has spawned it. The
-// rig's Vek_CarCamera is authored switched off; each frame this looks for the active
+// rig's RaceCamera is authored switched off; each frame this looks for the active
 // object tagged `carTag` with a rigid body, and when there is one it points the camera at
 // it, places the rig behind it, switches the camera on and itself off.
 #include <string>

@@ -2,15 +2,17 @@
 
 #include "platform/scene/type_registry.h"
 #include "presentation/minimap.h"
+#include "presentation/race_camera.h"
 #include "presentation/race_camera_mount.h"
 #include "presentation/race_manager_button.h"
 #include "presentation/touch_controls.h"
-#include "presentation/vek_car_camera.h"
 
 namespace racer {
 
 void registerRaceFrontEndTypes(TypeRegistry& r) {
-  r.add<Vek_CarCamera>("Vek_CarCamera").method("CycleCamera", &Vek_CarCamera::CycleCamera);
+  r.add<RaceCamera>("Vek_CarCamera")
+      .alias("RaceCamera")
+      .method("CycleCamera", &RaceCamera::CycleCamera);
   r.add<RaceCameraMount>("RaceCameraMount");
   r.add<TouchControls>("TouchControls").method("SetJoystickSteering", &TouchControls::SetJoystickSteering);
   r.add<Minimap>("Minimap");

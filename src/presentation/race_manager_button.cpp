@@ -6,7 +6,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/type_registry.h"
 #include "platform/ui/button.h"
-#include "race/vek_scene_manager.h"
+#include "race/race_manager.h"
 
 namespace racer {
 
@@ -21,7 +21,7 @@ void RaceManagerButton::onStart() {
 
 bool RaceManagerButton::callManager() {
   GameObject* holder = scene().find("Race Scene Manager");
-  Vek_SceneManager* manager = holder ? holder->getComponent<Vek_SceneManager>() : nullptr;
+  RaceManager* manager = holder ? holder->getComponent<RaceManager>() : nullptr;
   if (!manager) {
     Log::warning("ui", "button " + gameObject().name() + ": no race manager for " + method);
     return false;

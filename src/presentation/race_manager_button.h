@@ -10,7 +10,7 @@ namespace racer {
 
 class RaceManagerButton : public Behaviour {
  public:
-  std::string method;  ///< operation of Vek_SceneManager, e.g. "PauseButton"
+  std::string method;  ///< operation of RaceManager, e.g. "PauseButton"
 
   void onStart() override;
   /// Calls `method` on the race manager; false when there is none or the call failed.

@@ -1,24 +1,24 @@
 #include "race/autopilot_assist.h"
 
 #include "platform/scene/game_object.h"
-#include "race/vek_ai_helper.h"
-#include "race/vek_scene_manager.h"
+#include "race/opponent_assist.h"
+#include "race/race_manager.h"
 
 namespace racer {
 
-void AutopilotAssist::attach(Vek_SceneManager& manager, int32_t index) {
+void AutopilotAssist::attach(RaceManager& manager, int32_t index) {
   if (index < 0 || size_t(index) >= manager.racerInfo.size()) return;
   RacerInfo& info = manager.racerInfo[size_t(index)];
   GameObject* car = info.racer.get();
-  if (!car || car->getComponent<Vek_AIHelper>()) return;
+  if (!car || car->getComponent<OpponentAssist>()) return;
 
-  const Vek_AIHelper* model = nullptr;
+  const OpponentAssist* model = nullptr;
   for (const RacerInfo& other : manager.racerInfo)
-    if (Vek_AIHelper* h = other.aIHelper.get()) {
+    if (OpponentAssist* h = other.aIHelper.get()) {
       model = h;
       break;
     }
-  Vek_AIHelper& helper = car->addComponent<Vek_AIHelper>();
+  OpponentAssist& helper = car->addComponent<OpponentAssist>();
   if (model) {
     helper.forwardHitLength = model->forwardHitLength;
     helper.sideHitLength = model->sideHitLength;
@@ -48,8 +48,8 @@ void AutopilotAssist::attach(Vek_SceneManager& manager, int32_t index) {
 }
 
 void AutopilotAssist::onFixedUpdate() {
-  Vek_SceneManager* race = manager.get();
-  Vek_AIHelper* assist = helper.get();
+  RaceManager* race = manager.get();
+  OpponentAssist* assist = helper.get();
   if (!race || !assist || size_t(racerIndex) >= race->racerInfo.size()) return;
   const RacerInfo& info = race->racerInfo[size_t(racerIndex)];
   if (info.lap != lap_ || info.nextWP != passed_) {

@@ -1,6 +1,6 @@
 #pragma once
 // AutopilotAssist: while the computer drives the player's car, the car gets the same
-// opponent assist (Vek_AIHelper) as every other computer-driven car: feelers that steer
+// opponent assist (OpponentAssist) as every other computer-driven car: feelers that steer
 // around cars and walls, caution, and the put-back when it is stuck or makes no progress.
 // Without it the player's computer driver rams slower cars and, since it never reverses,
 // stays wherever it spun against a barrier.
@@ -15,20 +15,20 @@
 
 namespace racer {
 
-class Vek_AIHelper;
-class Vek_SceneManager;
+class OpponentAssist;
+class RaceManager;
 struct RacerInfo;
 
 class AutopilotAssist : public Behaviour {
  public:
-  Ref<Vek_SceneManager> manager;  ///< the race
-  Ref<Vek_AIHelper> helper;       ///< the assist added to the car
+  Ref<RaceManager> manager;       ///< the race
+  Ref<OpponentAssist> helper;     ///< the assist added to the car
   int32_t racerIndex = 0;         ///< the car's index in the race manager's list
 
   /// Gives racer `index`'s car an assist set up like the first opponent's (or like the
   /// shipped opponents' when there is none) and this behaviour. Does nothing when the car
   /// already has an assist.
-  static void attach(Vek_SceneManager& manager, int32_t index);
+  static void attach(RaceManager& manager, int32_t index);
 
   void onFixedUpdate() override;
 

@@ -9,12 +9,12 @@
 
 namespace racer {
 
-class Vek_SceneManager;
+class RaceManager;
 
 /// Turns on the player's computer driver and route tracker and turns off the player's input
 /// (racer 0 of the race manager), and gives the car the opponents' assist (AutopilotAssist).
 /// Safe before the cars exist: it changes what is there.
-void handPlayerCarToComputer(Vek_SceneManager& manager);
+void handPlayerCarToComputer(RaceManager& manager);
 
 class RaceAutopilot : public EngineModule {
  public:
@@ -31,7 +31,7 @@ class RaceAutopilot : public EngineModule {
  private:
   bool enabled_ = false;
   bool handedOver_ = false;
-  Ref<Vek_SceneManager> manager_;  ///< the active scene's race manager, if it is a race
+  Ref<RaceManager> manager_;  ///< the active scene's race manager, if it is a race
 };
 
 }  // namespace racer

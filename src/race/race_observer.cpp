@@ -4,8 +4,8 @@
 
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
-#include "race/vek_ai_helper.h"
-#include "race/vek_scene_manager.h"
+#include "race/opponent_assist.h"
+#include "race/race_manager.h"
 #include "track/road_probe.h"
 #include "track/track_surface.h"
 
@@ -27,7 +27,7 @@ const RoadProbe* RaceObserver::road() {
 }
 
 void RaceObserver::onLateUpdate() {
-  Vek_SceneManager* race = manager.get();
+  RaceManager* race = manager.get();
   if (!race || !race->gameStarted) return;
   const size_t n = race->racerInfo.size();
   records_.resize(n);
@@ -65,7 +65,7 @@ void RaceObserver::onLateUpdate() {
       if (const GameObject* car = info.racer.get())
         record.lowestHeight =
             std::min(record.lowestHeight, road_->locate(car->transform().position()).height);
-    const Vek_AIHelper* helper = info.aIHelper.get();
+    const OpponentAssist* helper = info.aIHelper.get();
     if (!helper || !helper->isActiveAndEnabled() || record.finished) {
       seen.stuckDue = false;
       continue;

@@ -25,7 +25,7 @@
 namespace racer {
 
 class RoadProbe;
-class Vek_SceneManager;
+class RaceManager;
 
 class RaceObserver : public Behaviour {
  public:
@@ -40,7 +40,7 @@ class RaceObserver : public Behaviour {
     float lowestHeight = std::numeric_limits<float>::infinity();
   };
 
-  Ref<Vek_SceneManager> manager;  ///< the race watched (set by whoever adds the observer)
+  Ref<RaceManager> manager;  ///< the race watched (set by whoever adds the observer)
 
   /// One record per racer, index as in the race manager's list (0 = the player).
   const std::vector<Record>& records() const { return records_; }

@@ -2,17 +2,18 @@
 
 #include "platform/scene/type_registry.h"
 #include "race/autopilot_assist.h"
+#include "race/checkpoint_gate.h"
+#include "race/game_mode_setup.h"
+#include "race/opponent_assist.h"
+#include "race/race_manager.h"
 #include "race/race_observer.h"
-#include "race/vek_ai_helper.h"
-#include "race/vek_level_manager.h"
-#include "race/vek_scene_manager.h"
-#include "race/vek_waypoint.h"
 
 namespace racer {
 
 void registerRaceTypes(TypeRegistry& r) {
-  using M = Vek_SceneManager;
+  using M = RaceManager;
   r.add<M>("Vek_SceneManager")
+      .alias("RaceManager")
       .method("StartGame", &M::StartGame)
       .method("GetPlayerData", &M::GetPlayerData)
       .method("AudioMusic", &M::AudioMusic)
@@ -25,10 +26,13 @@ void registerRaceTypes(TypeRegistry& r) {
       .method("ResetLostPlayer", &M::ResetLostPlayer)
       .method("CalculateWaypoints", &M::CalculateWaypoints)
       .method("CleanUpWaypoints", &M::CleanUpWaypoints);
-  r.add<Vek_Waypoint>("Vek_Waypoint");
-  r.add<Vek_LevelManager>("Vek_LevelManager")
-      .method("DisableLoadingImage", &Vek_LevelManager::DisableLoadingImage);
-  r.add<Vek_AIHelper>("Vek_AIHelper").method("ResetTimer", &Vek_AIHelper::ResetTimer);
+  r.add<CheckpointGate>("Vek_Waypoint").alias("CheckpointGate");
+  r.add<GameModeSetup>("Vek_LevelManager")
+      .alias("GameModeSetup")
+      .method("DisableLoadingImage", &GameModeSetup::DisableLoadingImage);
+  r.add<OpponentAssist>("Vek_AIHelper")
+      .alias("OpponentAssist")
+      .method("ResetTimer", &OpponentAssist::ResetTimer);
   r.add<RaceObserver>("RaceObserver");
   r.add<AutopilotAssist>("AutopilotAssist");
 }

@@ -2,6 +2,6 @@
 // Registration of the race's component types and their button operations.
 namespace racer {
 class TypeRegistry;
-/// Registers Vek_SceneManager, Vek_Waypoint, Vek_LevelManager and Vek_AIHelper.
+/// Registers RaceManager, CheckpointGate, GameModeSetup and OpponentAssist.
 void registerRaceTypes(TypeRegistry& registry);
 }  // namespace racer

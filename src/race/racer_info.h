@@ -8,9 +8,9 @@
 
 namespace racer {
 
-class CarAIControl;
+class CarAiControl;
 class GameObject;
-class Vek_AIHelper;
+class OpponentAssist;
 class WaypointProgressTracker;
 
 struct RacerInfo {
@@ -27,8 +27,8 @@ struct RacerInfo {
   float positionScore = 0.0f;       ///< +2 per checkpoint, +100 per new lap
   float distanceScore = 0.0f;       ///< -(checkpointDistance / 500)^2
   float totalScore = 0.0f;          ///< positionScore + distanceScore; the ranking key
-  Ref<Vek_AIHelper> aIHelper;                     ///< the car's opponent assist
-  Ref<CarAIControl> aIController;                 ///< the car's computer driver
+  Ref<OpponentAssist> aIHelper;     ///< the car's opponent assist
+  Ref<CarAiControl> aIController;   ///< the car's computer driver
   Ref<WaypointProgressTracker> waypointController;  ///< the car's route progress tracker
 
   template <class V>

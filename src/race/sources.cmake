@@ -4,8 +4,8 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/race_observer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_time_format.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_types.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/vek_ai_helper.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/vek_level_manager.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/vek_scene_manager.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/vek_waypoint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/opponent_assist.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game_mode_setup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/race_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/checkpoint_gate.cpp
 )

@@ -15,18 +15,18 @@
 
 namespace racer {
 
-void CarAIControl::onCreate() {
+void CarAiControl::onCreate() {
   m_CarController = getComponent<CarController>();
   m_RandomPerlin = engine().random().value();
   m_Rigidbody = getComponent<RigidBody>();
 }
 
-void CarAIControl::SetTarget(GameObject* target) {
+void CarAiControl::SetTarget(GameObject* target) {
   m_Target = target;
   m_Driving = true;
 }
 
-void CarAIControl::onFixedUpdate() {
+void CarAiControl::onFixedUpdate() {
   CarController& car = *m_CarController;
   GameObject* target = m_Target.get();
   if (!target || !m_Driving) {
@@ -82,17 +82,21 @@ void CarAIControl::onFixedUpdate() {
   if (m_StopWhenTargetReached && local.length() < m_ReachTargetThreshold) m_Driving = false;
 }
 
-void CarAIControl::onCollisionEnter(const Collision& collision) { contactStep(collision); }
-void CarAIControl::onCollisionStay(const Collision& collision) { contactStep(collision); }
+void CarAiControl::onCollisionEnter(const Collision& collision) {
+  contactStep(collision);
+}
+void CarAiControl::onCollisionStay(const Collision& collision) {
+  contactStep(collision);
+}
 
-void CarAIControl::contactStep(const Collision& collision) {
+void CarAiControl::contactStep(const Collision& collision) {
   RigidBody* other = collision.rigidbody;
-  if (!other || !other->getComponent<CarAIControl>()) return;
+  if (!other || !other->getComponent<CarAiControl>()) return;
   m_AvoidOtherCarTime = Time::time() + 1.0f;
   const Vec3 toOther = other->transform().position() - transform().position();
   m_AvoidOtherCarSlowdown = Vec3::angle(transform().forward(), toOther) < 90.0f ? 0.5f : 1.0f;
 }
 
-RACER_REFLECT_IMPL(CarAIControl)
+RACER_REFLECT_IMPL(CarAiControl)
 
 }  // namespace racer

@@ -1,10 +1,12 @@
 #pragma once
-// CarAIControl: the computer driver. Every physics step it steers towards a
+// CarAiControl: the computer driver. Every physics step it steers towards a
 // target object (the one the car's WaypointProgressTracker keeps ahead on the
 // route), picks a wanted speed that drops when the route bends, the target is
 // near or the car spins, and for a second after bumping into a car ahead, and
 // turns the speed difference into throttle or brake with a slow random wander.
 // Speeds are in the car's own unit (miles or kilometres per hour), as its top speed is.
+//
+// Scene and template files name this type "CarAIControl" (docs/type-names.md).
 #include <cstdint>
 
 #include "platform/json/enum_names.h"
@@ -17,7 +19,7 @@ class CarController;
 class GameObject;
 class RigidBody;
 
-class CarAIControl : public Behaviour {
+class CarAiControl : public Behaviour {
  public:
   /// Which rule lowers the wanted speed.
   enum class BrakeCondition : int32_t {
@@ -79,7 +81,7 @@ class CarAIControl : public Behaviour {
   float m_AvoidOtherCarSlowdown = 0.0f;
   Ref<RigidBody> m_Rigidbody;
 };
-RACER_ENUM_NAMES(CarAIControl::BrakeCondition, "NeverBrake", "TargetDirectionDifference",
+RACER_ENUM_NAMES(CarAiControl::BrakeCondition, "NeverBrake", "TargetDirectionDifference",
                  "TargetDistance")
 
 }  // namespace racer

@@ -2,7 +2,7 @@
 // CarController: the drive model of every car, with the player's upgrade
 // bonuses, the nitro boost and the dashboard read-outs.
 //
-// A driver (CarUserControl for the player, CarAIControl for the computer) calls
+// A driver (CarUserControl for the player, CarAiControl for the computer) calls
 // Move once per physics step with four normalised inputs; Move turns them into
 // wheel torques and steer angles, helps the car hold its line, caps its speed,
 // picks a gear, works out the engine revs, presses the car onto the road,

@@ -11,7 +11,7 @@ namespace racer {
 
 void wireSpawnedCar(GameObject& car, WaypointCircuit& circuit) {
   auto* tracker = car.getComponent<WaypointProgressTracker>();
-  auto* driver = car.getComponent<CarAIControl>();
+  auto* driver = car.getComponent<CarAiControl>();
   RACER_ASSERT(tracker != nullptr);
   RACER_ASSERT(driver != nullptr);
   tracker->circuit = &circuit;

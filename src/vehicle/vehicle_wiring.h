@@ -7,7 +7,7 @@ namespace racer {
 class GameObject;
 class WaypointCircuit;
 
-/// Points the car's WaypointProgressTracker at `circuit` and its CarAIControl at the
+/// Points the car's WaypointProgressTracker at `circuit` and its CarAiControl at the
 /// tracker's target, with driving on. A tracker without a target gets one first, an empty
 /// top-level object named after the car plus " Waypoint Target" (as the tracker itself would
 /// name it). The driver and tracker stay enabled or disabled as they were; the race decides

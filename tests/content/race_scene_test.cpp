@@ -15,8 +15,8 @@
 #include "platform/startup/standard_engine.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "race/vek_scene_manager.h"
-#include "race/vek_waypoint.h"
+#include "race/checkpoint_gate.h"
+#include "race/race_manager.h"
 #include "track/track_asset.h"
 
 namespace racer {
@@ -85,7 +85,7 @@ TEST_F(RaceSceneFixture, GeneratedSceneIsWiredForARace) {
   const TrackGeometry& g = engine.assets().get<TrackAsset>(track)->geometry;
   GameObject* managerObject = scene.findIncludingInactive("Race Scene Manager");
   ASSERT_NE(managerObject, nullptr);
-  auto* manager = managerObject->getComponent<Vek_SceneManager>();
+  auto* manager = managerObject->getComponent<RaceManager>();
   ASSERT_NE(manager, nullptr);
 
   // Checkpoints: children of the manager, listed and numbered in course order.
@@ -96,8 +96,8 @@ TEST_F(RaceSceneFixture, GeneratedSceneIsWiredForARace) {
     ASSERT_NE(wp, nullptr) << i;
     EXPECT_EQ(wp->name(), "Waypoint " + std::to_string(i + 1));
     EXPECT_EQ(wp->transform().parent(), &managerObject->transform());
-    ASSERT_NE(wp->getComponent<Vek_Waypoint>(), nullptr);
-    EXPECT_EQ(wp->getComponent<Vek_Waypoint>()->waypointNumber, int(i) + 1);
+    ASSERT_NE(wp->getComponent<CheckpointGate>(), nullptr);
+    EXPECT_EQ(wp->getComponent<CheckpointGate>()->waypointNumber, int(i) + 1);
   }
 
   // Twelve grid slots, all behind the finish line (the last checkpoint) and facing it.
@@ -119,7 +119,7 @@ TEST_F(RaceSceneFixture, GeneratedSceneIsWiredForARace) {
                            "Gear Text", "Speed Text", "MPH Text", "RPM Slider", "Nitro Slider",
                            "Nitro Button", "Track", "Level Manager", "Sun"})
     EXPECT_NE(scene.findIncludingInactive(name), nullptr) << name;
-  const ManagerReference& ui = manager->managerReference;
+  const RaceSceneReference& ui = manager->managerReference;
   EXPECT_TRUE(ui.pauseWindow && ui.raceCompleteWindow && ui.racePositionWindow &&
               ui.nextLevelButton && ui.wrongWayWarning && ui.miniMap && ui.playerPositionText &&
               ui.playerLapText && ui.timerText && ui.completeTime && ui.finalStanding &&

@@ -19,7 +19,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/object_template.h"
 #include "platform/startup/standard_engine.h"
-#include "race/vek_ai_helper.h"
+#include "race/opponent_assist.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_body.h"
 #include "vehicle/car_controller.h"
@@ -108,8 +108,8 @@ TEST_F(ShippedContent, PlayerCarsAreCompleteAndBetterWithPrice) {
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(controller->playerCar);
     EXPECT_NE(car.getComponent<CarUserControl>(), nullptr);
-    ASSERT_NE(car.getComponent<CarAIControl>(), nullptr);
-    EXPECT_FALSE(car.getComponent<CarAIControl>()->enabled());
+    ASSERT_NE(car.getComponent<CarAiControl>(), nullptr);
+    EXPECT_FALSE(car.getComponent<CarAiControl>()->enabled());
     EXPECT_NE(car.getComponent<WaypointProgressTracker>(), nullptr);
     EXPECT_EQ(car.tag(), "Player");
 
@@ -168,10 +168,10 @@ TEST_F(ShippedContent, OpponentsHaveNamesAndComputerDrivenCars) {
     EXPECT_FALSE(controller->autoFindSpeedText || controller->autoFindGearText ||
                  controller->autoFindRPMSlider || controller->autoFindDistanceMetricText);
     EXPECT_EQ(car.getComponent<CarUserControl>(), nullptr);
-    ASSERT_NE(car.getComponent<CarAIControl>(), nullptr);
-    EXPECT_FALSE(car.getComponent<CarAIControl>()->enabled());
+    ASSERT_NE(car.getComponent<CarAiControl>(), nullptr);
+    EXPECT_FALSE(car.getComponent<CarAiControl>()->enabled());
     ASSERT_NE(car.getComponent<WaypointProgressTracker>(), nullptr);
-    const auto* helper = car.getComponent<Vek_AIHelper>();
+    const auto* helper = car.getComponent<OpponentAssist>();
     ASSERT_NE(helper, nullptr);
     EXPECT_TRUE(helper->resetAfter >= 20 && helper->resetAfter <= 120);
     EXPECT_GT(helper->stuckReset, 0.0f);

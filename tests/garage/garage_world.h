@@ -15,7 +15,7 @@
 #include "data/race_data.h"
 #include "data/saved_keys.h"
 #include "game/game_registry.h"
-#include "garage/vek_garage_manager.h"
+#include "garage/garage_manager.h"
 #include "platform/assets/asset_database.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/render/material.h"
@@ -72,7 +72,7 @@ struct GarageWorld : ::testing::Test {
   PlayerPrefsData* prefs = nullptr;
   AudioData* audio = nullptr;
   Scene* scene = nullptr;
-  Vek_GarageManager* gm = nullptr;
+  GarageManager* gm = nullptr;
   std::vector<ParticleSystem*> raceCarGlow;  ///< the emitters of the car templates
 
   /// `carCount` cars (car 0 owned, price 1000 × number), `raceCount` races (race 0 open).
@@ -154,7 +154,7 @@ struct GarageWorld : ::testing::Test {
     if (!races) makeData();
     scene = &engine.newScene("Garage");
     GameObject& root = scene->createObject("Garage Manager");
-    gm = &root.addComponent<Vek_GarageManager>();
+    gm = &root.addComponent<GarageManager>();
     gm->raceData.set(races);
     gm->playableVehicles.set(cars);
     gm->playerPrefsData.set(prefs);

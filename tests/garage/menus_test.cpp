@@ -173,7 +173,7 @@ TEST(GarageScene, ShippedSceneIsCompleteAndBound) {
   Scene& scene = engine.scene();
   GameObject* manager = scene.find("Garage Manager");
   ASSERT_NE(manager, nullptr);
-  Vek_GarageManager& gm = *manager->getComponent<Vek_GarageManager>();
+  GarageManager& gm = *manager->getComponent<GarageManager>();
 
   UnsetRefs check;
   gm.uI.reflect(check);

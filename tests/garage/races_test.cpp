@@ -11,19 +11,21 @@ using Races = GarageWorld;
 TEST_F(Races, LapAndRacerCountsCycleWithinTheirLimits) {
   struct Case {
     const char* name;
-    void (Vek_GarageManager::*handler)();
+    void (GarageManager::*handler)();
     std::vector<int32_t> RaceData::*value;
     int from, to;
   } cases[] = {
-      {"laps up", &Vek_GarageManager::LapIncrease, &RaceData::raceLaps, 4, 5},
-      {"laps up from the limit", &Vek_GarageManager::LapIncrease, &RaceData::raceLaps, 5, 1},
-      {"laps up from above the limit", &Vek_GarageManager::LapIncrease, &RaceData::raceLaps, 7, 1},
-      {"laps down", &Vek_GarageManager::LapDecrease, &RaceData::raceLaps, 2, 1},
-      {"laps down from 1", &Vek_GarageManager::LapDecrease, &RaceData::raceLaps, 1, 5},
-      {"laps down from 0", &Vek_GarageManager::LapDecrease, &RaceData::raceLaps, 0, 5},
-      {"racers up from the limit", &Vek_GarageManager::NumberOfRacersIncrease, &RaceData::numberOfRacers, 6, 1},
-      {"racers up", &Vek_GarageManager::NumberOfRacersIncrease, &RaceData::numberOfRacers, 1, 2},
-      {"racers down from 1", &Vek_GarageManager::NumberOfRacersDecrease, &RaceData::numberOfRacers, 1, 6},
+      {"laps up", &GarageManager::LapIncrease, &RaceData::raceLaps, 4, 5},
+      {"laps up from the limit", &GarageManager::LapIncrease, &RaceData::raceLaps, 5, 1},
+      {"laps up from above the limit", &GarageManager::LapIncrease, &RaceData::raceLaps, 7, 1},
+      {"laps down", &GarageManager::LapDecrease, &RaceData::raceLaps, 2, 1},
+      {"laps down from 1", &GarageManager::LapDecrease, &RaceData::raceLaps, 1, 5},
+      {"laps down from 0", &GarageManager::LapDecrease, &RaceData::raceLaps, 0, 5},
+      {"racers up from the limit", &GarageManager::NumberOfRacersIncrease,
+       &RaceData::numberOfRacers, 6, 1},
+      {"racers up", &GarageManager::NumberOfRacersIncrease, &RaceData::numberOfRacers, 1, 2},
+      {"racers down from 1", &GarageManager::NumberOfRacersDecrease, &RaceData::numberOfRacers, 1,
+       6},
   };
   start();
   for (const Case& c : cases) {
@@ -160,8 +162,8 @@ TEST_F(Races, UnlockingWithExactlyEnoughMoney) {
 
 TEST_F(Races, PurchaseUnlockSwitchHidesTheUnlockButton) {
   makeScene();
-  gm->purchaseLevelUnlock = Vek_GarageManager::Switch::Off;
-  gm->autoUnlockNextRace = Vek_GarageManager::Switch::Off;
+  gm->purchaseLevelUnlock = GarageManager::Switch::Off;
+  gm->autoUnlockNextRace = GarageManager::Switch::Off;
   start();
   EXPECT_FALSE(active(ui().unlockRaceButton));
   EXPECT_EQ(store.getString("AutoUnlockNextRace"), "FALSE");

@@ -28,20 +28,36 @@ TEST_F(Shop, ANewPlayersCarPreviewsWhitePaintAndNoNeon) {
 TEST_F(Shop, ClosingAWindowPutsTheOwnedColourBack) {
   struct Case {
     const char* group;
-    void (Vek_GarageManager::*toggle)();
+    void (GarageManager::*toggle)();
     Ref<Slider> GarageSceneReference::*red;
     Ref<Slider> GarageSceneReference::*alpha;
     std::vector<AssetRef<Material>> PlayableVehicles::*material;
     Color owned;
   } cases[] = {
-      {"paint", &Vek_GarageManager::Button_Paint, &GarageSceneReference::redSlider, nullptr,
-       &PlayableVehicles::carMaterial, {1, 1, 1, 0}},
-      {"tint", &Vek_GarageManager::Button_GlassColor, &GarageSceneReference::redGlassSlider,
-       &GarageSceneReference::alphaGlassSlider, &PlayableVehicles::glassMaterial, {1, 1, 1, 0.5f}},
-      {"brake", &Vek_GarageManager::Button_BrakeColor, &GarageSceneReference::redBrakeSlider, nullptr,
-       &PlayableVehicles::brakeMaterial, {1, 1, 1, 0}},
-      {"rim", &Vek_GarageManager::Button_RimColor, &GarageSceneReference::redRimSlider, nullptr,
-       &PlayableVehicles::rimMaterial, {1, 1, 1, 0}},
+      {"paint",
+       &GarageManager::Button_Paint,
+       &GarageSceneReference::redSlider,
+       nullptr,
+       &PlayableVehicles::carMaterial,
+       {1, 1, 1, 0}},
+      {"tint",
+       &GarageManager::Button_GlassColor,
+       &GarageSceneReference::redGlassSlider,
+       &GarageSceneReference::alphaGlassSlider,
+       &PlayableVehicles::glassMaterial,
+       {1, 1, 1, 0.5f}},
+      {"brake",
+       &GarageManager::Button_BrakeColor,
+       &GarageSceneReference::redBrakeSlider,
+       nullptr,
+       &PlayableVehicles::brakeMaterial,
+       {1, 1, 1, 0}},
+      {"rim",
+       &GarageManager::Button_RimColor,
+       &GarageSceneReference::redRimSlider,
+       nullptr,
+       &PlayableVehicles::rimMaterial,
+       {1, 1, 1, 0}},
   };
   start();
   for (const Case& c : cases) {
@@ -150,7 +166,7 @@ TEST_F(Shop, NeonPreviewRestartsTheEmitterOnlyWhenASliderMoved) {
 
 struct UpgradeCase {
   const char* name;
-  void (Vek_GarageManager::*button)();
+  void (GarageManager::*button)();
   std::vector<int32_t> PlayableVehicles::*level;
   const char* key;
   Ref<GameObject> GarageSceneReference::*upgradeButton;
@@ -159,16 +175,19 @@ struct UpgradeCase {
 };
 
 const UpgradeCase kUpgradeCases[] = {
-    {"top speed", &Vek_GarageManager::Button_TopSpeed, &PlayableVehicles::topSpeedLevel, "CarTopSpeedLevel1",
-     &GarageSceneReference::upgradeTopSpeedButton, "Upgrade Top Speed\nfor\n$500", 500},
-    {"acceleration", &Vek_GarageManager::Button_Acceleration, &PlayableVehicles::torqueLevel, "CarTorqueLevel1",
-     &GarageSceneReference::upgradeAccelerationButton, "Upgrade Acceleration\nfor\n$450", 450},
-    {"brakes", &Vek_GarageManager::Button_BrakePower, &PlayableVehicles::brakeTorqueLevel, "CarBrakeLevel1",
-     &GarageSceneReference::upgradeBrakePowerButton, "Upgrade Brake Power\nfor\n$400", 400},
-    {"tyres", &Vek_GarageManager::Button_TireTraction, &PlayableVehicles::tireTractionLevel,
+    {"top speed", &GarageManager::Button_TopSpeed, &PlayableVehicles::topSpeedLevel,
+     "CarTopSpeedLevel1", &GarageSceneReference::upgradeTopSpeedButton,
+     "Upgrade Top Speed\nfor\n$500", 500},
+    {"acceleration", &GarageManager::Button_Acceleration, &PlayableVehicles::torqueLevel,
+     "CarTorqueLevel1", &GarageSceneReference::upgradeAccelerationButton,
+     "Upgrade Acceleration\nfor\n$450", 450},
+    {"brakes", &GarageManager::Button_BrakePower, &PlayableVehicles::brakeTorqueLevel,
+     "CarBrakeLevel1", &GarageSceneReference::upgradeBrakePowerButton,
+     "Upgrade Brake Power\nfor\n$400", 400},
+    {"tyres", &GarageManager::Button_TireTraction, &PlayableVehicles::tireTractionLevel,
      "CarTireTractionLevel1", &GarageSceneReference::upgradeTireTractionButton,
      "Upgrade Tire Traction\nfor\n$400", 400},
-    {"steering", &Vek_GarageManager::Button_SteerSensitivity, &PlayableVehicles::steerSensitivityLevel,
+    {"steering", &GarageManager::Button_SteerSensitivity, &PlayableVehicles::steerSensitivityLevel,
      "CarSteerSensitivityLevel1", &GarageSceneReference::upgradeSteerSensitivityButton,
      "Upgrade Steer Sensitivity\nfor\n$350", 350},
 };

@@ -9,8 +9,8 @@
 #include "platform/scene/scene.h"
 #include "platform/startup/standard_engine.h"
 #include "platform/ui/event_trigger.h"
+#include "presentation/race_camera.h"
 #include "presentation/touch_controls.h"
-#include "presentation/vek_car_camera.h"
 
 namespace racer {
 namespace {
@@ -38,7 +38,7 @@ TEST(RaceFrontEndTemplates, HudHasEveryNamedObjectAndTheCameraMountsOnThePlayer)
                            "Resume Button", "Next Level Button", "Joystick Steering Toggle"})
     EXPECT_NE(scene.findIncludingInactive(name), nullptr) << name;
   engine.step();
-  auto* rig = rigObject.getComponent<Vek_CarCamera>();
+  auto* rig = rigObject.getComponent<RaceCamera>();
   ASSERT_NE(rig, nullptr);
   EXPECT_FALSE(rig->enabled());  // waits for the car
   GameObject& car = scene.createObject("Player");

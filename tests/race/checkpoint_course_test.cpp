@@ -23,7 +23,9 @@ struct CheckpointMatch : RaceWorld {
     GameObject& body = makeObject("Body", &root);
     return body.addComponent<BoxCollider>();
   }
-  Vek_Waypoint& checkpoint(int n) { return *checkpoints.at(size_t(n - 1))->getComponent<Vek_Waypoint>(); }
+  CheckpointGate& checkpoint(int n) {
+    return *checkpoints.at(size_t(n - 1))->getComponent<CheckpointGate>();
+  }
 };
 
 TEST_F(CheckpointMatch, ACarIsKnownByTheNameOfItsRootObject) {
@@ -60,11 +62,11 @@ struct CheckpointTool : ::testing::Test {
   StandardEngine engine{raceTestConfig()};
   Scene edit{"0TestRace", /*playing=*/false, &engine.assets()};
   GameObject& managerObject = edit.createObject("Race Scene Manager");
-  Vek_SceneManager& manager = managerObject.addComponent<Vek_SceneManager>();
+  RaceManager& manager = managerObject.addComponent<RaceManager>();
 
   GameObject& addCheckpoint(const std::string& name, int number) {
     GameObject& cp = edit.createObject(name, &managerObject);
-    cp.addComponent<Vek_Waypoint>().waypointNumber = number;
+    cp.addComponent<CheckpointGate>().waypointNumber = number;
     return cp;
   }
   std::vector<std::string> childNames() const {
@@ -79,7 +81,7 @@ TEST_F(CheckpointTool, FewerCheckpointsKeepTheFirstByNameAndDestroyTheRest) {
   std::vector<GameObject*> made;
   for (int n = 1; n <= 5; ++n) made.push_back(&addCheckpoint("Waypoint " + std::to_string(n), n));
   GameObject& scenery = edit.createObject("Scenery", &managerObject);  // no checkpoint: stays
-  manager.configureMode = Vek_SceneManager::Switch::On;
+  manager.configureMode = RaceManager::Switch::On;
   manager.TotalWaypoints = 3;
   LogCapture log;
   manager.CalculateWaypoints();
@@ -93,7 +95,7 @@ TEST_F(CheckpointTool, FewerCheckpointsKeepTheFirstByNameAndDestroyTheRest) {
 }
 
 TEST_F(CheckpointTool, MissingCheckpointsAreCreatedNumberedAndLogged) {
-  manager.configureMode = Vek_SceneManager::Switch::On;
+  manager.configureMode = RaceManager::Switch::On;
   manager.TotalWaypoints = 5;
   LogCapture log;
   manager.CalculateWaypoints();
@@ -117,20 +119,20 @@ TEST_F(CheckpointTool, ListedEntriesAreTrustedAndTheLastOfSeveralNamesIsTaken) {
   GameObject& first = addCheckpoint("Waypoint 2", 7);
   GameObject& second = addCheckpoint("Waypoint 2", 2);
   manager.Waypoints = {elsewhere};
-  manager.configureMode = Vek_SceneManager::Switch::On;
+  manager.configureMode = RaceManager::Switch::On;
   manager.TotalWaypoints = 2;
   manager.CalculateWaypoints();
   EXPECT_EQ(manager.Waypoints[0].get(), &elsewhere);
   EXPECT_EQ(manager.Waypoints[1].get(), &second);
-  EXPECT_EQ(second.getComponent<Vek_Waypoint>()->waypointNumber, 2);
+  EXPECT_EQ(second.getComponent<CheckpointGate>()->waypointNumber, 2);
   // No more children than entries: the clean-up leaves even the one numbered 7 alone.
   EXPECT_EQ(childNames(), (std::vector<std::string>{"Waypoint 2", "Waypoint 2"}));
   // With one child more it goes: numbers come with the objects, not with the names.
   edit.createObject("Scenery", &managerObject);
   manager.CleanUpWaypoints();
   EXPECT_EQ(childNames(), (std::vector<std::string>{"Waypoint 2", "Scenery"}));
-  EXPECT_EQ(managerObject.transform().child(0)->gameObject().getComponent<Vek_Waypoint>(),
-            second.getComponent<Vek_Waypoint>());
+  EXPECT_EQ(managerObject.transform().child(0)->gameObject().getComponent<CheckpointGate>(),
+            second.getComponent<CheckpointGate>());
   (void)first;
 }
 

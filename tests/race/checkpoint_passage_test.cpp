@@ -23,7 +23,7 @@ struct Passage : RaceWorld {
     activateManager();
     placeRacers();
     GameObject& player = car(0);
-    auto& driver = player.addComponent<CarAIControl>();
+    auto& driver = player.addComponent<CarAiControl>();
     driver.setEnabled(false);
     auto& tracker = player.addComponent<WaypointProgressTracker>();
     tracker.setEnabled(false);
@@ -94,7 +94,7 @@ TEST_F(Passage, FinalStandingStaysWhileTheFinishedRacerKeepsScoring) {
 
 TEST_F(Passage, OnlyTheOpponentsNextCheckpointRestartsItsNoProgressTimer) {
   setUpRace();
-  Vek_AIHelper& helper = *info(1).aIHelper;
+  OpponentAssist& helper = *info(1).aIHelper;
   helper.timer = 7.5f;
   manager->ChangeTarget(1, 2);  // not its next one
   manager->ChangeTarget(1, 4);
@@ -169,7 +169,7 @@ TEST_P(Rewards, PlacesOneToThreeArePaidAndMayUnlockTheNextRace) {
   EXPECT_EQ(store().getInt(keys::kRaceNumber), c.raceNumber);
   EXPECT_EQ(store().getString(keys::raceLock("Second")) == keys::kUnlocked, c.unlocked);
   EXPECT_EQ(window("Next Level Button").activeSelf(), c.nextButton == 1);
-  const ManagerReference& ui = manager->managerReference;
+  const RaceSceneReference& ui = manager->managerReference;
   EXPECT_EQ(ui.rewardText->text, c.reward);
   EXPECT_EQ(ui.finalStanding->text, "Final Standing: " + std::to_string(c.place));
   EXPECT_EQ(ui.completeTime->text, "Finish Time: 01:23.250");

@@ -28,7 +28,7 @@
 #include "platform/json/json_file.h"
 #include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
-#include "race/vek_scene_manager.h"
+#include "race/race_manager.h"
 #include "race_state_hash.h"
 #include "vehicle/car_ai_control.h"
 
@@ -72,13 +72,13 @@ TrackRun runTrack(int race) {
     fnvMix(chain, &h, sizeof h);
     if (frame % kCheckpointEvery == 0) run.checkpoints.push_back(hex(chain));
     GameObject* managerObject = engine.scene().find("Race Scene Manager");
-    const auto* manager = managerObject ? managerObject->getComponent<Vek_SceneManager>() : nullptr;
+    const auto* manager = managerObject ? managerObject->getComponent<RaceManager>() : nullptr;
     if (manager && manager->countUp && run.releaseFrame < 0) run.releaseFrame = frame;
     if (manager) {
       touchedUntil.resize(manager->racerInfo.size(), 0.0f);
       for (size_t i = 0; i < manager->racerInfo.size(); ++i) {
         const GameObject* car = manager->racerInfo[i].racer.get();
-        const auto* ai = car ? car->getComponent<CarAIControl>() : nullptr;
+        const auto* ai = car ? car->getComponent<CarAiControl>() : nullptr;
         if (!ai) continue;
         // A car touching another car sets its caution to last until one second from now.
         if (ai->avoidOtherCarTime() > touchedUntil[i] && run.contactFrame < 0)

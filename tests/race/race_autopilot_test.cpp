@@ -5,7 +5,7 @@
 
 #include "platform/startup/standard_engine.h"
 #include "race/race_autopilot.h"
-#include "race/vek_ai_helper.h"
+#include "race/opponent_assist.h"
 #include "race_world.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_user_control.h"
@@ -19,16 +19,16 @@ struct Autopilot : ::testing::Test {
   StandardEngine engine{raceTestConfig()};
   RaceAutopilot& autopilot = engine.addModule(std::make_unique<RaceAutopilot>());
 
-  Vek_SceneManager& loadRace() {
+  RaceManager& loadRace() {
     EXPECT_TRUE(engine.loadSceneNow("0TestRace").isOk()) << engine.lastLoadError();
-    return *engine.scene().find("Race Scene Manager")->getComponent<Vek_SceneManager>();
+    return *engine.scene().find("Race Scene Manager")->getComponent<RaceManager>();
   }
   /// Frames until the cars are released (the countdown is a few seconds).
-  static void runToRelease(Engine& engine, Vek_SceneManager& manager) {
+  static void runToRelease(Engine& engine, RaceManager& manager) {
     for (int i = 0; i < 2000 && !manager.countUp; ++i) engine.step();
     ASSERT_TRUE(manager.countUp);
   }
-  static bool computerDrives(Vek_SceneManager& manager) {
+  static bool computerDrives(RaceManager& manager) {
     const RacerInfo& player = manager.racerInfo.at(0);
     return player.aIController->enabled() && player.waypointController->enabled() &&
            !manager.playerController->enabled();
@@ -50,7 +50,7 @@ TEST_F(Autopilot, DrivesThePlayersCarFromTheReleaseOnlyWhileSwitchedOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     autopilot.setEnabled(c.onBeforeRace);
-    Vek_SceneManager& manager = loadRace();
+    RaceManager& manager = loadRace();
     for (int i = 0; i < 2000 && !manager.readyTimer; ++i) engine.step();
     ASSERT_FALSE(manager.racerInfo.empty());
     EXPECT_FALSE(autopilot.handedOver()) << "nothing changes hands during the countdown";
@@ -68,7 +68,7 @@ TEST_F(Autopilot, TakesOverAgainInEveryLaterRaceAndLeavesOtherScenesAlone) {
   autopilot.setEnabled(true);
   for (int race = 0; race < 2; ++race) {
     SCOPED_TRACE(race);
-    Vek_SceneManager& manager = loadRace();
+    RaceManager& manager = loadRace();
     EXPECT_FALSE(autopilot.handedOver());
     runToRelease(engine, manager);
     EXPECT_TRUE(autopilot.handedOver());
@@ -81,11 +81,11 @@ TEST_F(Autopilot, TakesOverAgainInEveryLaterRaceAndLeavesOtherScenesAlone) {
 
 TEST_F(Autopilot, GivesThePlayersCarTheOpponentsAssistAndRestartsItsTimerOnProgress) {
   autopilot.setEnabled(true);
-  Vek_SceneManager& manager = loadRace();
+  RaceManager& manager = loadRace();
   for (int i = 0; i < 2000 && !manager.readyTimer; ++i) engine.step();
   ASSERT_GE(manager.racerInfo.size(), 2u);
   // The test race's opponents carry no assist: give the first one an unusual one.
-  Vek_AIHelper& model = manager.racerInfo[1].racer->addComponent<Vek_AIHelper>();
+  OpponentAssist& model = manager.racerInfo[1].racer->addComponent<OpponentAssist>();
   model.forwardHitLength = 7.0f;
   model.sideHitLength = 2.0f;
   model.avoidTagName = "Car";
@@ -95,8 +95,8 @@ TEST_F(Autopilot, GivesThePlayersCarTheOpponentsAssistAndRestartsItsTimerOnProgr
   manager.racerInfo[1].aIHelper = &model;
   runToRelease(engine, manager);
   engine.step();
-  const Vek_AIHelper* opponent = manager.racerInfo[1].aIHelper.get();
-  const Vek_AIHelper* assist = manager.racerInfo[0].aIHelper.get();
+  const OpponentAssist* opponent = manager.racerInfo[1].aIHelper.get();
+  const OpponentAssist* assist = manager.racerInfo[0].aIHelper.get();
   ASSERT_NE(opponent, nullptr);
   ASSERT_NE(assist, nullptr);
   EXPECT_EQ(&assist->gameObject(), manager.racerInfo[0].racer.get());
@@ -121,7 +121,7 @@ TEST_F(Autopilot, GivesThePlayersCarTheOpponentsAssistAndRestartsItsTimerOnProgr
   }
   // Handing over again (a second call) adds no second assist.
   handPlayerCarToComputer(manager);
-  EXPECT_EQ(manager.racerInfo[0].racer->getComponents<Vek_AIHelper>().size(), 1u);
+  EXPECT_EQ(manager.racerInfo[0].racer->getComponents<OpponentAssist>().size(), 1u);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(TestRaceScene, HoldsEverythingARaceNeeds) {
   Scene& scene = engine.scene();
   GameObject* managerObject = scene.find("Race Scene Manager");
   ASSERT_NE(managerObject, nullptr);
-  Vek_SceneManager& manager = *managerObject->getComponent<Vek_SceneManager>();
+  RaceManager& manager = *managerObject->getComponent<RaceManager>();
   ASSERT_NE(managerObject->getComponent<WaypointCircuit>(), nullptr);
   EXPECT_EQ(manager.racerInfo.size(), 6u);  // race 0's racers, as authored
   ASSERT_EQ(int(manager.Waypoints.size()), manager.TotalWaypoints);
@@ -168,11 +168,11 @@ TEST(TestRaceScene, HoldsEverythingARaceNeeds) {
     GameObject& cp = *manager.Waypoints[size_t(n - 1)];
     EXPECT_EQ(cp.name(), "Waypoint " + std::to_string(n));
     EXPECT_EQ(cp.transform().parentObject(), managerObject);
-    EXPECT_EQ(cp.getComponent<Vek_Waypoint>()->waypointNumber, n);
+    EXPECT_EQ(cp.getComponent<CheckpointGate>()->waypointNumber, n);
     EXPECT_EQ(cp.tag(), "Waypoint");
   }
   EXPECT_GE(manager.spawnPoints.size(), 8u);
-  const ManagerReference& ui = manager.managerReference;
+  const RaceSceneReference& ui = manager.managerReference;
   EXPECT_TRUE(ui.pauseWindow && ui.raceCompleteWindow && ui.racePositionWindow && ui.nextLevelButton &&
               ui.wrongWayWarning && ui.miniMap && ui.miniMapBorder && ui.WaypointArrow);
   EXPECT_TRUE(ui.playerPositionText && ui.playerLapText && ui.timerText && ui.completeTime &&

@@ -4,7 +4,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/input/input.h"
-#include "race/vek_level_manager.h"
+#include "race/game_mode_setup.h"
 #include "race_world.h"
 #include "vehicle/car_user_control.h"
 
@@ -93,12 +93,12 @@ TEST_F(Controls, ResumeStartsEveryEnabledSourceAlsoThoseThatWereSilent) {
 TEST_F(Controls, NavigationLoadsTheSceneByName) {
   setUpRace();
   struct Case {
-    void (Vek_SceneManager::*button)();
+    void (RaceManager::*button)();
     const char* scene;
   };
-  const Case cases[] = {{&Vek_SceneManager::RestartButton, "0TestRace"},
-                        {&Vek_SceneManager::LoadGarageButton, "Garage"},
-                        {&Vek_SceneManager::LoadNextLevelButton, "1Second"}};
+  const Case cases[] = {{&RaceManager::RestartButton, "0TestRace"},
+                        {&RaceManager::LoadGarageButton, "Garage"},
+                        {&RaceManager::LoadNextLevelButton, "1Second"}};
   Time::setTimeScale(0.0f);
   for (const Case& c : cases) {
     (manager->*c.button)();
@@ -144,7 +144,7 @@ struct LevelMode : RaceWorld {
     if (mode) engine.store().setString(keys::kGameMode, mode);
     openWorld.setActive(false);
     GameObject& holder = makeObject("Level Manager");
-    Vek_LevelManager& level = holder.addComponent<Vek_LevelManager>();
+    GameModeSetup& level = holder.addComponent<GameModeSetup>();
     level.openWorldManager = openWorld;
     level.pauseText = pauseText;
     level.restartButton = restart;

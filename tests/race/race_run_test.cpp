@@ -10,7 +10,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
-#include "race/vek_scene_manager.h"
+#include "race/race_manager.h"
 #include "race_state_hash.h"
 
 namespace racer::test {

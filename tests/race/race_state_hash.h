@@ -11,7 +11,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
-#include "race/vek_scene_manager.h"
+#include "race/race_manager.h"
 
 namespace racer::test {
 
@@ -26,7 +26,7 @@ inline void fnvMix(uint64_t& h, const void* data, size_t size) {
 inline uint64_t carStateHash(Engine& engine) {
   uint64_t h = kFnvOffset;
   GameObject* managerObject = engine.scene().find("Race Scene Manager");
-  const auto* manager = managerObject ? managerObject->getComponent<Vek_SceneManager>() : nullptr;
+  const auto* manager = managerObject ? managerObject->getComponent<RaceManager>() : nullptr;
   if (!manager) return h;
   for (const RacerInfo& info : manager->racerInfo) {
     const GameObject* car = info.racer.get();

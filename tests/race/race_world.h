@@ -23,9 +23,9 @@
 #include "platform/time/time.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "race/vek_ai_helper.h"
-#include "race/vek_scene_manager.h"
-#include "race/vek_waypoint.h"
+#include "race/checkpoint_gate.h"
+#include "race/opponent_assist.h"
+#include "race/race_manager.h"
 
 namespace racer::test {
 
@@ -56,7 +56,7 @@ struct RaceWorld : ::testing::Test {
   AudioData* audio = nullptr;
   InputData* input = nullptr;
   GameObject* managerObject = nullptr;
-  Vek_SceneManager* manager = nullptr;
+  RaceManager* manager = nullptr;
   std::vector<GameObject*> checkpoints;
   std::vector<GameObject*> windows;
 
@@ -101,11 +101,11 @@ struct RaceWorld : ::testing::Test {
   /// fields before it comes alive.
   int standingsRows = 0;  ///< standings rows makeManager makes; fewer than the racers: one per racer
 
-  Vek_SceneManager& makeManager(int racers, int checkpointCount, int laps = 2) {
+  RaceManager& makeManager(int racers, int checkpointCount, int laps = 2) {
     makeRecords(racers, laps);
     managerObject = &makeObject("Race Scene Manager");
     managerObject->setActive(false);
-    manager = &managerObject->addComponent<Vek_SceneManager>();
+    manager = &managerObject->addComponent<RaceManager>();
     manager->raceData.set(race);
     manager->playableVehicles.set(playable);
     manager->opponentVehicles.set(opponents);
@@ -116,12 +116,12 @@ struct RaceWorld : ::testing::Test {
       GameObject& cp = makeObject("Waypoint " + std::to_string(i + 1), managerObject);
       cp.setTag("Waypoint");
       cp.transform().setPosition(Vec3{0, 0, 100.0f * float(i + 1)});
-      cp.addComponent<Vek_Waypoint>().waypointNumber = i + 1;
-      makeObject(Vek_SceneManager::kMarkerName, &cp);
+      cp.addComponent<CheckpointGate>().waypointNumber = i + 1;
+      makeObject(RaceManager::kMarkerName, &cp);
       checkpoints.push_back(&cp);
       manager->Waypoints.push_back(cp);
     }
-    ManagerReference& ui = manager->managerReference;
+    RaceSceneReference& ui = manager->managerReference;
     ui.pauseWindow = makeWindow("Pause Window");
     ui.raceCompleteWindow = makeWindow("Race Complete Window");
     ui.racePositionWindow = makeWindow("Race Position Window");
@@ -169,7 +169,7 @@ struct RaceWorld : ::testing::Test {
       GameObject& car = makeObject(info.racerName);
       car.transform().setPosition(Vec3{0, 0, z});
       if (i > 0) {
-        Vek_AIHelper& helper = car.addComponent<Vek_AIHelper>();
+        OpponentAssist& helper = car.addComponent<OpponentAssist>();
         helper.setEnabled(false);  // driven by hand in these tests
         helper.opponentNumber = int32_t(i);
         info.aIHelper = helper;
@@ -188,7 +188,7 @@ struct RaceWorld : ::testing::Test {
   bool markerVisible(int checkpoint) {
     return checkpoints.at(size_t(checkpoint - 1))
         ->transform()
-        .find(Vek_SceneManager::kMarkerName)
+        .find(RaceManager::kMarkerName)
         ->gameObject()
         .activeSelf();
   }

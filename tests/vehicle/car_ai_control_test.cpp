@@ -14,12 +14,12 @@
 namespace racer::test {
 namespace {
 
-struct CarAIControlTest : DriveWorld {
-  CarAIControlTest() { buildFloor(); }
+struct CarAiControlTest : DriveWorld {
+  CarAiControlTest() { buildFloor(); }
 
   struct Driver {
     Car car;
-    CarAIControl* ai = nullptr;
+    CarAiControl* ai = nullptr;
     GameObject* target = nullptr;
   };
 
@@ -31,7 +31,7 @@ struct CarAIControlTest : DriveWorld {
     d.car = makeCar(
         [&](CarController& c, Car& car) {
           c.m_Topspeed = topSpeed;
-          d.ai = &car.root->addComponent<CarAIControl>();
+          d.ai = &car.root->addComponent<CarAiControl>();
           d.ai->m_AccelWanderAmount = 0.0f;
           d.ai->setEnabled(false);
         },
@@ -54,7 +54,7 @@ struct CarAIControlTest : DriveWorld {
   }
 };
 
-TEST_F(CarAIControlTest, SteersInProportionToTheBearingUpToFullLock) {
+TEST_F(CarAiControlTest, SteersInProportionToTheBearingUpToFullLock) {
   struct Case {
     float bearing, steer;
   };
@@ -70,7 +70,7 @@ TEST_F(CarAIControlTest, SteersInProportionToTheBearingUpToFullLock) {
   }
 }
 
-TEST_F(CarAIControlTest, WantedSpeedFromTheTargetDistance) {
+TEST_F(CarAiControlTest, WantedSpeedFromTheTargetDistance) {
   struct Case {
     float distance;
     float accel;  // 0.04 x (wanted - 0) at a standstill, top speed 20
@@ -92,7 +92,7 @@ TEST_F(CarAIControlTest, WantedSpeedFromTheTargetDistance) {
   }
 }
 
-TEST_F(CarAIControlTest, BrakesFullyOneUnitOverTheWantedSpeed) {
+TEST_F(CarAiControlTest, BrakesFullyOneUnitOverTheWantedSpeed) {
   // In the car's own unit: a km/h car 1 km/h over its wanted speed brakes as an mph car 1 mph
   // over does (measured in mph it would be 60 % short of it and accelerate).
   struct Case {
@@ -106,7 +106,7 @@ TEST_F(CarAIControlTest, BrakesFullyOneUnitOverTheWantedSpeed) {
     SCOPED_TRACE(testing::Message() << (c.unit == SpeedType::KPH ? "km/h " : "mph ") << c.over);
     Driver d = makeDriver(150.0f, 0.0f, 60.0f);
     d.car.controller->m_SpeedType = c.unit;
-    d.ai->m_BrakeCondition = CarAIControl::BrakeCondition::NeverBrake;
+    d.ai->m_BrakeCondition = CarAiControl::BrakeCondition::NeverBrake;
     settle(0.3);
     // Wanted speed is the top speed (60 in the car's unit); run just over it. Set before the
     // step so the driver reads it in its own fixed step.
@@ -121,7 +121,7 @@ TEST_F(CarAIControlTest, BrakesFullyOneUnitOverTheWantedSpeed) {
   }
 }
 
-TEST_F(CarAIControlTest, SpinMakesTheDriverCautious) {
+TEST_F(CarAiControlTest, SpinMakesTheDriverCautious) {
   Driver d = makeDriver(150.0f, 0.0f, 20.0f);
   settle(0.3);
   // 50 degrees of spin-equivalent angle (30 deg per rad/s): full caution, wanted 1 mph.
@@ -131,16 +131,16 @@ TEST_F(CarAIControlTest, SpinMakesTheDriverCautious) {
   EXPECT_NEAR(d.car.controller->AccelInput(), 0.04f * 20.0f * 0.05f, 0.01f);
 }
 
-TEST_F(CarAIControlTest, TargetDirectionDifferenceSlowsForTheBend) {
+TEST_F(CarAiControlTest, TargetDirectionDifferenceSlowsForTheBend) {
   Driver d = makeDriver(150.0f, 0.0f, 20.0f);
-  d.ai->m_BrakeCondition = CarAIControl::BrakeCondition::TargetDirectionDifference;
+  d.ai->m_BrakeCondition = CarAiControl::BrakeCondition::TargetDirectionDifference;
   d.target->transform().setEulerAngles({0.0f, 25.0f, 0.0f});  // half of the 50-degree limit
   settle(0.3);
   drive(d);
   EXPECT_NEAR(d.car.controller->AccelInput(), 0.04f * 20.0f * (1 - 0.5f * 0.95f), 0.01f);
 }
 
-TEST_F(CarAIControlTest, ContactSlowsOnlyBehindAnotherCar) {
+TEST_F(CarAiControlTest, ContactSlowsOnlyBehindAnotherCar) {
   Driver me = makeDriver(150.0f, 0.0f, 20.0f, {0, 0, 0});
   Driver ahead = makeDriver(150.0f, 0.0f, 20.0f, {0, 0, 6});
   Driver behind = makeDriver(150.0f, 0.0f, 20.0f, {0, 0, -6});
@@ -177,7 +177,7 @@ TEST_F(CarAIControlTest, ContactSlowsOnlyBehindAnotherCar) {
   EXPECT_NEAR(me.car.controller->AccelInput(), 0.8f, 0.01f);
 }
 
-TEST_F(CarAIControlTest, StopsOnceTheTargetIsReached) {
+TEST_F(CarAiControlTest, StopsOnceTheTargetIsReached) {
   Driver d = makeDriver(1.5f, 0.0f, 20.0f);
   d.ai->m_StopWhenTargetReached = true;
   settle(0.3);
@@ -188,7 +188,7 @@ TEST_F(CarAIControlTest, StopsOnceTheTargetIsReached) {
   EXPECT_FLOAT_EQ(d.car.wheels[2]->brakeTorque, kFloatMax);
 }
 
-TEST_F(CarAIControlTest, WithoutTargetOrDrivingItBrakesWithTheHandbrake) {
+TEST_F(CarAiControlTest, WithoutTargetOrDrivingItBrakesWithTheHandbrake) {
   struct Case {
     const char* what;
     bool target, driving;
@@ -212,7 +212,7 @@ TEST_F(CarAIControlTest, WithoutTargetOrDrivingItBrakesWithTheHandbrake) {
   }
 }
 
-TEST_F(CarAIControlTest, EachDriverWandersOnItsOwnNoiseLine) {
+TEST_F(CarAiControlTest, EachDriverWandersOnItsOwnNoiseLine) {
   Driver a = makeDriver(150.0f, 0.0f, 20.0f, {0, 0, 0});
   Driver b = makeDriver(150.0f, 0.0f, 20.0f, {10, 0, 0});
   EXPECT_NE(a.ai->randomPerlin(), b.ai->randomPerlin());

@@ -80,7 +80,7 @@ TEST_F(TestOvalWorld, WiringPointsTrackerAndDriverAtTheCircuit) {
   GameObject& car = spawn("Opponent Car", oval.gridPosition(0), oval.gridRotation());
   car.setName("Lena");
   auto* tracker = car.getComponent<WaypointProgressTracker>();
-  auto* driver = car.getComponent<CarAIControl>();
+  auto* driver = car.getComponent<CarAiControl>();
   ASSERT_FALSE(tracker->target.isSet());
   const size_t before = scene.objectCount();
   wireSpawnedCar(car, *oval.circuit);
@@ -99,7 +99,7 @@ TEST_F(TestOvalWorld, WiringPointsTrackerAndDriverAtTheCircuit) {
   second.getComponent<WaypointProgressTracker>()->target = &own;
   const size_t count = scene.objectCount();
   wireSpawnedCar(second, *oval.circuit);
-  EXPECT_EQ(second.getComponent<CarAIControl>()->m_Target.get(), &own);
+  EXPECT_EQ(second.getComponent<CarAiControl>()->m_Target.get(), &own);
   EXPECT_EQ(scene.objectCount(), count);
 }
 
@@ -117,7 +117,7 @@ TEST_F(TestOvalWorld, ComputerDriverLapsTheOvalFiveTimesCleanly) {
   TestOval oval = buildTestOval(scene);
   GameObject& car = spawn("Opponent Car", oval.gridPosition(0), oval.gridRotation());
   wireSpawnedCar(car, *oval.circuit);
-  car.getComponent<CarAIControl>()->setEnabled(true);
+  car.getComponent<CarAiControl>()->setEnabled(true);
 
   const float lapLength = oval.length();
   float travelled = 0.0f, last = oval.routeDistance(car.transform().position());

@@ -59,9 +59,11 @@ Object* pickComponent(GameObject& object, const std::type_info& /*type*/, bool (
     }
     return comps[index].get();
   }
+  // The type named by the file (its registered name or an alias), when it names one.
+  const TypeInfo* named = typeName.empty() ? nullptr : TypeRegistry::instance().find(typeName);
   for (const auto& c : comps) {
     if (!isT(c.get())) continue;
-    if (!typeName.empty() && (!c->type() || c->type()->name != typeName)) continue;
+    if (!typeName.empty() && (!c->type() || c->type() != named)) continue;
     return c.get();
   }
   error = "'" + object.name() + "' has no " + (typeName.empty() ? "component of the expected type" : typeName);

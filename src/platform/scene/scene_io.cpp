@@ -45,7 +45,7 @@ std::string knownTypesHint() {
 void Scene::readComponents(GameObject& object, const nlohmann::json& list, const JsonPath& pointer,
                            SceneReadContext& ctx, bool overrideExisting) {
   if (!list.is_array()) return ctx.error(pointer, "expected an array, found " + jsonTypeName(list));
-  std::map<std::string, int> seen;  // occurrences per type, for overrides of templates
+  std::map<const TypeInfo*, int> seen;  // occurrences per type, for overrides of templates
   for (size_t i = 0; i < list.size(); ++i) {
     const auto& entry = list[i];
     const JsonPath ptr(pointer, i);
@@ -63,7 +63,7 @@ void Scene::readComponents(GameObject& object, const nlohmann::json& list, const
     }
     Component* component = nullptr;
     if (overrideExisting) {
-      int wanted = seen[typeName]++;
+      int wanted = seen[type]++;
       int n = 0;
       for (auto& c : object.components_)
         if (c->type_ == type && n++ == wanted) {

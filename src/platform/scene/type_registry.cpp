@@ -1,5 +1,6 @@
 #include "platform/scene/type_registry.h"
 
+#include "platform/core/errors.h"
 #include "platform/core/log.h"
 #include "platform/scene/game_object.h"
 
@@ -17,8 +18,16 @@ TypeRegistry& TypeRegistry::instance() {
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
-  auto it = byName_.find(name);
-  return it == byName_.end() ? nullptr : it->second.get();
+  if (auto it = byName_.find(name); it != byName_.end()) return it->second.get();
+  auto alias = aliases_.find(name);
+  return alias == aliases_.end() ? nullptr : alias->second;
+}
+
+void TypeRegistry::addAlias(std::string alias, const TypeInfo& info) {
+  RACER_ASSERT(alias != info.name);
+  const TypeInfo* existing = find(alias);
+  RACER_ASSERT(existing == nullptr || existing == &info);
+  aliases_[std::move(alias)] = &info;
 }
 
 std::vector<std::string> TypeRegistry::names() const {

@@ -5,6 +5,10 @@
 //
 // Types are registered explicitly (no static registrars): the engine's in
 // registerPlatformTypes() (platform/startup/), the game's in registerGameTypes().
+//
+// A type's registered name is the one files hold: scene files are read with it and written
+// back with it. A type may also answer to aliases (alias()), which are accepted wherever a
+// file names a type; a file written back uses the registered name again.
 #include <functional>
 #include <typeinfo>
 #include <map>
@@ -50,10 +54,14 @@ struct TypeInfo {
   const MethodInfo* findMethod(std::string_view methodName) const;
 };
 
+class TypeRegistry;
+
 template <class T>
 class TypeBuilder {
  public:
-  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+  TypeBuilder(TypeInfo& info, TypeRegistry& registry) : info_(info), registry_(registry) {}
+  /// Another name files may use for this type (read only: writing uses the registered name).
+  TypeBuilder& alias(std::string name);
   TypeBuilder& method(std::string name, void (T::*fn)()) {
     info_.methods.push_back({std::move(name), 0, [fn](Component& c, const MethodArg&) {
                                (static_cast<T&>(c).*fn)();
@@ -89,6 +97,7 @@ class TypeBuilder {
     return A{};
   }
   TypeInfo& info_;
+  TypeRegistry& registry_;
 };
 
 class TypeRegistry {
@@ -106,8 +115,10 @@ class TypeRegistry {
     TypeInfo& ref = *info;
     byName_[ref.name] = std::move(info);
     byType_[&typeid(T)] = &ref;
-    return TypeBuilder<T>(ref);
+    return TypeBuilder<T>(ref, *this);
   }
+  /// Makes `alias` another name of the registered type `info` (asserts that it names no other).
+  void addAlias(std::string alias, const TypeInfo& info);
 
   /// A type overrides a moment when the member named after it is not Behaviour's own.
   template <class T>
@@ -125,6 +136,7 @@ class TypeRegistry {
     }
   }
 
+  /// The type registered under `name` or answering to it as an alias, or null.
   const TypeInfo* find(std::string_view name) const;
   template <class T>
   const TypeInfo* find() const {
@@ -135,6 +147,7 @@ class TypeRegistry {
     auto it = byType_.find(&id);
     return it == byType_.end() ? nullptr : it->second;
   }
+  /// The registered names (aliases not included).
   std::vector<std::string> names() const;
 
   /// Calls a registered operation of `component` by name. Returns false (and logs) when the
@@ -143,7 +156,14 @@ class TypeRegistry {
 
  private:
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+  std::map<std::string, const TypeInfo*, std::less<>> aliases_;
   std::map<const std::type_info*, TypeInfo*> byType_;
 };
+
+template <class T>
+TypeBuilder<T>& TypeBuilder<T>::alias(std::string name) {
+  registry_.addAlias(std::move(name), info_);
+  return *this;
+}
 
 }  // namespace racer

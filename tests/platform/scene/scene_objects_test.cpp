@@ -1,6 +1,7 @@
 // Objects, handles, copies and templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,25 @@ struct SceneObjects : ::testing::Test {
   StandardEngine engine{testConfig()};
   Scene& scene = engine.newScene("Test");
 };
+
+// A type that files know by an older name and that also answers to its class name.
+class Marker : public Component {
+ public:
+  int value = 0;
+  Ref<Marker> next;
+
+  template <class V>
+  void reflect(V& v) {
+    v("value", value)("next", next);
+  }
+  void readFields(JsonReader& r) override { reflect(r); }
+  void writeFields(JsonWriter& w) const override { const_cast<Marker*>(this)->reflect(w); }
+};
+
+void registerMarker() {
+  auto& r = TypeRegistry::instance();
+  if (!r.find("Old Marker")) r.add<Marker>("Old Marker").alias("Marker");
+}
 
 struct CounterSystem : SceneSystem {
   explicit CounterSystem(Scene&) {}
@@ -203,6 +223,51 @@ TEST_F(SceneObjects, WrittenSceneReadsBackTheSame) {
   ASSERT_NE(b, nullptr);
   EXPECT_FALSE(b->activeSelf());
   EXPECT_EQ(a->getComponent<Probe>()->other.get(), b);
+}
+
+TEST_F(SceneObjects, AliasesReadLikeTheRegisteredNameWhichIsTheOneWritten) {
+  registerMarker();
+  auto& registry = TypeRegistry::instance();
+  ASSERT_NE(registry.find("Marker"), nullptr);
+  EXPECT_EQ(registry.find("Marker"), registry.find("Old Marker"));
+  const auto names = registry.names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Marker"), 0);
+
+  // Both names in one file, a reference typed by the alias, and a template whose two
+  // components (under the registered name) are overridden in order through either name.
+  nlohmann::json doc = {
+      {"objects",
+       {{{"id", 1},
+         {"name", "A"},
+         {"components",
+          {{{"type", "Marker"}, {"value", 1}}, {{"type", "Old Marker"}, {"value", 2}}}}},
+        {{"name", "B"},
+         {"components", {{{"type", "Old Marker"}, {"next", {{"ref", 1}, {"type", "Marker"}}}}}}},
+        {{"template", "Marked"},
+         {"name", "C"},
+         {"components",
+          {{{"type", "Marker"}, {"value", 7}}, {{"type", "Old Marker"}, {"value", 8}}}}}}}};
+  ASSERT_TRUE(scene.loadObjects(doc, "inline"));
+  GameObject* a = scene.find("A");
+  GameObject* c = scene.find("C");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(a->getComponents<Marker>().size(), 2u);
+  EXPECT_EQ(scene.find("B")->getComponent<Marker>()->next.get(), a->getComponent<Marker>());
+  const auto overridden = c->getComponents<Marker>();
+  ASSERT_EQ(overridden.size(), 2u);
+  EXPECT_EQ(overridden[0]->value, 7);
+  EXPECT_EQ(overridden[1]->value, 8);
+
+  nlohmann::json written = scene.writeDocument();
+  for (const auto& object : written["objects"])
+    for (const auto& component : object["components"])
+      EXPECT_NE(component["type"], "Marker") << component.dump();
+  Scene again("Again", false, &engine.assets());
+  ASSERT_TRUE(again.loadObjects(written, "written"));
+  EXPECT_EQ(again.find("B")->getComponent<Marker>()->next.get(),
+            again.find("A")->getComponent<Marker>());
+  EXPECT_EQ(again.find("C")->getComponents<Marker>().at(1)->value, 8);
 }
 
 TEST_F(SceneObjects, ReparentingKeepsTheWorldPoseWhenAsked) {

@@ -1,4 +1,4 @@
-#include "garage/vek_garage_manager.h"
+#include "garage/garage_manager.h"
 
 #include <cstdint>
 #include <string>
@@ -25,12 +25,12 @@
 #include "platform/ui/number_format.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
-#include "presentation/destroy_audio.h"
+#include "presentation/destroy_after_sound.h"
 #include "vehicle/car_controller.h"
 
 namespace racer {
 
-RACER_REFLECT_IMPL(Vek_GarageManager)
+RACER_REFLECT_IMPL(GarageManager)
 
 namespace {
 
@@ -79,20 +79,20 @@ void restartEmitter(ParticleSystem& emitter) {
   object.setActive(true);
 }
 
-bool isOn(Vek_GarageManager::Switch s) { return s == Vek_GarageManager::Switch::On; }
+bool isOn(GarageManager::Switch s) { return s == GarageManager::Switch::On; }
 
 }  // namespace
 
 // ---- The five colour groups and five upgrades ----------------------------------------------------
 
-struct Vek_GarageManager::ColourGroup {
-  bool Vek_GarageManager::*open;  ///< the window's flag (its preview runs every frame)
+struct GarageManager::ColourGroup {
+  bool GarageManager::*open;  ///< the window's flag (its preview runs every frame)
   UiObject window;
   UiObject confirmWindow;
   int32_t PlayableVehicles::*price;
   UiSlider red, green, blue, alpha;  ///< alpha: the tint's opacity slider, else null
   ColourChannel redChannel, greenChannel, blueChannel, alphaChannel;
-  void (Vek_GarageManager::*preview)();
+  void (GarageManager::*preview)();
   /// The material the preview paints; null for the neon (it goes to an emitter).
   std::vector<AssetRef<Material>> PlayableVehicles::*material;
 
@@ -103,7 +103,7 @@ struct Vek_GarageManager::ColourGroup {
   static const ColourGroup& rim();
 };
 
-using GM = Vek_GarageManager;
+using GM = GarageManager;
 using GR = GarageSceneReference;
 using PV = PlayableVehicles;
 
@@ -149,7 +149,7 @@ const GM::ColourGroup& GM::ColourGroup::rim() {
   return g;
 }
 
-struct Vek_GarageManager::UpgradeRow {
+struct GarageManager::UpgradeRow {
   const char* question;  ///< the dialog question before the price
   int32_t PlayableVehicles::*price;
   std::vector<int32_t> PlayableVehicles::*level;
@@ -177,14 +177,14 @@ const GM::UpgradeRow kUpgrades[] = {
 
 }  // namespace
 
-AudioSource* Vek_GarageManager::musicSource() const { return garageAudioSource.get(); }
-GameObject* Vek_GarageManager::soundContainer() const { return audioContainer.get(); }
+AudioSource* GarageManager::musicSource() const { return garageAudioSource.get(); }
+GameObject* GarageManager::soundContainer() const { return audioContainer.get(); }
 
 // ---- Start-up ------------------------------------------------------------------------------------
 
-void Vek_GarageManager::onStart() { startUp(); }
+void GarageManager::onStart() { startUp(); }
 
-void Vek_GarageManager::startUp() {
+void GarageManager::startUp() {
   ProgressStore& store = engine().store();
   if (store.getString(keys::kCurrentVersion) != kSavedDataVersion) {
     store.deleteAll();
@@ -247,7 +247,7 @@ void Vek_GarageManager::startUp() {
   UpdateCar();
 }
 
-void Vek_GarageManager::GetPlayerData() {
+void GarageManager::GetPlayerData() {
   ProgressStore& store = engine().store();
   PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   PlayerPrefsData& prefs = require(playerPrefsData.get(), "playerPrefsData");
@@ -300,13 +300,13 @@ void Vek_GarageManager::GetPlayerData() {
 
 // ---- Showroom ------------------------------------------------------------------------------------
 
-void Vek_GarageManager::showUpgradeBars(int car) {
+void GarageManager::showUpgradeBars(int car) {
   const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   for (const UpgradeRow& row : kUpgrades)
     setSlider(uI.*row.bar, float(entry(cars.*row.level, car, "PlayableVehicles upgrade levels")));
 }
 
-void Vek_GarageManager::UpdateCar() {
+void GarageManager::UpdateCar() {
   const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   const int v = vehicleNumber;
   setText(uI.currencyText, formatN0(currency));
@@ -328,7 +328,7 @@ void Vek_GarageManager::UpdateCar() {
     setActive(uI.*row.button, (cars.*row.level)[size_t(v)] < kMaxUpgradeLevel, "an upgrade button");
 }
 
-void Vek_GarageManager::browseCar(int next) {
+void GarageManager::browseCar(int next) {
   PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   hide(uI.buyCarConfirmWindow);
   AudioMenuSelect();
@@ -352,17 +352,17 @@ void Vek_GarageManager::browseCar(int next) {
   UpdateCar();
 }
 
-void Vek_GarageManager::NextCar() {
+void GarageManager::NextCar() {
   const int count = require(playableVehicles.get(), "playableVehicles").numberOfCars;
   browseCar(vehicleNumber < count - 1 ? vehicleNumber + 1 : 0);
 }
 
-void Vek_GarageManager::PreviousCar() {
+void GarageManager::PreviousCar() {
   const int count = require(playableVehicles.get(), "playableVehicles").numberOfCars;
   browseCar(vehicleNumber >= 1 ? vehicleNumber - 1 : count - 1);
 }
 
-void Vek_GarageManager::Button_BuyCar() {
+void GarageManager::Button_BuyCar() {
   const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   const int v = vehicleNumber;
   const int32_t price = entry(cars.price, v, "PlayableVehicles price");
@@ -372,7 +372,7 @@ void Vek_GarageManager::Button_BuyCar() {
   AudioMenuSelect();
 }
 
-void Vek_GarageManager::AcceptPurchase() {
+void GarageManager::AcceptPurchase() {
   PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   const int v = vehicleNumber;
   const int32_t price = entry(cars.price, v, "PlayableVehicles price");
@@ -393,7 +393,7 @@ void Vek_GarageManager::AcceptPurchase() {
   show(uI.unlockedVehicleOptions);
 }
 
-void Vek_GarageManager::DeclinePurchase() {
+void GarageManager::DeclinePurchase() {
   for (UiObject dialog : {&GR::carConfirmWindow, &GR::paintConfirmWindow, &GR::glowConfirmWindow,
                           &GR::glassColorConfirmWindow, &GR::brakeColorConfirmWindow,
                           &GR::rimColorConfirmWindow, &GR::unlockRaceConfirmWindow,
@@ -402,7 +402,7 @@ void Vek_GarageManager::DeclinePurchase() {
   AudioMenuBack();
 }
 
-void Vek_GarageManager::Button_Play() {
+void GarageManager::Button_Play() {
   if (need(uI.mainMenuWindow, "mainMenuWindow").activeInHierarchy()) {
     hide(uI.mainMenuWindow);
     show(uI.garageUI);
@@ -435,13 +435,13 @@ void Vek_GarageManager::Button_Play() {
 
 // ---- Colour shop ---------------------------------------------------------------------------------
 
-void Vek_GarageManager::showGarageWindow() {
+void GarageManager::showGarageWindow() {
   show(uI.garageWindow);
   show(uI.previousCarButton);
   show(uI.nextCarButton);
 }
 
-void Vek_GarageManager::toggleColourWindow(const ColourGroup& g) {
+void GarageManager::toggleColourWindow(const ColourGroup& g) {
   if (this->*g.open) {
     this->*g.open = false;
     hide(uI.*g.window);
@@ -466,7 +466,7 @@ void Vek_GarageManager::toggleColourWindow(const ColourGroup& g) {
   (this->*g.preview)();
 }
 
-void Vek_GarageManager::previewColour(const ColourGroup& g) {
+void GarageManager::previewColour(const ColourGroup& g) {
   const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   const float alpha = g.alpha ? sliderValue(uI.*g.alpha) : carAlpha;
   carColor = {sliderValue(uI.*g.red), sliderValue(uI.*g.green), sliderValue(uI.*g.blue), alpha};
@@ -474,12 +474,12 @@ void Vek_GarageManager::previewColour(const ColourGroup& g) {
       .setColor(carColor);
 }
 
-void Vek_GarageManager::askColour(const ColourGroup& g) {
+void GarageManager::askColour(const ColourGroup& g) {
   AudioMenuSelect();
   if (currency >= require(playableVehicles.get(), "playableVehicles").*g.price) show(uI.*g.confirmWindow);
 }
 
-void Vek_GarageManager::buyColour(const ColourGroup& g) {
+void GarageManager::buyColour(const ColourGroup& g) {
   const int v = vehicleNumber;
   const int32_t price = require(playableVehicles.get(), "playableVehicles").*g.price;
   PlayerPrefsData& prefs = require(playerPrefsData.get(), "playerPrefsData");
@@ -514,30 +514,30 @@ void Vek_GarageManager::buyColour(const ColourGroup& g) {
   showGarageWindow();
 }
 
-void Vek_GarageManager::Button_Paint() { toggleColourWindow(ColourGroup::paint()); }
-void Vek_GarageManager::Button_Glow() { toggleColourWindow(ColourGroup::glow()); }
-void Vek_GarageManager::Button_GlassColor() { toggleColourWindow(ColourGroup::glass()); }
-void Vek_GarageManager::Button_BrakeColor() { toggleColourWindow(ColourGroup::brake()); }
-void Vek_GarageManager::Button_RimColor() { toggleColourWindow(ColourGroup::rim()); }
+void GarageManager::Button_Paint() { toggleColourWindow(ColourGroup::paint()); }
+void GarageManager::Button_Glow() { toggleColourWindow(ColourGroup::glow()); }
+void GarageManager::Button_GlassColor() { toggleColourWindow(ColourGroup::glass()); }
+void GarageManager::Button_BrakeColor() { toggleColourWindow(ColourGroup::brake()); }
+void GarageManager::Button_RimColor() { toggleColourWindow(ColourGroup::rim()); }
 
-void Vek_GarageManager::SelectPaint() { askColour(ColourGroup::paint()); }
-void Vek_GarageManager::SelectGlow() { askColour(ColourGroup::glow()); }
-void Vek_GarageManager::SelectGlassColor() { askColour(ColourGroup::glass()); }
-void Vek_GarageManager::SelectBrakeColor() { askColour(ColourGroup::brake()); }
-void Vek_GarageManager::SelectRimColor() { askColour(ColourGroup::rim()); }
+void GarageManager::SelectPaint() { askColour(ColourGroup::paint()); }
+void GarageManager::SelectGlow() { askColour(ColourGroup::glow()); }
+void GarageManager::SelectGlassColor() { askColour(ColourGroup::glass()); }
+void GarageManager::SelectBrakeColor() { askColour(ColourGroup::brake()); }
+void GarageManager::SelectRimColor() { askColour(ColourGroup::rim()); }
 
-void Vek_GarageManager::AcceptPurchasePaint() { buyColour(ColourGroup::paint()); }
-void Vek_GarageManager::AcceptPurchaseGlow() { buyColour(ColourGroup::glow()); }
-void Vek_GarageManager::AcceptPurchaseGlassColor() { buyColour(ColourGroup::glass()); }
-void Vek_GarageManager::AcceptPurchaseBrakeColor() { buyColour(ColourGroup::brake()); }
-void Vek_GarageManager::AcceptPurchaseRimColor() { buyColour(ColourGroup::rim()); }
+void GarageManager::AcceptPurchasePaint() { buyColour(ColourGroup::paint()); }
+void GarageManager::AcceptPurchaseGlow() { buyColour(ColourGroup::glow()); }
+void GarageManager::AcceptPurchaseGlassColor() { buyColour(ColourGroup::glass()); }
+void GarageManager::AcceptPurchaseBrakeColor() { buyColour(ColourGroup::brake()); }
+void GarageManager::AcceptPurchaseRimColor() { buyColour(ColourGroup::rim()); }
 
-void Vek_GarageManager::CarColor() { previewColour(ColourGroup::paint()); }
-void Vek_GarageManager::GlassColor() { previewColour(ColourGroup::glass()); }
-void Vek_GarageManager::BrakeColor() { previewColour(ColourGroup::brake()); }
-void Vek_GarageManager::RimColor() { previewColour(ColourGroup::rim()); }
+void GarageManager::CarColor() { previewColour(ColourGroup::paint()); }
+void GarageManager::GlassColor() { previewColour(ColourGroup::glass()); }
+void GarageManager::BrakeColor() { previewColour(ColourGroup::brake()); }
+void GarageManager::RimColor() { previewColour(ColourGroup::rim()); }
 
-void Vek_GarageManager::GlowColor() {
+void GarageManager::GlowColor() {
   const float r = sliderValue(uI.redGlowSlider);
   const float g = sliderValue(uI.greenGlowSlider);
   const float b = sliderValue(uI.blueGlowSlider);
@@ -552,7 +552,7 @@ void Vek_GarageManager::GlowColor() {
 
 // ---- Upgrades ------------------------------------------------------------------------------------
 
-void Vek_GarageManager::Button_Upgrades() {
+void GarageManager::Button_Upgrades() {
   if (upgradeChange) {
     upgradeChange = false;
     hide(uI.upgradesWindow);
@@ -568,20 +568,20 @@ void Vek_GarageManager::Button_Upgrades() {
   }
 }
 
-void Vek_GarageManager::askUpgrade(const UpgradeRow& row) {
+void GarageManager::askUpgrade(const UpgradeRow& row) {
   const int32_t price = require(playableVehicles.get(), "playableVehicles").*row.price;
   AudioMenuSelect();
   setText(uI.upgradeConfirmText, row.question + formatN0(price));
   if (currency >= price) show(uI.upgradesConfirmWindow);
 }
 
-void Vek_GarageManager::Button_TopSpeed() { askUpgrade(kUpgrades[0]); }
-void Vek_GarageManager::Button_Acceleration() { askUpgrade(kUpgrades[1]); }
-void Vek_GarageManager::Button_BrakePower() { askUpgrade(kUpgrades[2]); }
-void Vek_GarageManager::Button_TireTraction() { askUpgrade(kUpgrades[3]); }
-void Vek_GarageManager::Button_SteerSensitivity() { askUpgrade(kUpgrades[4]); }
+void GarageManager::Button_TopSpeed() { askUpgrade(kUpgrades[0]); }
+void GarageManager::Button_Acceleration() { askUpgrade(kUpgrades[1]); }
+void GarageManager::Button_BrakePower() { askUpgrade(kUpgrades[2]); }
+void GarageManager::Button_TireTraction() { askUpgrade(kUpgrades[3]); }
+void GarageManager::Button_SteerSensitivity() { askUpgrade(kUpgrades[4]); }
 
-void Vek_GarageManager::Button_AcceptUpgrade() {
+void GarageManager::Button_AcceptUpgrade() {
   PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   const std::string question = need(uI.upgradeConfirmText, "upgradeConfirmText").text;
   const int v = vehicleNumber;
@@ -604,7 +604,7 @@ void Vek_GarageManager::Button_AcceptUpgrade() {
 
 // ---- Races ---------------------------------------------------------------------------------------
 
-void Vek_GarageManager::CalculateRewardText() {
+void GarageManager::CalculateRewardText() {
   const RaceData& races = require(raceData.get(), "raceData");
   const int r = raceNumber;
   const int32_t laps = entry(races.raceLaps, r, "RaceData raceLaps");
@@ -617,7 +617,7 @@ void Vek_GarageManager::CalculateRewardText() {
   setText(uI.rewardText, "\n" + formatC0(first) + "\n" + formatC0(second) + "\n" + formatC0(third));
 }
 
-void Vek_GarageManager::Button_RaceSelection() {
+void GarageManager::Button_RaceSelection() {
   if (need(uI.garageWindow, "garageWindow").activeSelf()) {
     hide(uI.garageWindow);
     show(uI.racesWindow);
@@ -633,7 +633,7 @@ void Vek_GarageManager::Button_RaceSelection() {
   }
 }
 
-void Vek_GarageManager::browseRace(int next, bool fromNext) {
+void GarageManager::browseRace(int next, bool fromNext) {
   const RaceData& races = require(raceData.get(), "raceData");
   AudioMenuSelect();
   hide(entry(raceImage, raceNumber, "raceImage"));
@@ -662,23 +662,23 @@ void Vek_GarageManager::browseRace(int next, bool fromNext) {
   }
 }
 
-void Vek_GarageManager::NextRace() {
+void GarageManager::NextRace() {
   const int count = require(raceData.get(), "raceData").numberOfRaces;
   browseRace(raceNumber < count - 1 ? raceNumber + 1 : 0, /*fromNext=*/true);
 }
 
-void Vek_GarageManager::PreviousRace() {
+void GarageManager::PreviousRace() {
   const int count = require(raceData.get(), "raceData").numberOfRaces;
   browseRace(raceNumber >= 1 ? raceNumber - 1 : count - 1, /*fromNext=*/false);
 }
 
-void Vek_GarageManager::UnlockRaceButton() {
+void GarageManager::UnlockRaceButton() {
   const RaceData& races = require(raceData.get(), "raceData");
   if (currency >= entry(races.unlockAmount, raceNumber, "RaceData unlockAmount"))
     show(uI.unlockRaceConfirmWindow);
 }
 
-void Vek_GarageManager::AcceptPurchaseUnlockRace() {
+void GarageManager::AcceptPurchaseUnlockRace() {
   RaceData& races = require(raceData.get(), "raceData");
   const int r = raceNumber;
   const int32_t price = entry(races.unlockAmount, r, "RaceData unlockAmount");
@@ -700,7 +700,7 @@ void Vek_GarageManager::AcceptPurchaseUnlockRace() {
   setText(uI.currencyText, formatN0(currency));
 }
 
-void Vek_GarageManager::SelectRace() {
+void GarageManager::SelectRace() {
   const RaceData& races = require(raceData.get(), "raceData");
   const int r = raceNumber;
   AudioMenuSelect();
@@ -734,7 +734,7 @@ int32_t cycleDown(int32_t value, int32_t limit) { return value < 2 ? limit : val
 
 }  // namespace
 
-void Vek_GarageManager::LapIncrease() {
+void GarageManager::LapIncrease() {
   RaceData& races = require(raceData.get(), "raceData");
   int32_t& laps = entry(races.raceLaps, raceNumber, "RaceData raceLaps");
   laps = cycleUp(laps, entry(races.lapLimit, raceNumber, "RaceData lapLimit"));
@@ -743,7 +743,7 @@ void Vek_GarageManager::LapIncrease() {
   engine().store().setInt(keys::raceLaps(raceNumber), laps);
 }
 
-void Vek_GarageManager::LapDecrease() {
+void GarageManager::LapDecrease() {
   RaceData& races = require(raceData.get(), "raceData");
   int32_t& laps = entry(races.raceLaps, raceNumber, "RaceData raceLaps");
   laps = cycleDown(laps, entry(races.lapLimit, raceNumber, "RaceData lapLimit"));
@@ -752,7 +752,7 @@ void Vek_GarageManager::LapDecrease() {
   engine().store().setInt(keys::raceLaps(raceNumber), laps);
 }
 
-void Vek_GarageManager::NumberOfRacersIncrease() {
+void GarageManager::NumberOfRacersIncrease() {
   RaceData& races = require(raceData.get(), "raceData");
   int32_t& racers = entry(races.numberOfRacers, raceNumber, "RaceData numberOfRacers");
   racers = cycleUp(racers, entry(races.racerLimit, raceNumber, "RaceData racerLimit"));
@@ -760,7 +760,7 @@ void Vek_GarageManager::NumberOfRacersIncrease() {
   CalculateRewardText();
 }
 
-void Vek_GarageManager::NumberOfRacersDecrease() {
+void GarageManager::NumberOfRacersDecrease() {
   RaceData& races = require(raceData.get(), "raceData");
   int32_t& racers = entry(races.numberOfRacers, raceNumber, "RaceData numberOfRacers");
   racers = cycleDown(racers, entry(races.racerLimit, raceNumber, "RaceData racerLimit"));
@@ -770,7 +770,7 @@ void Vek_GarageManager::NumberOfRacersDecrease() {
 
 // ---- Per frame, music and menu sounds --------------------------------------------------------------
 
-void Vek_GarageManager::onUpdate() {
+void GarageManager::onUpdate() {
   if (!scene().isPlaying()) return;
   if (audioData && !audioData->music.empty() &&
       !need(garageAudioSource, "garageAudioSource").isPlaying())
@@ -782,7 +782,7 @@ void Vek_GarageManager::onUpdate() {
   if (glowChange) GlowColor();
 }
 
-void Vek_GarageManager::AudioMusic() {
+void GarageManager::AudioMusic() {
   AudioData& audio = require(audioData.get(), "audioData");
   if (audio.music.empty()) return;
   GameObject& music = scene().createObject("Audio Clip: Music", audioContainer.get());
@@ -795,7 +795,7 @@ void Vek_GarageManager::AudioMusic() {
   source.play();
 }
 
-void Vek_GarageManager::PlayNextAudioTrack() {
+void GarageManager::PlayNextAudioTrack() {
   AudioData& audio = require(audioData.get(), "audioData");
   const int count = int(audio.music.size());
   if (count == 0) return;
@@ -814,7 +814,7 @@ void Vek_GarageManager::PlayNextAudioTrack() {
   source.play();
 }
 
-void Vek_GarageManager::playMenuSound(const char* objectName, AudioClip* clip) {
+void GarageManager::playMenuSound(const char* objectName, AudioClip* clip) {
   GameObject& object = scene().createObject(objectName, audioContainer.get());
   emptyObject = object;
   AudioSource& source = object.addComponent<AudioSource>();
@@ -822,21 +822,21 @@ void Vek_GarageManager::playMenuSound(const char* objectName, AudioClip* clip) {
   source.setClip(clip);
   source.loop = false;
   source.play();
-  object.addComponent<DestroyAudio>();
+  object.addComponent<DestroyAfterSound>();
   emptyObject = nullptr;
 }
 
-void Vek_GarageManager::AudioMenuSelect() {
+void GarageManager::AudioMenuSelect() {
   playMenuSound("Audio Clip: Menu Select", require(audioData.get(), "audioData").menuSelect.get());
 }
 
-void Vek_GarageManager::AudioMenuBack() {
+void GarageManager::AudioMenuBack() {
   playMenuSound("Audio Clip: Menu Back", require(audioData.get(), "audioData").menuBack.get());
 }
 
 // ---- Menus and scene changes -----------------------------------------------------------------------
 
-void Vek_GarageManager::Button_Settings() {
+void GarageManager::Button_Settings() {
   if (need(uI.settingsMenuWindow, "settingsMenuWindow").activeSelf()) {
     show(uI.menuWindow);
     hide(uI.settingsMenuWindow);
@@ -848,18 +848,18 @@ void Vek_GarageManager::Button_Settings() {
   }
 }
 
-void Vek_GarageManager::Button_QuitGame() {
+void GarageManager::Button_QuitGame() {
   quitConfirmIsOpen = !quitConfirmIsOpen;
   setActive(uI.quitConfirmWindow, quitConfirmIsOpen);
 }
 
-void Vek_GarageManager::Button_QuitConfirm() { Application::quit(); }
+void GarageManager::Button_QuitConfirm() { Application::quit(); }
 
-void Vek_GarageManager::Button_Review() { WebLinks::openUrl(uI.reviewAddress); }
+void GarageManager::Button_Review() { WebLinks::openUrl(uI.reviewAddress); }
 
-void Vek_GarageManager::Button_More() { WebLinks::openUrl(uI.developerAddress); }
+void GarageManager::Button_More() { WebLinks::openUrl(uI.developerAddress); }
 
-void Vek_GarageManager::Button_MultiplayerGame() {
+void GarageManager::Button_MultiplayerGame() {
   if (need(uI.multiplayerWindow, "multiplayerWindow").activeSelf()) {
     hide(uI.multiplayerWindow);
     showGarageWindow();
@@ -874,18 +874,18 @@ void Vek_GarageManager::Button_MultiplayerGame() {
   }
 }
 
-void Vek_GarageManager::Button_BackLobby() {
+void GarageManager::Button_BackLobby() {
   hide(uI.multiplayerWindow);
   showGarageWindow();
 }
 
-void Vek_GarageManager::ReloadGarageScene() {
+void GarageManager::ReloadGarageScene() {
   engine().store().setString(keys::kHostDrop, keys::kSceneReloaded);
   if (GameObject* lobby = lobbyManager.get()) scene().destroy(*lobby);
   engine().loadScene(kGarageScene);
 }
 
-void Vek_GarageManager::LoadOpenWorldButton() {
+void GarageManager::LoadOpenWorldButton() {
   show(uI.loadingWindow);
   engine().store().setString(keys::kGameMode, keys::kSinglePlayer);
   engine().loadScene(openWorldName);

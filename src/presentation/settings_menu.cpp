@@ -1,4 +1,4 @@
-#include "presentation/vek_settings_manager.h"
+#include "presentation/settings_menu.h"
 
 #include "data/saved_keys.h"
 #include "platform/audio/audio_system.h"
@@ -12,7 +12,7 @@
 
 namespace racer {
 
-RACER_REFLECT_IMPL(Vek_SettingsManager)
+RACER_REFLECT_IMPL(SettingsMenu)
 
 namespace {
 
@@ -22,37 +22,39 @@ QualitySettings& quality() {
 
 }  // namespace
 
-void Vek_SettingsManager::onStart() {
+void SettingsMenu::onStart() {
   ProgressStore& store = engine().store();
   Toggle& toggle = require(audioToggle.get(), "audioToggle");
   // Any other stored text ("off", say) leaves the toggle as authored; UpdateAudio then stores
   // that state.
-  if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOff) toggle.setIsOnWithoutNotify(false);
-  if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOn) toggle.setIsOnWithoutNotify(true);
+  if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOff)
+    toggle.setIsOnWithoutNotify(false);
+  if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOn)
+    toggle.setIsOnWithoutNotify(true);
   quality().setLevel(store.getInt(keys::kQuality, 0), /*applyExpensiveChanges=*/true);
   refreshLabel();
   UpdateAudio();
 }
 
-void Vek_SettingsManager::UpdateAudio() {
+void SettingsMenu::UpdateAudio() {
   const bool on = require(audioToggle.get(), "audioToggle").isOn();
   AudioSystem::setPaused(!on);
   engine().store().setString(keys::kAudio, on ? keys::kAudioOn : keys::kAudioOff);
 }
 
-void Vek_SettingsManager::QualityUp() {
+void SettingsMenu::QualityUp() {
   quality().increaseLevel(/*applyExpensiveChanges=*/false);
   refreshLabel();
   engine().store().setInt(keys::kQuality, quality().currentLevel());
 }
 
-void Vek_SettingsManager::QualityDown() {
+void SettingsMenu::QualityDown() {
   quality().decreaseLevel(/*applyExpensiveChanges=*/false);
   refreshLabel();
   engine().store().setInt(keys::kQuality, quality().currentLevel());
 }
 
-void Vek_SettingsManager::refreshLabel() {
+void SettingsMenu::refreshLabel() {
   require(qualityText.get(), "qualityText").text = qualityTextPrefix + quality().currentName();
 }
 

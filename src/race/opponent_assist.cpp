@@ -1,4 +1,4 @@
-#include "race/vek_ai_helper.h"
+#include "race/opponent_assist.h"
 
 #include <bit>
 #include <cstdint>
@@ -13,33 +13,33 @@
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
-#include "race/vek_scene_manager.h"
+#include "race/race_manager.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/waypoint_progress_tracker.h"
 
 namespace racer {
 
-RACER_REFLECT_IMPL(Vek_AIHelper)
+RACER_REFLECT_IMPL(OpponentAssist)
 
-void Vek_AIHelper::onStart() {
+void OpponentAssist::onStart() {
   controller = getComponent<CarController>();
-  aiController = getComponent<CarAIControl>();
+  aiController = getComponent<CarAiControl>();
   progressTracker = getComponent<WaypointProgressTracker>();
   GameObject* manager = scene().find(kSceneManagerName);
-  sceneManager = manager ? manager->getComponent<Vek_SceneManager>() : nullptr;
+  sceneManager = manager ? manager->getComponent<RaceManager>() : nullptr;
 }
 
-void Vek_AIHelper::onUpdate() {
+void OpponentAssist::onUpdate() {
   step(Time::deltaTime());
 }
 
-void Vek_AIHelper::turn(float degrees) {
+void OpponentAssist::turn(float degrees) {
   // Positive yaw turns clockwise seen from above (to the right).
   transform().rotate(Vec3::up(), degrees, Space::World);
 }
 
-void Vek_AIHelper::putBack() {
+void OpponentAssist::putBack() {
   WaypointProgressTracker& tracker = *progressTracker;
   GameObject& target = *tracker.target;
   const Vec3 from = transform().position(), to = target.transform().position();
@@ -52,8 +52,8 @@ void Vek_AIHelper::putBack() {
   transform().setPositionAndRotation(to, target.transform().rotation());
 }
 
-void Vek_AIHelper::feel(const PhysicsWorld& world, const RigidBody* self, const Vec3& origin,
-                        const Vec3& direction, float length, bool& avoid, bool& other) {
+void OpponentAssist::feel(const PhysicsWorld& world, const RigidBody* self, const Vec3& origin,
+                          const Vec3& direction, float length, bool& avoid, bool& other) {
   RaycastHit hit;
   if (!world.raycast(origin, direction, length, hit, self, true) || !hit.collider) {
     avoid = false;
@@ -69,7 +69,7 @@ void Vek_AIHelper::feel(const PhysicsWorld& world, const RigidBody* self, const 
   }
 }
 
-PhysicsWorld& Vek_AIHelper::physicsWorld() {
+PhysicsWorld& OpponentAssist::physicsWorld() {
   // The scene's systems live as long as the scene, so the lookup is done once per scene.
   Scene& s = scene();
   if (worldScene_ != &s) {
@@ -79,13 +79,13 @@ PhysicsWorld& Vek_AIHelper::physicsWorld() {
   return *world_;
 }
 
-const Quat::HalfTurn& Vek_AIHelper::turnFor(Quat::HalfTurn& kept, float degrees) {
+const Quat::HalfTurn& OpponentAssist::turnFor(Quat::HalfTurn& kept, float degrees) {
   if (std::bit_cast<uint32_t>(kept.degrees) != std::bit_cast<uint32_t>(degrees))
     kept = Quat::HalfTurn::of(degrees);
   return kept;
 }
 
-void Vek_AIHelper::step(float dt) {
+void OpponentAssist::step(float dt) {
   // Recovery: no checkpoint progress for too long, or stuck for too long.
   timer += dt;
   if (timer >= resetAfter) {
@@ -122,8 +122,8 @@ void Vek_AIHelper::step(float dt) {
   feel(world, self, origin, leftSideDir, sideHitLength, leftSide, leftOtherSide);
 
   // Caution and avoidance; turns wait for the race clock and the lap's first checkpoint.
-  Vek_SceneManager& manager = *sceneManager;
-  CarAIControl& driver = *aiController;
+  RaceManager& manager = *sceneManager;
+  CarAiControl& driver = *aiController;
   const bool racing = manager.countUp;
   const int progress = manager.racerInfo.at(size_t(opponentNumber)).nextWP;
   const bool mayTurn = racing && progress != 0;

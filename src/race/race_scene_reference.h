@@ -1,5 +1,5 @@
 #pragma once
-// ManagerReference: the race scene's windows, labels and course objects that
+// RaceSceneReference: the race scene's windows, labels and course objects that
 // the race manager drives, authored with the scene.
 #include <vector>
 
@@ -13,7 +13,7 @@ class RectTransform;
 class Text;
 class WaypointCircuit;
 
-struct ManagerReference {
+struct RaceSceneReference {
   // Game Object Reference
   Ref<GameObject> pauseWindow;         ///< shown while paused
   Ref<GameObject> raceCompleteWindow;  ///< results window, shown at the player's finish
@@ -26,19 +26,19 @@ struct ManagerReference {
   Ref<GameObject> miniMapBorder;       ///< hidden at the player's finish
 
   // Waypoint References
-  Ref<GameObject> WaypointArrow;           ///< 3D arrow at the player's next checkpoint
-  Ref<WaypointCircuit> waypointCircut;     ///< the route (not read by the race logic)
+  Ref<GameObject> WaypointArrow;        ///< 3D arrow at the player's next checkpoint
+  Ref<WaypointCircuit> waypointCircut;  ///< the route (not read by the race logic)
 
   // UI Text Reference
-  std::vector<Ref<Text>> positionText;            ///< entry p-1 shows place p
+  std::vector<Ref<Text>> positionText;             ///< entry p-1 shows place p
   std::vector<Ref<RectTransform>> positionObject;  ///< the rows holding those lines
-  std::vector<Vec2> displayPositions;             ///< not read by the race logic
-  Ref<Text> playerPositionText;  ///< "2/6"
-  Ref<Text> playerLapText;       ///< "Lap     1 / 3"
-  Ref<Text> timerText;           ///< race clock
-  Ref<Text> completeTime;        ///< results: finish time
-  Ref<Text> finalStanding;       ///< results: final place
-  Ref<Text> rewardText;          ///< results: reward
+  std::vector<Vec2> displayPositions;              ///< not read by the race logic
+  Ref<Text> playerPositionText;                    ///< "2/6"
+  Ref<Text> playerLapText;                         ///< "Lap     1 / 3"
+  Ref<Text> timerText;                             ///< race clock
+  Ref<Text> completeTime;                          ///< results: finish time
+  Ref<Text> finalStanding;                         ///< results: final place
+  Ref<Text> rewardText;                            ///< results: reward
 
   template <class V>
   void reflect(V& v) {

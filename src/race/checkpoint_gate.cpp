@@ -1,4 +1,4 @@
-#include "race/vek_waypoint.h"
+#include "race/checkpoint_gate.h"
 
 #include "data/opponent_vehicles.h"
 #include "data/playable_vehicles.h"
@@ -6,24 +6,24 @@
 #include "platform/physics/collider.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
-#include "race/vek_scene_manager.h"
+#include "race/race_manager.h"
 
 namespace racer {
 
-RACER_REFLECT_IMPL(Vek_Waypoint)
+RACER_REFLECT_IMPL(CheckpointGate)
 
-void Vek_Waypoint::onStart() {
+void CheckpointGate::onStart() {
   GameObject* parent = gameObject().transform().parentObject();
-  sceneManager = parent ? parent->getComponent<Vek_SceneManager>() : nullptr;
+  sceneManager = parent ? parent->getComponent<RaceManager>() : nullptr;
 }
 
-void Vek_Waypoint::onTriggerEnter(Collider& other) {
+void CheckpointGate::onTriggerEnter(Collider& other) {
   // A car's colliders sit directly under its root object, which bears the racer's name.
   const GameObject* root = other.gameObject().transform().parentObject();
   if (!root) return;
   const std::string& name = root->name();
 
-  Vek_SceneManager& manager = *sceneManager;
+  RaceManager& manager = *sceneManager;
   const int n = manager.racerCount();
   for (int i = 0; i < n; ++i) {
     const std::string& expected =

@@ -1,8 +1,10 @@
 #pragma once
-// Vek_Waypoint: one checkpoint of the race course, a trigger volume across the
+// CheckpointGate: one checkpoint of the race course, a trigger volume across the
 // track that is a direct child of the race manager's object. When a car drives
 // into it, the checkpoint recognises the racer by the name of the car's root
 // object and reports the passage to the race manager's ChangeTarget.
+//
+// Scene and template files name this type "Vek_Waypoint" (docs/type-names.md).
 #include <cstdint>
 
 #include "platform/scene/behaviour.h"
@@ -10,12 +12,12 @@
 
 namespace racer {
 
-class Vek_SceneManager;
+class RaceManager;
 
-class Vek_Waypoint : public Behaviour {
+class CheckpointGate : public Behaviour {
  public:
-  Ref<Vek_SceneManager> sceneManager;  ///< the race manager on the parent object
-  int32_t waypointNumber = 0;          ///< 1-based number in course order
+  Ref<RaceManager> sceneManager;  ///< the race manager on the parent object
+  int32_t waypointNumber = 0;     ///< 1-based number in course order
 
   template <class V>
   void reflect(V& v) {

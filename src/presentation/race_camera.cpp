@@ -1,4 +1,4 @@
-#include "presentation/vek_car_camera.h"
+#include "presentation/race_camera.h"
 
 #include "platform/core/errors.h"
 #include "platform/engine/engine.h"
@@ -16,22 +16,22 @@
 
 namespace racer {
 
-RACER_REFLECT_IMPL(Vek_CarCamera)
+RACER_REFLECT_IMPL(RaceCamera)
 
 namespace {
 constexpr size_t kPlayerArrowSlot = 2;  // the interior entry reserved for "Player Arrow"
 }
 
-void Vek_CarCamera::CycleCamera() {
+void RaceCamera::CycleCamera() {
   cameraType =
       cameraType == CameraType::CarCamera ? CameraType::HelmetCamera : CameraType::CarCamera;
 }
 
-RigidBody* Vek_CarCamera::body() const {
+RigidBody* RaceCamera::body() const {
   return carBody.get();
 }
 
-void Vek_CarCamera::onStart() {
+void RaceCamera::onStart() {
   Scene& s = scene();
   if (s.find("Car Input")) {
     mobile = true;
@@ -48,7 +48,7 @@ void Vek_CarCamera::onStart() {
         EventTrigger::Entry entry = switchCameraEvent;
         // With no authored callback the button still switches the view.
         if (entry.callback.empty())
-          entry.nativeCallbacks.push_back([self = Ref<Vek_CarCamera>(this)] {
+          entry.nativeCallbacks.push_back([self = Ref<RaceCamera>(this)] {
             if (self) self->CycleCamera();
           });
         trigger->triggers.push_back(std::move(entry));
@@ -58,7 +58,7 @@ void Vek_CarCamera::onStart() {
   if (car) carBody = Ref<RigidBody>(car->getComponent<RigidBody>());
 }
 
-void Vek_CarCamera::showChaseView() {
+void RaceCamera::showChaseView() {
   if (helmetCamera) helmetCamera->gameObject().setActive(false);
   transform().setParent(lobbyPlayer ? &lobbyPlayer->transform() : nullptr, true);
   if (carCamera) carCamera->gameObject().setActive(true);
@@ -69,7 +69,7 @@ void Vek_CarCamera::showChaseView() {
     interiorCameraComponents[kPlayerArrowSlot]->setActive(true);
 }
 
-void Vek_CarCamera::showHelmetView() {
+void RaceCamera::showHelmetView() {
   if (carCamera) carCamera->gameObject().setActive(false);
   // The rig sits on the car's origin, so a helmet camera placed under the rig (as in the
   // Race Camera template) looks out from the driver's seat, not from the chase position.
@@ -84,7 +84,7 @@ void Vek_CarCamera::showHelmetView() {
     interiorCameraComponents[kPlayerArrowSlot]->setActive(false);
 }
 
-void Vek_CarCamera::onUpdate() {
+void RaceCamera::onUpdate() {
   if (!car) return;
   if (cameraType == CameraType::CarCamera)
     showChaseView();
@@ -94,13 +94,13 @@ void Vek_CarCamera::onUpdate() {
     CycleCamera();
 }
 
-float Vek_CarCamera::verticalInput() const {
+float RaceCamera::verticalInput() const {
   const Input& input = require(engine().findModule<Input>(), "the input module");
   // Touch play reads the virtual layer (on-screen pedals); otherwise the hardware axis.
   return mobile ? input.getAxis("Vertical") : input.getDeviceAxis("Vertical");
 }
 
-void Vek_CarCamera::onFixedUpdate() {
+void RaceCamera::onFixedUpdate() {
   if (!car || cameraType != CameraType::CarCamera) return;
   const Transform& carT = car->transform();
   const Vec3 velocity = carBody->velocity();
@@ -111,7 +111,7 @@ void Vek_CarCamera::onFixedUpdate() {
     carCamera->fieldOfView = DefaultFOV + velocity.length() * zoomRatio * Time::deltaTime();
 }
 
-void Vek_CarCamera::onLateUpdate() {
+void RaceCamera::onLateUpdate() {
   if (!car || cameraType != CameraType::CarCamera) return;
   const float dt = Time::deltaTime();
   const Transform& carT = car->transform();

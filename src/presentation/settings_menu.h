@@ -1,9 +1,11 @@
 #pragma once
-// Vek_SettingsManager: the settings window. A toggle switches all sound on or
+// SettingsMenu: the settings window. A toggle switches all sound on or
 // off (off pauses the audio globally, across scenes) and two buttons step the
 // graphics quality level, whose name shows after qualityTextPrefix. Both
 // settings live in the store ("Audio" "ON"/"OFF", "Quality" level index) and
 // are applied when the window is first shown.
+//
+// Scene and template files name this type "Vek_SettingsManager" (docs/type-names.md).
 #include <string>
 
 #include "platform/scene/behaviour.h"
@@ -14,7 +16,7 @@ namespace racer {
 class Text;
 class Toggle;
 
-class Vek_SettingsManager : public Behaviour {
+class SettingsMenu : public Behaviour {
  public:
   Ref<Toggle> audioToggle;        ///< on = sound on
   Ref<Text> qualityText;          ///< shows the current quality level's name
@@ -22,7 +24,8 @@ class Vek_SettingsManager : public Behaviour {
 
   template <class V>
   void reflect(V& v) {
-    v("audioToggle", audioToggle)("qualityText", qualityText)("qualityTextPrefix", qualityTextPrefix);
+    v("audioToggle", audioToggle)("qualityText", qualityText)("qualityTextPrefix",
+                                                              qualityTextPrefix);
   }
   RACER_REFLECT()
 

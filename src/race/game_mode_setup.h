@@ -1,8 +1,10 @@
 #pragma once
-// Vek_LevelManager: adapts a level scene to the game mode chosen in the garage.
+// GameModeSetup: adapts a level scene to the game mode chosen in the garage.
 // In single-player mode it switches the free-roam controller on; otherwise it
 // hides the pause caption and the restart button. The spawn point markers are
 // hidden in every mode.
+//
+// Scene and template files name this type "Vek_LevelManager" (docs/type-names.md).
 #include <string>
 #include <vector>
 
@@ -13,12 +15,12 @@ namespace racer {
 
 class GameObject;
 
-class Vek_LevelManager : public Behaviour {
+class GameModeSetup : public Behaviour {
  public:
-  std::string gameMode;                        ///< the game mode read from the store
-  Ref<GameObject> openWorldManager;            ///< free-roam controller, on in single player
-  Ref<GameObject> pauseText;                   ///< hidden outside single player
-  Ref<GameObject> restartButton;               ///< hidden outside single player
+  std::string gameMode;                         ///< the game mode read from the store
+  Ref<GameObject> openWorldManager;             ///< free-roam controller, on in single player
+  Ref<GameObject> pauseText;                    ///< hidden outside single player
+  Ref<GameObject> restartButton;                ///< hidden outside single player
   std::vector<Ref<GameObject>> spawnPointMesh;  ///< spawn point markers, hidden at start
 
   template <class V>

@@ -1,5 +1,5 @@
 #pragma once
-// Vek_SceneManager: the race manager, one per race scene on the object named
+// RaceManager: the race manager, one per race scene on the object named
 // "Race Scene Manager" (which also carries the route's WaypointCircuit and has
 // the checkpoints as children).
 //
@@ -18,6 +18,8 @@
 // CalculateWaypoints / CleanUpWaypoints are the edit-time checkpoint tool: with
 // configureMode On they create, number and prune the checkpoint children so that
 // there are exactly TotalWaypoints of them.
+//
+// Scene and template files name this type "Vek_SceneManager" (docs/type-names.md).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@
 #include "platform/json/enum_names.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
-#include "race/manager_reference.h"
+#include "race/race_scene_reference.h"
 #include "race/racer_info.h"
 
 namespace racer {
@@ -40,9 +42,9 @@ class ObjectTemplate;
 class OpponentVehicles;
 class PlayableVehicles;
 class RaceData;
-class Vek_Waypoint;
+class CheckpointGate;
 
-class Vek_SceneManager : public Behaviour {
+class RaceManager : public Behaviour {
  public:
   /// The checkpoint tool's switch.
   enum class Switch : int32_t { Off = 0, On = 1 };
@@ -70,13 +72,13 @@ class Vek_SceneManager : public Behaviour {
   bool canCalculatePosition = false;         ///< a standings pass may start
   std::vector<RacerInfo> racerInfo;          ///< one record per racer, index = racer index
   std::vector<Ref<GameObject>> spawnPoints;  ///< entry 0 the player's start, k opponent k's
-  ManagerReference managerReference;         ///< the scene's UI and course references
+  RaceSceneReference managerReference;       ///< the scene's UI and course references
   /// Configure mode should only be turned on when you're ready to update your waypoint settings.
   Switch configureMode = Switch::Off;
   /// Set the number of waypoints for this scene. (1..100)
   int32_t TotalWaypoints = 0;
-  std::vector<Ref<GameObject>> Waypoints;          ///< the checkpoints in course order
-  std::vector<Ref<Vek_Waypoint>> waypointScripts;  ///< checkpoints created by the tool
+  std::vector<Ref<GameObject>> Waypoints;            ///< the checkpoints in course order
+  std::vector<Ref<CheckpointGate>> waypointScripts;  ///< checkpoints created by the tool
 
   // ---- Working state -----------------------------------------------------------------------
   Ref<GameObject> audioContainer;         ///< "Audio Container", made at set-up
@@ -164,6 +166,6 @@ class Vek_SceneManager : public Behaviour {
   int unusedRowsHiddenFor_ =
       -1;  // racer count whose unused standings rows are hidden (-1: none yet)
 };
-RACER_ENUM_NAMES(Vek_SceneManager::Switch, "Off", "On")
+RACER_ENUM_NAMES(RaceManager::Switch, "Off", "On")
 
 }  // namespace racer

@@ -10,7 +10,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
-#include "presentation/vek_settings_manager.h"
+#include "presentation/settings_menu.h"
 
 namespace racer::test {
 namespace {
@@ -28,11 +28,11 @@ struct Settings : ::testing::Test {
   GameObject& window = scene.createObject("Settings Menu Window");
   Toggle& toggle = scene.createObject("Sound Toggle").addComponent<Toggle>();
   Text& label = scene.createObject("Quality Text").addComponent<Text>();
-  Vek_SettingsManager* settings = nullptr;
+  SettingsMenu* settings = nullptr;
 
   void open(bool authoredOn = true) {
     toggle.setIsOnWithoutNotify(authoredOn);
-    settings = &window.addComponent<Vek_SettingsManager>();
+    settings = &window.addComponent<SettingsMenu>();
     settings->audioToggle = toggle;
     settings->qualityText = label;
     settings->qualityTextPrefix = "Quality: ";
@@ -57,10 +57,13 @@ TEST_F(Settings, StoredAudioText) {
     bool authored;
     bool on;
     const char* rewritten;
-  } cases[] = {{"OFF", true, false, "OFF"}, {"ON", false, true, "ON"},
-               {"off", true, true, "ON"}, {"off", false, false, "OFF"}};
+  } cases[] = {{"OFF", true, false, "OFF"},
+               {"ON", false, true, "ON"},
+               {"off", true, true, "ON"},
+               {"off", false, false, "OFF"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.stored << (c.authored ? " authored on" : " authored off"));
+    SCOPED_TRACE(::testing::Message()
+                 << c.stored << (c.authored ? " authored on" : " authored off"));
     store.setString("Audio", c.stored);
     if (settings) scene.destroy(*settings);
     open(c.authored);

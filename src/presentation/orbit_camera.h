@@ -1,5 +1,5 @@
 #pragma once
-// Vek_RotateAround: the showroom camera. It orbits `target` at `distance`,
+// OrbitCamera: the showroom camera. It orbits `target` at `distance`,
 // always looking at it. Dragging with the mouse (or one finger on phones and
 // tablets) turns the view about the car and tilts it between yMinLimit and
 // yMaxLimit; dragging upwards lowers the camera. Nobody dragging, it circles
@@ -9,6 +9,8 @@
 // A release less than 5 px from the press point on either axis ends the drag
 // at once; a longer one coasts on until StartCounting, repeated every 0.02 s,
 // has counted past 0.01 s.
+//
+// Scene and template files name this type "Vek_RotateAround" (docs/type-names.md).
 #include "platform/math/quat.h"
 #include "platform/math/vec3.h"
 #include "platform/scene/behaviour.h"
@@ -18,7 +20,7 @@ namespace racer {
 
 class GameObject;
 
-class Vek_RotateAround : public Behaviour {
+class OrbitCamera : public Behaviour {
  public:
   /// Below this travel between press and release (px, on either axis) a drag ends at once.
   static constexpr float kShortRelease = 5.0f;
@@ -31,13 +33,13 @@ class Vek_RotateAround : public Behaviour {
   /// Angle per unit of mouse axis per unit of speed (deg).
   static constexpr float kMouseScale = 0.02f;
 
-  Ref<GameObject> target;        ///< the object orbited (the car on show)
-  float distance = 10.0f;        ///< orbit radius (m, > 0)
-  float xSpeed = 250.0f;         ///< yaw sensitivity; also scales the automatic orbit (>= 0)
-  float ySpeed = 120.0f;         ///< pitch sensitivity (>= 0)
-  float yMinLimit = -20.0f;      ///< lowest pitch (deg, -360..360)
-  float yMaxLimit = 80.0f;       ///< highest pitch (deg, >= yMinLimit)
-  float rotationSpeed = 0.0f;    ///< automatic orbit rate factor (0 = none)
+  Ref<GameObject> target;      ///< the object orbited (the car on show)
+  float distance = 10.0f;      ///< orbit radius (m, > 0)
+  float xSpeed = 250.0f;       ///< yaw sensitivity; also scales the automatic orbit (>= 0)
+  float ySpeed = 120.0f;       ///< pitch sensitivity (>= 0)
+  float yMinLimit = -20.0f;    ///< lowest pitch (deg, -360..360)
+  float yMaxLimit = 80.0f;     ///< highest pitch (deg, >= yMinLimit)
+  float rotationSpeed = 0.0f;  ///< automatic orbit rate factor (0 = none)
 
   /// A drag is in progress or still coasting (one flag for every camera of the class).
   static inline bool isDrag = false;
@@ -65,13 +67,13 @@ class Vek_RotateAround : public Behaviour {
  private:
   void place();
 
-  float x = 0.0f;           ///< yaw (deg)
-  float y = 0.0f;           ///< pitch (deg)
-  Vec3 position;            ///< camera position this frame
-  Quat rotation;            ///< camera rotation this frame
-  float counter = 0.0f;     ///< time counted since a drag ended (s)
-  Vec3 mouseDownPosition;   ///< pointer at press (px, z = 0)
-  Vec3 mouseUpPosition;     ///< pointer at release (px, z = 0)
+  float x = 0.0f;            ///< yaw (deg)
+  float y = 0.0f;            ///< pitch (deg)
+  Vec3 position;             ///< camera position this frame
+  Quat rotation;             ///< camera rotation this frame
+  float counter = 0.0f;      ///< time counted since a drag ended (s)
+  Vec3 mouseDownPosition;    ///< pointer at press (px, z = 0)
+  Vec3 mouseUpPosition;      ///< pointer at release (px, z = 0)
   float xMouseMoved = 0.0f;  ///< horizontal travel between press and release (px)
   float yMouseMoved = 0.0f;  ///< vertical travel between press and release (px)
 };

@@ -1,4 +1,4 @@
-#include "race/vek_level_manager.h"
+#include "race/game_mode_setup.h"
 
 #include "data/saved_keys.h"
 #include "platform/engine/engine.h"
@@ -7,9 +7,9 @@
 
 namespace racer {
 
-RACER_REFLECT_IMPL(Vek_LevelManager)
+RACER_REFLECT_IMPL(GameModeSetup)
 
-void Vek_LevelManager::onStart() {
+void GameModeSetup::onStart() {
   gameMode = engine().store().getString(keys::kGameMode);
   if (gameMode == keys::kSinglePlayer) {
     openWorldManager->setActive(true);

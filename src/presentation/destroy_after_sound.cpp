@@ -1,4 +1,4 @@
-#include "presentation/destroy_audio.h"
+#include "presentation/destroy_after_sound.h"
 
 #include "platform/audio/audio_source.h"
 #include "platform/scene/game_object.h"
@@ -7,11 +7,13 @@
 
 namespace racer {
 
-RACER_REFLECT_IMPL(DestroyAudio)
+RACER_REFLECT_IMPL(DestroyAfterSound)
 
-void DestroyAudio::onCreate() { audioRef = getComponent<AudioSource>(); }
+void DestroyAfterSound::onCreate() {
+  audioRef = getComponent<AudioSource>();
+}
 
-void DestroyAudio::onUpdate() {
+void DestroyAfterSound::onUpdate() {
   // An object without a sound has nothing left to play either.
   const AudioSource* source = audioRef.get();
   if (!source || !source->isPlaying()) scene().destroy(gameObject());

@@ -17,9 +17,9 @@ constexpr float kRate = 20.0f;  // rotationSpeed, deg/s
 
 struct Assist : RaceWorld {
   GameObject* carObject = nullptr;
-  Vek_AIHelper* helper = nullptr;
+  OpponentAssist* helper = nullptr;
   CarController* controller = nullptr;
-  CarAIControl* driver = nullptr;
+  CarAiControl* driver = nullptr;
   GameObject* target = nullptr;
 
   void SetUp() override {
@@ -33,7 +33,7 @@ struct Assist : RaceWorld {
     GameObject& body = makeObject("Body", carObject);
     body.addComponent<BoxCollider>().size = Vec3{1.8f, 3.0f, 4.2f};
     controller = &carObject->addComponent<CarController>();
-    driver = &carObject->addComponent<CarAIControl>();
+    driver = &carObject->addComponent<CarAiControl>();
     driver->setEnabled(false);
     WaypointProgressTracker& tracker = carObject->addComponent<WaypointProgressTracker>();
     tracker.setEnabled(false);
@@ -49,7 +49,7 @@ struct Assist : RaceWorld {
     helper->rotationSpeed = kRate;
     helper->resetAfter = 60;
     helper->stuckReset = 3;
-    helper->onStart();  // looks up its companions and the race manager
+    helper->onStart();   // looks up its companions and the race manager
     info(1).nextWP = 1;  // past the lap's first checkpoint
     controller->speed = 30;
   }
@@ -84,9 +84,21 @@ TEST_F(Assist, CautionFollowsWhatLiesAhead) {
       {"nothing", [](Assist&) {}, true, 0.5f, 0.0f},
       {"a wall", [](Assist& a) { a.ahead("Wall"); }, true, 0.35f, 0.0f},
       {"a car, left free", [](Assist& a) { a.ahead("Car"); }, true, 1.0f, -kRate * kDt},
-      {"a car, left blocked", [](Assist& a) { a.ahead("Car"); a.leftWall(); }, true, 1.0f, kRate * kDt},
-      {"a car, both blocked", [](Assist& a) { a.ahead("Car"); a.leftWall(); a.rightWall(); }, true, 0.3f, 0.0f},
-      {"a car before the lap's first checkpoint", [](Assist& a) { a.ahead("Car"); }, false, 0.3f, 0.0f},
+      {"a car, left blocked",
+       [](Assist& a) {
+         a.ahead("Car");
+         a.leftWall();
+       },
+       true, 1.0f, kRate * kDt},
+      {"a car, both blocked",
+       [](Assist& a) {
+         a.ahead("Car");
+         a.leftWall();
+         a.rightWall();
+       },
+       true, 0.3f, 0.0f},
+      {"a car before the lap's first checkpoint", [](Assist& a) { a.ahead("Car"); }, false, 0.3f,
+       0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -100,7 +112,8 @@ TEST_F(Assist, CautionFollowsWhatLiesAhead) {
     EXPECT_FLOAT_EQ(helper->stuckTimer, 0.0f);  // moving: never stuck
     // Clear the course for the next case, and the flags with a step in the open.
     for (GameObject* root : scene.roots())
-      if (std::find(before.begin(), before.end(), root) == before.end()) scene.destroyImmediate(*root);
+      if (std::find(before.begin(), before.end(), root) == before.end())
+        scene.destroyImmediate(*root);
     helper->step(kDt);
   }
 }

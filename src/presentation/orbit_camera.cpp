@@ -1,4 +1,4 @@
-#include "presentation/vek_rotate_around.h"
+#include "presentation/orbit_camera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +13,15 @@
 
 namespace racer {
 
-RACER_REFLECT_IMPL(Vek_RotateAround)
+RACER_REFLECT_IMPL(OrbitCamera)
 
 namespace {
 
 constexpr const char* kCounter = "StartCounting";
 
-Input* input() { return engine().findModule<Input>(); }
+Input* input() {
+  return engine().findModule<Input>();
+}
 
 bool mobile() {
   const Input* in = input();
@@ -33,25 +35,25 @@ bool twoFingers() {
 
 }  // namespace
 
-float Vek_RotateAround::ClampAngle(float angle, float min, float max) {
+float OrbitCamera::ClampAngle(float angle, float min, float max) {
   if (angle < -360.0f) angle += 360.0f;
   if (angle > 360.0f) angle -= 360.0f;
   return std::clamp(angle, min, max);
 }
 
-void Vek_RotateAround::StartCounting() {
+void OrbitCamera::StartCounting() {
   counter += Time::deltaTime();
   if (counter > kCoastTime) isDrag = false;
 }
 
-void Vek_RotateAround::place() {
+void OrbitCamera::place() {
   rotation = Quat::euler(y, x, 0.0f);
   position = target->transform().position() + rotation * Vec3{0.0f, 0.0f, -distance};
   transform().setRotation(rotation);
   transform().setPosition(position);
 }
 
-void Vek_RotateAround::onStart() {
+void OrbitCamera::onStart() {
   isDrag = false;
   const Vec3 angles = transform().rotation().eulerAngles();
   x = angles.y;
@@ -60,11 +62,11 @@ void Vek_RotateAround::onStart() {
   if (target) place();
 }
 
-void Vek_RotateAround::onUpdate() {
+void OrbitCamera::onUpdate() {
   if (twoFingers()) isDrag = false;
 }
 
-void Vek_RotateAround::onGui(GuiEvent& event) {
+void OrbitCamera::onGui(GuiEvent& event) {
   if (twoFingers()) isDrag = false;
   // The pointer: the first finger on phones and tablets, the mouse elsewhere.
   Vec2 pointer = event.mousePosition;
@@ -93,7 +95,7 @@ void Vek_RotateAround::onGui(GuiEvent& event) {
   }
 }
 
-void Vek_RotateAround::onLateUpdate() {
+void OrbitCamera::onLateUpdate() {
   if (!target) return;
   if (isDrag) {
     const Input* in = input();

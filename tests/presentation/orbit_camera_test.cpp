@@ -7,7 +7,7 @@
 #include "platform/scene/scene.h"
 #include "platform/startup/standard_engine.h"
 #include "platform/ui/gui_event.h"
-#include "presentation/vek_rotate_around.h"
+#include "presentation/orbit_camera.h"
 
 namespace racer::test {
 namespace {
@@ -22,7 +22,7 @@ struct Orbit : ::testing::Test {
   Scene& scene = engine.newScene("Showroom");
   GameObject& car = scene.createObject("Car");
   GameObject& cam = scene.createObject("Camera");
-  Vek_RotateAround& orbit = cam.addComponent<Vek_RotateAround>();
+  OrbitCamera& orbit = cam.addComponent<OrbitCamera>();
 
   Orbit() {
     car.transform().setPosition({0, 1, 0});
@@ -65,7 +65,7 @@ TEST_F(Orbit, PitchStaysWithinItsLimitsHoweverFarTheDrag) {
   Input& input = Input::get();
   gui(GuiEventType::MouseDown, {0, 0});
   gui(GuiEventType::MouseDrag, {0, 100});
-  ASSERT_TRUE(Vek_RotateAround::isDrag);
+  ASSERT_TRUE(OrbitCamera::isDrag);
   for (float my : {-50.0f, 50.0f}) {  // dragging down raises the pitch, up lowers it
     input.setAxisOverride("Mouse Y", my);
     for (int i = 0; i < 20; ++i) engine.step();
@@ -78,7 +78,8 @@ TEST_F(Orbit, ClampAngleWrapsOnceThenClamps) {
   struct Case {
     float angle, expected;
   } cases[] = {{-370, -10}, {370, 10}, {-20, -20}, {100, 80}, {-400, -20}, {725, 80}};
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(Vek_RotateAround::ClampAngle(c.angle, -20, 80), c.expected) << c.angle;
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(OrbitCamera::ClampAngle(c.angle, -20, 80), c.expected) << c.angle;
 }
 
 TEST_F(Orbit, ShortReleasesEndTheDragAtOnceLongOnesCoast) {
@@ -86,14 +87,15 @@ TEST_F(Orbit, ShortReleasesEndTheDragAtOnceLongOnesCoast) {
   struct Case {
     Vec2 to;
     bool coasts;
-  } cases[] = {{{4, 100}, false}, {{100, 4}, false}, {{4, 4}, false}, {{5, 5}, true}, {{60, 80}, true}};
+  } cases[] = {
+      {{4, 100}, false}, {{100, 4}, false}, {{4, 4}, false}, {{5, 5}, true}, {{60, 80}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.to.x << "," << c.to.y);
     drag({0, 0}, c.to);
-    EXPECT_EQ(Vek_RotateAround::isDrag, c.coasts);
+    EXPECT_EQ(OrbitCamera::isDrag, c.coasts);
     engine.step();  // the counter's first call is 0.02 s after the release
     engine.step();
-    EXPECT_FALSE(Vek_RotateAround::isDrag);
+    EXPECT_FALSE(OrbitCamera::isDrag);
   }
 }
 
@@ -105,10 +107,10 @@ TEST_F(Orbit, ASecondFingerEndsADrag) {
   engine.step();
   gui(GuiEventType::MouseDown, {100, 100});
   gui(GuiEventType::MouseDrag, {120, 100});
-  ASSERT_TRUE(Vek_RotateAround::isDrag);
+  ASSERT_TRUE(OrbitCamera::isDrag);
   input.injectTouch(1, {300, 100}, TouchPhase::Began);
   engine.step();
-  EXPECT_FALSE(Vek_RotateAround::isDrag);
+  EXPECT_FALSE(OrbitCamera::isDrag);
   input.setMobilePlatform(false);
 }
 

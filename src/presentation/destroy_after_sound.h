@@ -1,7 +1,9 @@
 #pragma once
-// DestroyAudio: removes a one-shot sound object once its sound has ended. The
+// DestroyAfterSound: removes a one-shot sound object once its sound has ended. The
 // creator adds an AudioSource, gives it its clip and starts it, then adds this
 // behaviour (the garage's menu sounds are made this way).
+//
+// Scene and template files name this type "DestroyAudio" (docs/type-names.md).
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 
@@ -9,7 +11,7 @@ namespace racer {
 
 class AudioSource;
 
-class DestroyAudio : public Behaviour {
+class DestroyAfterSound : public Behaviour {
  public:
   template <class V>
   void reflect(V&) {}

@@ -13,7 +13,7 @@
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
-#include "presentation/vek_car_camera.h"
+#include "presentation/race_camera.h"
 
 namespace racer {
 namespace {
@@ -32,7 +32,7 @@ struct CarCameraTest : ::testing::Test {
   Scene* scene = nullptr;
   GameObject* car = nullptr;
   RigidBody* body = nullptr;
-  Vek_CarCamera* rig = nullptr;
+  RaceCamera* rig = nullptr;
   Camera* chase = nullptr;
   Camera* helmet = nullptr;
   GameObject* playerArrow = nullptr;
@@ -47,7 +47,7 @@ struct CarCameraTest : ::testing::Test {
     body = &car->addComponent<RigidBody>();
     body->useGravity = false;
     GameObject& rigObject = scene->createObject("Race Camera", car);
-    rig = &rigObject.addComponent<Vek_CarCamera>();
+    rig = &rigObject.addComponent<RaceCamera>();
     GameObject& chaseObject = scene->createObject("Chase Camera", &rigObject);
     chase = &chaseObject.addComponent<Camera>();
     GameObject& helmetObject = scene->createObject("Helmet Camera", car);
@@ -86,8 +86,8 @@ TEST_F(CarCameraTest, LooksBackOnlyWhenReversingFasterThanHalfAMetrePerSecondAtF
   struct Case {
     const char* what;
     bool touch;
-    float vz;              // car's forward speed (m/s)
-    float device, virt;    // "Vertical": hardware and on-screen
+    float vz;            // car's forward speed (m/s)
+    float device, virt;  // "Vertical": hardware and on-screen
     bool lookBack;
   };
   const Case cases[] = {
@@ -171,7 +171,7 @@ TEST_F(CarCameraTest, HoldingTheSwitchKeyTogglesOnce) {
   step();
   Input::get().injectKeyDown(Key::C);
   step(10);
-  EXPECT_EQ(rig->cameraType, Vek_CarCamera::CameraType::HelmetCamera);
+  EXPECT_EQ(rig->cameraType, RaceCamera::CameraType::HelmetCamera);
   EXPECT_TRUE(helmet->gameObject().activeSelf());
   EXPECT_FALSE(chase->gameObject().activeSelf());
   EXPECT_EQ(rig->transform().parentObject(), car);  // rides with the car, on its origin
@@ -181,7 +181,7 @@ TEST_F(CarCameraTest, HoldingTheSwitchKeyTogglesOnce) {
   step(3);
   Input::get().injectKeyDown(Key::C);
   step(2);
-  EXPECT_EQ(rig->cameraType, Vek_CarCamera::CameraType::CarCamera);
+  EXPECT_EQ(rig->cameraType, RaceCamera::CameraType::CarCamera);
   EXPECT_TRUE(chase->gameObject().activeSelf());
   EXPECT_FALSE(helmet->gameObject().activeSelf());
 }
@@ -216,7 +216,7 @@ TEST_F(CarCameraTest, OnScreenSwitchButtonCyclesTheViewInTouchPlay) {
   GameObject* button = scene->find("Camera Switch Button");
   ASSERT_EQ(button->getComponent<EventTrigger>()->triggers.size(), 1u);
   EXPECT_TRUE(UiSystem::get().click(*button));
-  EXPECT_EQ(rig->cameraType, Vek_CarCamera::CameraType::HelmetCamera);
+  EXPECT_EQ(rig->cameraType, RaceCamera::CameraType::HelmetCamera);
 }
 
 TEST_F(CarCameraTest, WithoutACarTheRigDoesNothing) {
@@ -227,7 +227,7 @@ TEST_F(CarCameraTest, WithoutACarTheRigDoesNothing) {
   step();
   Input::get().injectKeyDown(Key::C);
   step(3);
-  EXPECT_EQ(rig->cameraType, Vek_CarCamera::CameraType::CarCamera);
+  EXPECT_EQ(rig->cameraType, RaceCamera::CameraType::CarCamera);
   EXPECT_EQ(rig->transform().position(), (Vec3{3.0f, 4.0f, 5.0f}));
   EXPECT_FLOAT_EQ(chase->fieldOfView, 60.0f);
 }

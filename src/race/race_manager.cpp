@@ -1,4 +1,4 @@
-#include "race/vek_scene_manager.h"
+#include "race/race_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +24,9 @@
 #include "platform/time/time.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "race/checkpoint_gate.h"
+#include "race/opponent_assist.h"
 #include "race/race_time_format.h"
-#include "race/vek_ai_helper.h"
-#include "race/vek_waypoint.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_user_control.h"
 #include "vehicle/vehicle_wiring.h"
@@ -35,7 +35,7 @@
 
 namespace racer {
 
-RACER_REFLECT_IMPL(Vek_SceneManager)
+RACER_REFLECT_IMPL(RaceManager)
 
 namespace {
 
@@ -57,34 +57,34 @@ void setActive(const Ref<GameObject>& object, bool active) {
 
 // ---- Engine moments ----------------------------------------------------------------------------
 
-int Vek_SceneManager::racerCount() const {
+int RaceManager::racerCount() const {
   if (!raceData) return 0;
   const int r = raceData->raceNumber;
   if (r < 0 || size_t(r) >= raceData->numberOfRacers.size()) return 0;
   return raceData->numberOfRacers[size_t(r)];
 }
 
-void Vek_SceneManager::sizeRacerList(int count) {
+void RaceManager::sizeRacerList(int count) {
   count = std::max(count, 0);
   racerInfo.resize(size_t(count));
   toSort.resize(size_t(count));
   toSort2.resize(size_t(count));
 }
 
-void Vek_SceneManager::onCreate() {
+void RaceManager::onCreate() {
   if (!scene().isPlaying()) return;
   const int r = engine().store().getInt(keys::kRaceNumber, 0);
   const RaceData& data = require(raceData.get(), "raceData");
   sizeRacerList(entry(data.numberOfRacers, r, "RaceData numberOfRacers"));
 }
 
-void Vek_SceneManager::onStart() {
+void RaceManager::onStart() {
   if (scene().isPlaying()) invoke("StartGame", kStartDelay);
   // A race loaded while the game was paused starts at normal speed.
   Time::setTimeScale(1.0f);
 }
 
-void Vek_SceneManager::onUpdate() {
+void RaceManager::onUpdate() {
   if (!gameStarted) return;
   const RaceData& data = require(raceData.get(), "raceData");
   const int n = racerCount();
@@ -123,7 +123,7 @@ void Vek_SceneManager::onUpdate() {
 // ---- Set-up
 // --------------------------------------------------------------------------------------
 
-void Vek_SceneManager::StartGame() {
+void RaceManager::StartGame() {
   if (!scene().isPlaying()) return;
   const int n = int(racerInfo.size());
   for (int i = 0; i < n; ++i) {
@@ -140,7 +140,7 @@ void Vek_SceneManager::StartGame() {
   canCalculatePosition = true;
 }
 
-void Vek_SceneManager::GetPlayerData() {
+void RaceManager::GetPlayerData() {
   if (!scene().isPlaying()) return;
   ProgressStore& store = engine().store();
   RaceData& data = require(raceData.get(), "raceData");
@@ -166,20 +166,20 @@ void Vek_SceneManager::GetPlayerData() {
   data.bestTime = store.getFloat(keys::bestTime(r), keys::kBestTimeDefault);
 }
 
-GameObject& Vek_SceneManager::spawnCar(const ObjectTemplate& car, const GameObject& spawnPoint) {
+GameObject& RaceManager::spawnCar(const ObjectTemplate& car, const GameObject& spawnPoint) {
   const Vec3 position = spawnPoint.transform().position();
   const Quat rotation = spawnPoint.transform().rotation();
   GameObject& copy = scene().instantiate(car, position, rotation);
   copy.transform().setRotation(rotation);
   // The car templates cannot know this scene's route: point the tracker at the circuit and
   // the computer driver at the tracker's target before the car's first frame.
-  if (copy.getComponent<WaypointProgressTracker>() && copy.getComponent<CarAIControl>()) {
+  if (copy.getComponent<WaypointProgressTracker>() && copy.getComponent<CarAiControl>()) {
     if (WaypointCircuit* circuit = getComponent<WaypointCircuit>()) wireSpawnedCar(copy, *circuit);
   }
   return copy;
 }
 
-void Vek_SceneManager::SpawnVehicles(int vehicle) {
+void RaceManager::SpawnVehicles(int vehicle) {
   if (!scene().isPlaying()) return;
   readyTimer = true;
   gameTime = readyTime;
@@ -201,8 +201,8 @@ void Vek_SceneManager::SpawnVehicles(int vehicle) {
     car.setName(player.racerName);
     player.lap = 1;
     playerController = car.getComponent<CarUserControl>();
-    player.aIHelper = car.getComponent<Vek_AIHelper>();
-    player.aIController = car.getComponent<CarAIControl>();
+    player.aIHelper = car.getComponent<OpponentAssist>();
+    player.aIController = car.getComponent<CarAiControl>();
     player.waypointController = car.getComponent<WaypointProgressTracker>();
     player.currentWaypoint = entry(Waypoints, 0, "Waypoints");
   }
@@ -223,9 +223,9 @@ void Vek_SceneManager::SpawnVehicles(int vehicle) {
     info.racerName = entry(opponents->opponentNames, k - 1, "OpponentVehicles opponentNames");
     car.setName(info.racerName);
     if (auto* tracker = car.getComponent<WaypointProgressTracker>()) {
-      info.aIHelper = car.getComponent<Vek_AIHelper>();
+      info.aIHelper = car.getComponent<OpponentAssist>();
       if (info.aIHelper) info.aIHelper->opponentNumber = k;
-      info.aIController = car.getComponent<CarAIControl>();
+      info.aIController = car.getComponent<CarAiControl>();
       info.waypointController = tracker;
       info.positionScore = 0.0f;
       info.currentWaypoint = entry(Waypoints, 0, "Waypoints");
@@ -236,7 +236,7 @@ void Vek_SceneManager::SpawnVehicles(int vehicle) {
     if (spawn) spawn->setActive(false);
 }
 
-void Vek_SceneManager::AudioMusic() {
+void RaceManager::AudioMusic() {
   if (!scene().isPlaying()) return;
   AudioData& audio = require(audioData.get(), "audioData");
   if (audio.music.empty()) return;
@@ -250,7 +250,7 @@ void Vek_SceneManager::AudioMusic() {
   source.play();
 }
 
-void Vek_SceneManager::PlayNextAudioTrack() {
+void RaceManager::PlayNextAudioTrack() {
   AudioData& audio = require(audioData.get(), "audioData");
   const int count = int(audio.music.size());
   if (count == 0) return;
@@ -270,13 +270,13 @@ void Vek_SceneManager::PlayNextAudioTrack() {
   source.play();
 }
 
-void Vek_SceneManager::musicStep() {
+void RaceManager::musicStep() {
   if (!audioData || audioData->music.empty()) return;
   if (!require(raceMusicAudioSource.get(), "raceMusicAudioSource").isPlaying())
     PlayNextAudioTrack();
 }
 
-void Vek_SceneManager::countdownStep(float dt) {
+void RaceManager::countdownStep(float dt) {
   // The release check comes first: the cars go in the first frame that begins at or below 0.
   if (readyTimer && gameTime <= 0.0f) {
     readyTimer = false;
@@ -301,7 +301,7 @@ void Vek_SceneManager::countdownStep(float dt) {
 // ---- Progress and standings
 // ------------------------------------------------------------------------
 
-void Vek_SceneManager::finishSweep() {
+void RaceManager::finishSweep() {
   const RaceData& data = require(raceData.get(), "raceData");
   const int laps = entry(data.raceLaps, data.raceNumber, "RaceData raceLaps");
   for (size_t i = 0; i < racerInfo.size(); ++i) {
@@ -315,7 +315,7 @@ void Vek_SceneManager::finishSweep() {
   }
 }
 
-void Vek_SceneManager::arrowStep() {
+void RaceManager::arrowStep() {
   if (!managerReference.WaypointArrow) {
     if (GameObject* arrow = scene().find("Waypoint Arrow")) managerReference.WaypointArrow = arrow;
     return;
@@ -347,7 +347,7 @@ bool isStandingsLine(const std::string& text, int place, const std::string& name
 
 }  // namespace
 
-void Vek_SceneManager::CalculateRacerPositions() {
+void RaceManager::CalculateRacerPositions() {
   canCalculatePosition = false;
   const size_t n = racerInfo.size();
   toSort.resize(n);
@@ -396,7 +396,7 @@ void Vek_SceneManager::CalculateRacerPositions() {
   canCalculatePosition = true;
 }
 
-void Vek_SceneManager::layoutStandingsPanel(int count) {
+void RaceManager::layoutStandingsPanel(int count) {
   auto row = [this](int j) -> RectTransform& {
     return require(entry(managerReference.positionObject, j, "positionObject").get(),
                    "standings row");
@@ -443,7 +443,7 @@ void Vek_SceneManager::layoutStandingsPanel(int count) {
   }
 }
 
-void Vek_SceneManager::GenTimeSpanFromSeconds(double seconds) {
+void RaceManager::GenTimeSpanFromSeconds(double seconds) {
   timeString = formatRaceTime(seconds);
   require(managerReference.timerText.get(), "timerText").text = timeString;
 }
@@ -451,13 +451,13 @@ void Vek_SceneManager::GenTimeSpanFromSeconds(double seconds) {
 // ---- Checkpoint passage
 // ----------------------------------------------------------------------------
 
-void Vek_SceneManager::setMarkerVisible(GameObject* checkpoint, bool visible) {
+void RaceManager::setMarkerVisible(GameObject* checkpoint, bool visible) {
   if (!checkpoint) return;
   if (Transform* marker = checkpoint->transform().find(kMarkerName))
     marker->gameObject().setActive(visible);
 }
 
-void Vek_SceneManager::ChangeTarget(int racerNumber, int waypointNumber) {
+void RaceManager::ChangeTarget(int racerNumber, int waypointNumber) {
   if (!scene().isPlaying()) return;
   RacerInfo& info = entry(racerInfo, racerNumber, "racerInfo");
   if (waypointNumber != info.nextWP + 1) return;  // a repeat, a skip or driving backwards
@@ -489,10 +489,10 @@ void Vek_SceneManager::ChangeTarget(int racerNumber, int waypointNumber) {
   if (racerNumber == 0) setMarkerVisible(info.currentWaypoint.get(), true);
 }
 
-void Vek_SceneManager::playerResults() {
+void RaceManager::playerResults() {
   RaceData& data = require(raceData.get(), "raceData");
   RacerInfo& player = racerInfo[0];
-  ManagerReference& ui = managerReference;
+  RaceSceneReference& ui = managerReference;
   const int r = data.raceNumber;
 
   setActive(ui.miniMapBorder, false);
@@ -541,7 +541,7 @@ void Vek_SceneManager::playerResults() {
 // ---- Controls and navigation
 // ------------------------------------------------------------------------
 
-void Vek_SceneManager::PauseButton() {
+void RaceManager::PauseButton() {
   std::vector<AudioSource*> sources = scene().findComponents<AudioSource>();
   if (gamePaused) {
     setActive(managerReference.pauseWindow, false);
@@ -558,20 +558,20 @@ void Vek_SceneManager::PauseButton() {
   }
 }
 
-void Vek_SceneManager::RestartButton() {
+void RaceManager::RestartButton() {
   engine().loadScene(engine().activeSceneName());
 }
 
-void Vek_SceneManager::LoadGarageButton() {
+void RaceManager::LoadGarageButton() {
   engine().loadScene("Garage");
 }
 
-void Vek_SceneManager::LoadNextLevelButton() {
+void RaceManager::LoadNextLevelButton() {
   const RaceData& data = require(raceData.get(), "raceData");
   engine().loadScene(raceSceneName(data.raceNumber + 1, data));
 }
 
-void Vek_SceneManager::ResetLostPlayer(int playerNumber) {
+void RaceManager::ResetLostPlayer(int playerNumber) {
   const RacerInfo& info = entry(racerInfo, playerNumber, "racerInfo");
   int i = info.nextWP - 1;
   if (i < 0) i = int(Waypoints.size()) - 1;
@@ -584,7 +584,7 @@ void Vek_SceneManager::ResetLostPlayer(int playerNumber) {
 // ---- Checkpoint tool
 // -------------------------------------------------------------------------------
 
-void Vek_SceneManager::CalculateWaypoints() {
+void RaceManager::CalculateWaypoints() {
   if (configureMode != Switch::On) return;
   const size_t total = size_t(std::max(TotalWaypoints, 0));
   Waypoints.resize(total);
@@ -604,7 +604,7 @@ void Vek_SceneManager::CalculateWaypoints() {
       created->setName(name);
       created->transform().setParent(&self);
       Waypoints[i] = created;
-      Vek_Waypoint* script = created->getComponent<Vek_Waypoint>();
+      CheckpointGate* script = created->getComponent<CheckpointGate>();
       waypointScripts[i] = script;
       require(script, "the new checkpoint's Vek_Waypoint").waypointNumber = int32_t(i + 1);
       Log::info(kLogTag, "Waypoint Controller created a new Waypoint: " + name);
@@ -613,14 +613,14 @@ void Vek_SceneManager::CalculateWaypoints() {
   CleanUpWaypoints();
 }
 
-void Vek_SceneManager::CleanUpWaypoints() {
+void RaceManager::CleanUpWaypoints() {
   if (configureMode != Switch::On) return;
   Transform& self = transform();
   if (self.childCount() <= Waypoints.size()) return;
   std::vector<GameObject*> surplus;
   for (size_t c = 0; c < self.childCount(); ++c) {
     GameObject& child = self.child(c)->gameObject();
-    if (Vek_Waypoint* w = child.getComponent<Vek_Waypoint>();
+    if (CheckpointGate* w = child.getComponent<CheckpointGate>();
         w && w->waypointNumber > int32_t(Waypoints.size()))
       surplus.push_back(&child);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Vek_AIHelper: the opponent assist on every computer-driven car. Every frame it
+// OpponentAssist: the opponent assist on every computer-driven car. Every frame it
 // casts five feeler rays (ahead, two diagonals, two sides), sorts what they touch
 // into cars to steer around (the avoid tag) and other obstacles (walls), sets
 // the computer driver's caution, nudges the car's heading around obstacles and
@@ -7,6 +7,8 @@
 // when it has made no checkpoint progress for resetAfter seconds or has been
 // stuck for stuckReset seconds. The race manager restarts the no-progress timer
 // (ResetTimer) whenever the car passes its next checkpoint.
+//
+// Scene and template files name this type "Vek_AIHelper" (docs/type-names.md).
 #include <cstdint>
 #include <string>
 
@@ -17,15 +19,15 @@
 
 namespace racer {
 
-class CarAIControl;
+class CarAiControl;
 class CarController;
 class PhysicsWorld;
 class RigidBody;
 class Scene;
-class Vek_SceneManager;
+class RaceManager;
 class WaypointProgressTracker;
 
-class Vek_AIHelper : public Behaviour {
+class OpponentAssist : public Behaviour {
  public:
   // ---- Authored (car template) ---------------------------------------------------------------
   float forwardHitLength = 0.0f;  ///< length of the forward ray (m, >= 0)
@@ -53,10 +55,10 @@ class Vek_AIHelper : public Behaviour {
   float timer = 0.0f;       ///< time since the last accepted checkpoint or put-back (s)
   float stuckTimer = 0.0f;  ///< time stuck without a break (s)
   float stuckReset = 0.0f;  ///< stuck time before a put-back (s, > 0); authored
-  Ref<Vek_SceneManager> sceneManager;
+  Ref<RaceManager> sceneManager;
   Vec3 tempPosition;  ///< not used by the assist
   Ref<CarController> controller;
-  Ref<CarAIControl> aiController;
+  Ref<CarAiControl> aiController;
   Ref<WaypointProgressTracker> progressTracker;
 
   /// Tag of the checkpoints, whose hits leave a ray's flags as they were.

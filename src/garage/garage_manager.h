@@ -1,5 +1,5 @@
 #pragma once
-// Vek_GarageManager: the garage scene's one manager. It restores the saved
+// GarageManager: the garage scene's one manager. It restores the saved
 // progress into the shared data assets before the first frame (after a
 // version reset of the store when the saved data is from another version),
 // shows the player's car in the showroom and runs every menu of the garage
@@ -29,6 +29,8 @@
 // selected in the picker (raceNumber). A missing reference or a list shorter
 // than the counts ends the handler (the engine logs it); nothing is reported
 // to the player.
+//
+// Scene and template files name this type "Vek_GarageManager" (docs/type-names.md).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,7 +53,7 @@ class PlayableVehicles;
 class PlayerPrefsData;
 class RaceData;
 
-class Vek_GarageManager : public Behaviour {
+class GarageManager : public Behaviour {
  public:
   /// A designer's switch.
   enum class Switch : int32_t { On = 0, Off = 1 };
@@ -82,12 +84,13 @@ class Vek_GarageManager : public Behaviour {
 
   template <class V>
   void reflect(V& v) {
-    v("raceData", raceData)("playableVehicles", playableVehicles)("playerPrefsData", playerPrefsData)(
-        "audioData", audioData)("lobbyManager", lobbyManager)("configureRaceSize", configureRaceSize)(
-        "configureCarSize", configureCarSize)("purchaseLevelUnlock", purchaseLevelUnlock)(
-        "autoUnlockNextRace", autoUnlockNextRace)("lockButtonText", lockButtonText)(
-        "openWorldName", openWorldName)("uI", uI)("sceneCarGlowLight", sceneCarGlowLight)(
-        "sceneCarModel", sceneCarModel)("raceImage", raceImage);
+    v("raceData", raceData)("playableVehicles", playableVehicles)(
+        "playerPrefsData", playerPrefsData)("audioData", audioData)("lobbyManager", lobbyManager)(
+        "configureRaceSize", configureRaceSize)("configureCarSize", configureCarSize)(
+        "purchaseLevelUnlock", purchaseLevelUnlock)("autoUnlockNextRace", autoUnlockNextRace)(
+        "lockButtonText", lockButtonText)("openWorldName", openWorldName)("uI", uI)(
+        "sceneCarGlowLight", sceneCarGlowLight)("sceneCarModel", sceneCarModel)("raceImage",
+                                                                                raceImage);
   }
   RACER_REFLECT()
 
@@ -197,24 +200,24 @@ class Vek_GarageManager : public Behaviour {
   void playMenuSound(const char* objectName, AudioClip* clip);
   void showGarageWindow();
 
-  Ref<GameObject> audioContainer;       ///< parent of every sound object the garage makes
-  Ref<GameObject> emptyObject;          ///< sound object being set up
-  Ref<AudioSource> garageAudioSource;   ///< the music player
-  bool colorChange = false;             ///< paint window open (preview runs)
-  bool brakeColorChange = false;        ///< brake colour window open
-  bool glassColorChange = false;        ///< window tint window open
-  bool rimColorChange = false;          ///< rim colour window open
-  bool glowChange = false;              ///< neon window open
-  bool upgradeChange = false;           ///< upgrades window open
-  bool quitConfirmIsOpen = false;       ///< quit confirmation shown
-  Color carColor{0, 0, 0, 0};           ///< colour last applied by a preview or the restore
-  int32_t vehicleNumber = 0;            ///< car shown in the showroom
-  int32_t raceNumber = 0;               ///< race selected in the picker
-  int32_t currency = 0;                 ///< the player's money
-  float carAlpha = 0.0f;                ///< alpha of paint, brake and rim colours (never set)
-  int32_t totalRaces = 0;               ///< unused
-  std::string raceNameToLoad;           ///< scene name of the race being loaded
+  Ref<GameObject> audioContainer;      ///< parent of every sound object the garage makes
+  Ref<GameObject> emptyObject;         ///< sound object being set up
+  Ref<AudioSource> garageAudioSource;  ///< the music player
+  bool colorChange = false;            ///< paint window open (preview runs)
+  bool brakeColorChange = false;       ///< brake colour window open
+  bool glassColorChange = false;       ///< window tint window open
+  bool rimColorChange = false;         ///< rim colour window open
+  bool glowChange = false;             ///< neon window open
+  bool upgradeChange = false;          ///< upgrades window open
+  bool quitConfirmIsOpen = false;      ///< quit confirmation shown
+  Color carColor{0, 0, 0, 0};          ///< colour last applied by a preview or the restore
+  int32_t vehicleNumber = 0;           ///< car shown in the showroom
+  int32_t raceNumber = 0;              ///< race selected in the picker
+  int32_t currency = 0;                ///< the player's money
+  float carAlpha = 0.0f;               ///< alpha of paint, brake and rim colours (never set)
+  int32_t totalRaces = 0;              ///< unused
+  std::string raceNameToLoad;          ///< scene name of the race being loaded
 };
-RACER_ENUM_NAMES(Vek_GarageManager::Switch, "On", "Off")
+RACER_ENUM_NAMES(GarageManager::Switch, "On", "Off")
 
 }  // namespace racer
