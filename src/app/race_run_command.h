@@ -48,7 +48,7 @@ struct RaceRunResult {
     double finishTime = 0.0;  ///< race clock at the finish (s); 0 when unfinished
     double bestLap = 0.0;     ///< fastest completed lap (s); 0 = none
     int laps = 0;             ///< laps completed
-    int putbacks = 0;         ///< put-backs by the opponent assist
+    int putbacks = 0;         ///< put-backs onto the course (opponent assist, fall recovery)
     /// Lowest height of the car's middle above the road surface (m); negative: it was below
     /// the road. Infinity when the race scene has no track to measure against.
     double lowestHeight = std::numeric_limits<double>::infinity();

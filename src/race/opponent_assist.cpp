@@ -50,6 +50,17 @@ void OpponentAssist::putBack() {
     Log::debug("assist", line);
   }
   transform().setPositionAndRotation(to, target.transform().rotation());
+  ++putBacks_;
+}
+
+bool OpponentAssist::PutBack() {
+  if (!progressTracker) progressTracker = getComponent<WaypointProgressTracker>();
+  const WaypointProgressTracker* tracker = progressTracker.get();
+  if (!tracker || !tracker->target) return false;
+  timer = 0.0f;
+  stuckTimer = 0.0f;
+  putBack();
+  return true;
 }
 
 void OpponentAssist::feel(const PhysicsWorld& world, const RigidBody* self, const Vec3& origin,

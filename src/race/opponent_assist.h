@@ -82,6 +82,13 @@ class OpponentAssist : public Behaviour {
   /// Restarts the no-progress timer (the car passed its next checkpoint).
   void ResetTimer() { timer = 0.0f; }
 
+  /// Puts the car back on the route now, at its tracker's target, as the recovery does, and
+  /// restarts both timers (a car that fell out of the world, FallRecovery). False, and
+  /// nothing done, when the car has no tracker with a target.
+  bool PutBack();
+  /// Put-backs so far, whatever called for them (tools read it).
+  int32_t putBacks() const { return putBacks_; }
+
   /// One assist step with frame time `dt` (what onUpdate runs).
   void step(float dt);
 
@@ -95,6 +102,7 @@ class OpponentAssist : public Behaviour {
   /// The half-angle sine and cosine of a diagonal's turn, worked out again when the angle changes.
   static const Quat::HalfTurn& turnFor(Quat::HalfTurn& kept, float degrees);
 
+  int32_t putBacks_ = 0;
   Ref<RigidBody> body_;            // the car's own body, which the feelers look past
   Scene* worldScene_ = nullptr;    // the scene world_ was looked up in
   PhysicsWorld* world_ = nullptr;  // that scene's physics, which the feelers cast through

@@ -25,6 +25,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "race/checkpoint_gate.h"
+#include "race/fall_recovery.h"
 #include "race/opponent_assist.h"
 #include "race/race_time_format.h"
 #include "vehicle/car_ai_control.h"
@@ -234,6 +235,9 @@ void RaceManager::SpawnVehicles(int vehicle) {
 
   for (const Ref<GameObject>& spawn : spawnPoints)
     if (spawn) spawn->setActive(false);
+
+  // A car that falls out of the world is put back at once.
+  if (!getComponent<FallRecovery>()) gameObject().addComponent<FallRecovery>();
 }
 
 void RaceManager::AudioMusic() {

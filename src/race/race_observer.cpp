@@ -4,6 +4,7 @@
 
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
+#include "race/fall_recovery.h"
 #include "race/opponent_assist.h"
 #include "race/race_manager.h"
 #include "track/road_probe.h"
@@ -33,6 +34,7 @@ void RaceObserver::onLateUpdate() {
   records_.resize(n);
   watch_.resize(n);
   const bool racing = race->countUp;
+  const FallRecovery* recovery = race->getComponent<FallRecovery>();
   // Passages happen in the frame's physics steps, before the race clock moves on: they
   // carry the clock as the last frame left it.
   const float clock = clockBefore_;
@@ -43,6 +45,9 @@ void RaceObserver::onLateUpdate() {
     Watch& seen = watch_[i];
     if (!racing) {
       seen.lap = info.lap;
+      seen.helper = info.aIHelper;
+      seen.assisted = info.aIHelper ? info.aIHelper->putBacks() : 0;
+      seen.fallen = recovery ? recovery->putBacks(i) : 0;
       continue;
     }
     auto lapDone = [&] {
@@ -65,14 +70,17 @@ void RaceObserver::onLateUpdate() {
       if (const GameObject* car = info.racer.get())
         record.lowestHeight =
             std::min(record.lowestHeight, road_->locate(car->transform().position()).height);
-    const OpponentAssist* helper = info.aIHelper.get();
-    if (!helper || !helper->isActiveAndEnabled() || record.finished) {
-      seen.stuckDue = false;
-      continue;
+    // Put-backs: the assist's count moving on, and the fall recovery's for a car without one.
+    OpponentAssist* helper = info.aIHelper.get();
+    if (seen.helper.get() != helper) {
+      seen.helper = helper;
+      seen.assisted = 0;
     }
-    if (helper->timer == 0.0f) ++record.putBacks;
-    if (seen.stuckDue) ++record.putBacks;
-    seen.stuckDue = helper->stuckTimer >= helper->stuckReset;
+    const int32_t assisted = helper ? helper->putBacks() : 0;
+    const int32_t fallen = recovery ? recovery->putBacks(i) : 0;
+    if (!record.finished) record.putBacks += (assisted - seen.assisted) + (fallen - seen.fallen);
+    seen.assisted = assisted;
+    seen.fallen = fallen;
   }
 }
 

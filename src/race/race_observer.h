@@ -8,9 +8,8 @@
 //    the racer finishes); checkpoints are passed in the physics steps, so the lap carries
 //    the race clock as the frame before left it, less the clock when the lap began (0 at
 //    the release for the first lap);
-//  - a put-back is the assist returning the car to its route: its no-progress timer reads
-//    exactly zero after the frame's update, or its stuck timer had reached the limit at the
-//    end of the frame before;
+//  - a put-back is the assist returning the car to its route (its count of put-backs moves
+//    on), or the fall recovery putting a car without an assist back on its checkpoint;
 //  - a car's height above the road is that of its origin (the middle of its body) over the
 //    road surface it is on or beside (RoadProbe over the scene's track), once per frame.
 // All from the release until the racer finishes.
@@ -24,8 +23,9 @@
 
 namespace racer {
 
-class RoadProbe;
+class OpponentAssist;
 class RaceManager;
+class RoadProbe;
 
 class RaceObserver : public Behaviour {
  public:
@@ -53,7 +53,9 @@ class RaceObserver : public Behaviour {
  private:
   struct Watch {
     int32_t lap = 1;
-    bool stuckDue = false;  // the stuck timer was at its limit at the end of the last frame
+    Ref<OpponentAssist> helper;  // the assist whose count `assisted` is
+    int32_t assisted = 0;        // the assist's put-backs seen so far
+    int32_t fallen = 0;          // the fall recovery's put-backs of the car seen so far
   };
   const RoadProbe* road();
 

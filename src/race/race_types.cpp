@@ -3,6 +3,7 @@
 #include "platform/scene/type_registry.h"
 #include "race/autopilot_assist.h"
 #include "race/checkpoint_gate.h"
+#include "race/fall_recovery.h"
 #include "race/game_mode_setup.h"
 #include "race/opponent_assist.h"
 #include "race/race_manager.h"
@@ -34,6 +35,7 @@ void registerRaceTypes(TypeRegistry& r) {
       .alias("OpponentAssist")
       .method("ResetTimer", &OpponentAssist::ResetTimer);
   r.add<RaceObserver>("RaceObserver");
+  r.add<FallRecovery>("FallRecovery");
   r.add<AutopilotAssist>("AutopilotAssist");
 }
 
