@@ -36,14 +36,14 @@ class FullThrottle : public Behaviour {
  public:
   void onFixedUpdate() override {
     CarController& car = *getComponent<CarController>();
-    car.Move(0.0f, 1.0f, 0.0f, 0.0f);
+    car.move(0.0f, 1.0f, 0.0f, 0.0f);
     if (std::getenv("RECORD_DEBUG") && Time::frameCount() % 50 == 0)
-      std::printf("  t %.1f speed %.1f torque %.1f y %.2f\n", Time::time(), car.CurrentSpeed(),
+      std::printf("  t %.1f speed %.1f torque %.1f y %.2f\n", Time::time(), car.currentSpeed(),
                   car.currentTorque(), transform().position().y);
     if (car.gearNum() != lastGear_) {
       lastGear_ = car.gearNum();
       std::printf("  %6.2f s  gear %d  %5.1f mph  revs %.2f\n", Time::time(), lastGear_ + 1,
-                  car.CurrentSpeed(), car.Revs());
+                  car.currentSpeed(), car.revs());
     }
   }
 

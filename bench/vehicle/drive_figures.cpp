@@ -43,20 +43,20 @@ namespace {
 constexpr float kG = 9.81f;
 constexpr float kMph = CarController::kMphPerMps;
 
-/// Calls Move every physics step with what `inputs` returns (steer, accel, footbrake, handbrake).
+/// Calls move() every physics step with what `inputs` returns (steer, accel, footbrake, handbrake).
 class ScriptedDriver : public Behaviour {
  public:
   struct Inputs {
     float steering = 0, accel = 0, footbrake = 0, handbrake = 0;
   };
   std::function<Inputs()> inputs;
-  float highestAfterMove = 0.0f;  ///< mph, the fastest the car left a Move (after its speed cap)
+  float highestAfterMove = 0.0f;  ///< mph, the fastest the car left a move() (after its speed cap)
   void onFixedUpdate() override {
     if (!inputs) return;
     const Inputs in = inputs();
     CarController& car = *getComponent<CarController>();
-    car.Move(in.steering, in.accel, in.footbrake, in.handbrake);
-    highestAfterMove = std::max(highestAfterMove, car.CurrentSpeed());
+    car.move(in.steering, in.accel, in.footbrake, in.handbrake);
+    highestAfterMove = std::max(highestAfterMove, car.currentSpeed());
   }
 };
 
@@ -106,13 +106,13 @@ void straightLine(const std::string& templateName) {
   for (int i = 0; i < 60 * 50; ++i) {
     w.step();
     t += 0.02f;
-    const float mph = car.CurrentSpeed();
+    const float mph = car.currentSpeed();
     maxMph = std::max(maxMph, mph);
     if (t60 < 0.0f && mph >= 60.0f) t60 = t;
     if (t100 < 0.0f && mph >= 100.0f) t100 = t;
   }
   const float ranFor = car.transform().position().z - startZ;
-  std::printf("%s: top speed setting %.0f mph\n", templateName.c_str(), car.MaxSpeed());
+  std::printf("%s: top speed setting %.0f mph\n", templateName.c_str(), car.maxSpeed());
   std::printf("  0-60 mph            %.2f s\n", t60);
   std::printf("  0-100 mph           %.2f s\n", t100);
   std::printf("  highest speed (60 s) %.2f mph leaving Move (the cap), %.2f mph after a physics "
@@ -134,10 +134,10 @@ void braking(const std::string& templateName) {
   driver->inputs = [&] {
     return braking ? ScriptedDriver::Inputs{0, 0, -1, 0} : ScriptedDriver::Inputs{0, 1, 0, 0};
   };
-  while (car2.CurrentSpeed() < 60.0f) b.step();
+  while (car2.currentSpeed() < 60.0f) b.step();
   braking = true;
   const Vec3 from = car2.transform().position();
-  const float fromMph = car2.CurrentSpeed();
+  const float fromMph = car2.currentSpeed();
   float brakeTime = 0.0f, peakDecel = 0.0f, lastV = body->velocity().length();
   while (Vec3::dot(body->velocity(), car2.transform().forward()) > 0.0f && brakeTime < 20.0f) {
     b.step();
@@ -146,7 +146,7 @@ void braking(const std::string& templateName) {
     peakDecel = std::max(peakDecel, (lastV - v) / 0.02f);
     if (std::getenv("DRIVE_TRACE")) {
       std::printf("    t=%.2f v=%.1f mph decel=%.2f g slips", brakeTime, v * kMph, (lastV - v) / 0.02f / kG);
-      for (const auto& wc : car2.m_WheelColliders) {
+      for (const auto& wc : car2.wheelColliders) {
         WheelHit h;
         wc->getGroundHit(h);
         std::printf(" %.2f", h.forwardSlip);
@@ -179,7 +179,7 @@ void skidPad(const std::string& templateName, float radius) {
     const Vec3 local = car.transform().inverseTransformPoint(aim + Vec3{0, p.y, 0});
     const float bearing = std::atan2(local.x, local.z) * mathf::kRad2Deg;
     const float steer = mathf::clamp(bearing * 0.08f, -1.0f, 1.0f);
-    const float err = wanted - car.CurrentSpeed();
+    const float err = wanted - car.currentSpeed();
     const float accel = mathf::clamp(err * 0.3f, -1.0f, 1.0f);
     return ScriptedDriver::Inputs{steer, std::max(accel, 0.0f), std::min(accel, 0.0f), 0};
   };
@@ -192,7 +192,7 @@ void skidPad(const std::string& templateName, float radius) {
     const float error = p.length() - radius;
     const float v = flat(body->velocity()).length();
     const float lateral = v * std::fabs(body->angularVelocity().y);
-    if (std::fabs(error) < 1.0f && std::fabs(wanted - car.CurrentSpeed()) < 2.0f) {
+    if (std::fabs(error) < 1.0f && std::fabs(wanted - car.currentSpeed()) < 2.0f) {
       window.push_back(lateral);
       if (window.size() > 50) window.erase(window.begin());
       if (window.size() == 50) {
@@ -200,7 +200,7 @@ void skidPad(const std::string& templateName, float radius) {
         for (float a : window) sum += a;
         if (sum / 50.0f > best) {
           best = sum / 50.0f;
-          bestMph = car.CurrentSpeed();
+          bestMph = car.currentSpeed();
         }
       }
     } else {
@@ -239,11 +239,11 @@ void ovalLaps(const std::string& templateName, int laps) {
     lastD = d;
     worstOffset = std::max(worstOffset, std::fabs(oval.lateralOffset(p)));
     if (!oval.onTrack(p, 1.0f)) offTrack += 0.02f;
-    topMph = std::max(topMph, cc.CurrentSpeed());
+    topMph = std::max(topMph, cc.currentSpeed());
     if (std::getenv("DRIVE_TRACE") && int(t / 0.02f + 0.5f) % 25 == 0)
-      std::printf("    t=%.1f d=%.0f offset=%.2f mph=%.1f accel=%.2f brake=%.2f steer=%.1f\n", t,
-                  d, oval.lateralOffset(p), cc.CurrentSpeed(), cc.AccelInput(), cc.BrakeInput(),
-                  cc.CurrentSteerAngle());
+      std::printf("    t=%.1f d=%.0f offset=%.2f mph=%.1f accel=%.2f brake=%.2f steer=%.1f\n", t, d,
+                  oval.lateralOffset(p), cc.currentSpeed(), cc.accelInput(), cc.brakeInput(),
+                  cc.currentSteerAngle());
     if (travelled >= oval.length() * float(lap + 1)) {
       ++lap;
       std::printf("  lap %d  %.2f s\n", lap, t - lastLapTime);
@@ -283,7 +283,7 @@ TrackResult trackLaps(const std::string& templateName, const std::string& trackN
   auto& circuit = circuitObject.addComponent<WaypointCircuit>();
   for (size_t i = 0; i < g.route.size(); ++i)
     circuit.waypointList.items.push_back(circuitObject.transform().child(i)->gameObject().ref());
-  circuit.CachePositionsAndDistances();
+  circuit.cachePositionsAndDistances();
 
   struct Racer {
     GameObject* car;
@@ -301,15 +301,15 @@ TrackResult trackLaps(const std::string& templateName, const std::string& trackN
     car.getComponent<CarController>()->playerCar = false;
     wireSpawnedCar(car, circuit);
     auto* ai = car.getComponent<CarAiControl>();
-    if (cautiousFactor >= 0.0f) ai->m_CautiousSpeedFactor = cautiousFactor;
-    cautiousFactor = ai->m_CautiousSpeedFactor;
+    if (cautiousFactor >= 0.0f) ai->cautiousSpeedFactor = cautiousFactor;
+    cautiousFactor = ai->cautiousSpeedFactor;
     ai->setEnabled(true);
     auto* tracker = car.getComponent<WaypointProgressTracker>();
     tracker->setEnabled(true);
     racers.push_back({&car, tracker, {}});
   }
   w.step();
-  const float loop = circuit.Length() > 0 ? circuit.Length() : g.length;
+  const float loop = circuit.length() > 0 ? circuit.length() : g.length;
   constexpr float kStop = 3.0f;     // s below 3 mph that count as a stop
   constexpr float kGiveUp = 15.0f;  // s below 3 mph after which a car counts as stuck for good
   float t = 0;
@@ -320,7 +320,7 @@ TrackResult trackLaps(const std::string& templateName, const std::string& trackN
     done = true;
     for (Racer& r : racers) {
       const CarController& cc = *r.car->getComponent<CarController>();
-      const float mph = cc.CurrentSpeed();
+      const float mph = cc.currentSpeed();
       const float before = r.slowFor;
       r.slowFor = mph < 3.0f ? r.slowFor + 0.02f : 0.0f;
       if (before < kStop && r.slowFor >= kStop) ++r.stops;
@@ -337,11 +337,12 @@ TrackResult trackLaps(const std::string& templateName, const std::string& trackN
         for (const TrackSection& sec : g.sections)
           if ((sec.centre - p).sqrLength() < best) best = (sec.centre - p).sqrLength(), near = &sec;
         const float across = near ? Vec3::dot(p - near->centre, near->right) : 0.0f;
-        std::printf("    t=%.1f progress=%.0f mph=%.1f accel=%.2f brake=%.2f steer=%.1f across=%.1f "
-                    "(half width %.1f) curvature=%.4f\n",
-                    t, r.tracker->progressDistance, mph, cc.AccelInput(), cc.BrakeInput(),
-                    cc.CurrentSteerAngle(), across, near ? near->width * 0.5f : 0.f,
-                    near ? near->curvature : 0.f);
+        std::printf(
+            "    t=%.1f progress=%.0f mph=%.1f accel=%.2f brake=%.2f steer=%.1f across=%.1f "
+            "(half width %.1f) curvature=%.4f\n",
+            t, r.tracker->progressDistance, mph, cc.accelInput(), cc.brakeInput(),
+            cc.currentSteerAngle(), across, near ? near->width * 0.5f : 0.f,
+            near ? near->curvature : 0.f);
       }
     }
   }

@@ -75,7 +75,7 @@ int editWaypoints(const WaypointEditOptions& o) {
                       "\" with a Vek_SceneManager");
 
   const RaceManager::Switch previousMode = manager->configureMode;
-  manager->TotalWaypoints = o.total;
+  manager->totalCheckpoints = o.total;
   manager->configureMode = RaceManager::Switch::On;
   std::vector<std::string> created;
   {
@@ -89,7 +89,7 @@ int editWaypoints(const WaypointEditOptions& o) {
       }
     });
     try {
-      manager->CalculateWaypoints();
+      manager->layOutCheckpoints();
     } catch (const std::exception& e) {
       Log::setSink(previous);
       return usageError(e.what());

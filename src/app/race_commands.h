@@ -17,8 +17,8 @@ struct WaypointEditOptions {
   std::string assetDir;  ///< asset root; empty = the game's own
 };
 
-/// Opens the scene without playing it, sets the race manager's TotalWaypoints, runs
-/// CalculateWaypoints with configureMode On, writes the scene back and prints the tool's
+/// Opens the scene without playing it, sets the race manager's totalCheckpoints, runs
+/// layOutCheckpoints with configureMode On, writes the scene back and prints the tool's
 /// log lines. Returns 0, or 2 with one line on stderr for a bad name, count or scene file.
 int editWaypoints(const WaypointEditOptions& options);
 

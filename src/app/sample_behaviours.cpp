@@ -19,7 +19,7 @@ std::string seconds(double t) {
 
 void SampleGreeter::onStart() { invokeRepeating("SayHello", delay, period); }
 
-void SampleGreeter::SayHello() {
+void SampleGreeter::sayHello() {
   ++greetings;
   std::printf("[%s s] %s says %s (%d)\n", seconds(Time::timeAsDouble()).c_str(),
               gameObject().name().c_str(), greeting.c_str(), greetings);
@@ -39,7 +39,7 @@ RACER_REFLECT_IMPL(SampleRunCounter)
 void registerSampleTypes() {
   auto& r = TypeRegistry::instance();
   if (r.find("SampleGreeter")) return;
-  r.add<SampleGreeter>("SampleGreeter").method("SayHello", &SampleGreeter::SayHello);
+  r.add<SampleGreeter>("SampleGreeter").method("SayHello", &SampleGreeter::sayHello);
   r.add<SampleRunCounter>("SampleRunCounter");
 }
 

@@ -22,7 +22,7 @@ class SampleGreeter : public Behaviour {
   RACER_REFLECT()
 
   void onStart() override;
-  void SayHello();
+  void sayHello();
 };
 
 /// Reads "Sample Runs" from the store, adds one and writes it back.

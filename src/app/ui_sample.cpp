@@ -8,7 +8,7 @@
 
 namespace racer {
 
-void UiSampleCounter::AddAmount(int amount) {
+void UiSampleCounter::addAmount(int amount) {
   count += amount;
   if (!storeKey.empty()) engine().store().setInt(storeKey, count);
   show();
@@ -33,8 +33,8 @@ void registerUiSampleTypes() {
   auto& r = TypeRegistry::instance();
   if (r.find("UiSampleCounter")) return;
   r.add<UiSampleCounter>("UiSampleCounter")
-      .method("Add", &UiSampleCounter::Add)
-      .method("AddAmount", &UiSampleCounter::AddAmount);
+      .method("Add", &UiSampleCounter::add)
+      .method("AddAmount", &UiSampleCounter::addAmount);
 }
 
 }  // namespace racer

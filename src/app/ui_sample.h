@@ -31,8 +31,8 @@ class UiSampleCounter : public Behaviour {
 
   void onStart() override { show(); }
   void onUpdate() override;
-  void Add() { AddAmount(1); }
-  void AddAmount(int amount);
+  void add() { addAmount(1); }
+  void addAmount(int amount);
 
  private:
   void show();

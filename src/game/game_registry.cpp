@@ -33,7 +33,7 @@ void registerGameTypes() {
   done = true;
   [[maybe_unused]] auto& r = TypeRegistry::instance();
   registerTrackTypes();
-  r.add<SceneLink>("SceneLink").method("Load", &SceneLink::Load);
+  r.add<SceneLink>("SceneLink").method("Load", &SceneLink::load);
   registerDataAssetType<RaceData>("RaceData");
   registerDataAssetType<PlayableVehicles>("PlayableVehicles");
   registerDataAssetType<OpponentVehicles>("OpponentVehicles");
@@ -46,11 +46,17 @@ void registerGameTypes() {
   registerGarageTypes(r);
   registerPresentationTypes(r);
   registerRaceFrontEndTypes(r);
-  r.add<CarController>("CarController").method("NitroOn", &CarController::NitroOn).method("NitroOff", &CarController::NitroOff);
+  r.add<CarController>("CarController")
+      .method("NitroOn", &CarController::startNitro)
+      .method("NitroOff", &CarController::stopNitro);
   r.add<CarUserControl>("CarUserControl");
   r.add<CarBody>("CarBody");
   r.add<CarAiControl>("CarAIControl").alias("CarAiControl");
-  r.add<WheelEffects>("WheelEffects").method("EmitTyreSmoke", &WheelEffects::EmitTyreSmoke).method("PlayAudio", &WheelEffects::PlayAudio).method("StopAudio", &WheelEffects::StopAudio).method("EndSkidTrail", &WheelEffects::EndSkidTrail);
+  r.add<WheelEffects>("WheelEffects")
+      .method("EmitTyreSmoke", &WheelEffects::emitTyreSmoke)
+      .method("PlayAudio", &WheelEffects::playAudio)
+      .method("StopAudio", &WheelEffects::stopAudio)
+      .method("EndSkidTrail", &WheelEffects::endSkidTrail);
   registerCarEffectsTypes(r);
 }
 

@@ -108,44 +108,44 @@ using GR = GarageSceneReference;
 using PV = PlayableVehicles;
 
 const GM::ColourGroup& GM::ColourGroup::paint() {
-  static const ColourGroup g{&GM::colorChange, &GR::paintWindow, &GR::paintConfirmWindow,
+  static const ColourGroup g{&GM::colorChange_, &GR::paintWindow, &GR::paintConfirmWindow,
                              &PV::paintPrice, &GR::redSlider, &GR::greenSlider, &GR::blueSlider,
                              nullptr, ColourChannel::Red, ColourChannel::Green, ColourChannel::Blue,
-                             ColourChannel::Red, &GM::CarColor, &PV::carMaterial};
+                             ColourChannel::Red, &GM::previewPaint, &PV::carMaterial};
   return g;
 }
 const GM::ColourGroup& GM::ColourGroup::glow() {
-  static const ColourGroup g{&GM::glowChange, &GR::glowWindow, &GR::glowConfirmWindow,
+  static const ColourGroup g{&GM::glowChange_, &GR::glowWindow, &GR::glowConfirmWindow,
                              &PV::glowPrice, &GR::redGlowSlider, &GR::greenGlowSlider,
                              &GR::blueGlowSlider, nullptr, ColourChannel::RedGlow,
                              ColourChannel::GreenGlow, ColourChannel::BlueGlow,
-                             ColourChannel::RedGlow, &GM::GlowColor, nullptr};
+                             ColourChannel::RedGlow, &GM::previewGlow, nullptr};
   return g;
 }
 const GM::ColourGroup& GM::ColourGroup::glass() {
-  static const ColourGroup g{&GM::glassColorChange, &GR::glassColorWindow,
+  static const ColourGroup g{&GM::glassColorChange_, &GR::glassColorWindow,
                              &GR::glassColorConfirmWindow, &PV::glassColorPrice,
                              &GR::redGlassSlider, &GR::greenGlassSlider, &GR::blueGlassSlider,
                              &GR::alphaGlassSlider, ColourChannel::RedGlass,
                              ColourChannel::GreenGlass, ColourChannel::BlueGlass,
-                             ColourChannel::AlphaGlass, &GM::GlassColor, &PV::glassMaterial};
+                             ColourChannel::AlphaGlass, &GM::previewGlassColor, &PV::glassMaterial};
   return g;
 }
 const GM::ColourGroup& GM::ColourGroup::brake() {
-  static const ColourGroup g{&GM::brakeColorChange, &GR::brakeColorWindow,
+  static const ColourGroup g{&GM::brakeColorChange_, &GR::brakeColorWindow,
                              &GR::brakeColorConfirmWindow, &PV::brakeColorPrice,
                              &GR::redBrakeSlider, &GR::greenBrakeSlider, &GR::blueBrakeSlider,
                              nullptr, ColourChannel::RedBrake, ColourChannel::GreenBrake,
-                             ColourChannel::BlueBrake, ColourChannel::RedBrake, &GM::BrakeColor,
+                             ColourChannel::BlueBrake, ColourChannel::RedBrake, &GM::previewBrakeColor,
                              &PV::brakeMaterial};
   return g;
 }
 const GM::ColourGroup& GM::ColourGroup::rim() {
-  static const ColourGroup g{&GM::rimColorChange, &GR::rimColorWindow, &GR::rimColorConfirmWindow,
+  static const ColourGroup g{&GM::rimColorChange_, &GR::rimColorWindow, &GR::rimColorConfirmWindow,
                              &PV::rimColorPrice, &GR::redRimSlider, &GR::greenRimSlider,
                              &GR::blueRimSlider, nullptr, ColourChannel::RedRim,
                              ColourChannel::GreenRim, ColourChannel::BlueRim, ColourChannel::RedRim,
-                             &GM::RimColor, &PV::rimMaterial};
+                             &GM::previewRimColor, &PV::rimMaterial};
   return g;
 }
 
@@ -177,8 +177,8 @@ const GM::UpgradeRow kUpgrades[] = {
 
 }  // namespace
 
-AudioSource* GarageManager::musicSource() const { return garageAudioSource.get(); }
-GameObject* GarageManager::soundContainer() const { return audioContainer.get(); }
+AudioSource* GarageManager::musicSource() const { return garageAudioSource_.get(); }
+GameObject* GarageManager::soundContainer() const { return audioContainer_.get(); }
 
 // ---- Start-up ------------------------------------------------------------------------------------
 
@@ -192,62 +192,62 @@ void GarageManager::startUp() {
   }
 
   if (scene().isPlaying()) {
-    audioContainer = &scene().createObject("Audio Container", &gameObject());
+    audioContainer_ = &scene().createObject("Audio Container", &gameObject());
     Time::setTimeScale(1.0f);
-    AudioMusic();
-    GetPlayerData();
+    startMusic();
+    loadPlayerData();
 
     PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
     RaceData& races = require(raceData.get(), "raceData");
-    setText(uI.currencyText, formatN0(currency));
+    setText(ui.currencyText, formatN0(currency_));
 
     for (int i = 0; i < cars.numberOfCars; ++i) {
       hide(entry(sceneCarModel, i, "sceneCarModel"));
       if (i >= 1 && store.getInt(keys::carUnlocked(i), 0) == keys::kCarUnlockedValue)
         entry(cars.carUnlocked, i, "PlayableVehicles carUnlocked") = true;
-      if (i == vehicleNumber) {
+      if (i == vehicleNumber_) {
         show(sceneCarModel[size_t(i)]);
         showUpgradeBars(i);
       }
     }
     for (int i = 0; i < races.numberOfRaces; ++i) {
       hide(entry(raceImage, i, "raceImage"));
-      if (i == raceNumber) show(raceImage[size_t(i)]);
+      if (i == raceNumber_) show(raceImage[size_t(i)]);
     }
 
-    setText(uI.topSpeedPriceText, formatC0(cars.upgradeSpeedPrice));
-    setText(uI.accelerationPriceText, formatC0(cars.upgradeAccelerationPrice));
-    setText(uI.brakePowerPriceText, formatC0(cars.upgradeBrakesPrice));
-    setText(uI.tireTractionPriceText, formatC0(cars.upgradeTiresPrice));
-    setText(uI.steerSensetivityPriceText, formatC0(cars.upgradeSteeringPrice));
+    setText(ui.topSpeedPriceText, formatC0(cars.upgradeSpeedPrice));
+    setText(ui.accelerationPriceText, formatC0(cars.upgradeAccelerationPrice));
+    setText(ui.brakePowerPriceText, formatC0(cars.upgradeBrakesPrice));
+    setText(ui.tireTractionPriceText, formatC0(cars.upgradeTiresPrice));
+    setText(ui.steerSensetivityPriceText, formatC0(cars.upgradeSteeringPrice));
 
-    setText(uI.buyGlowText, "Change Neon Light\nfor\n$" + formatN0(cars.glowPrice));
-    setText(uI.buyPaintText, "Paint this car\nfor\n$" + formatN0(cars.paintPrice));
-    setText(uI.buyBrakeColorText, "Change Brake Color\nfor\n$" + formatN0(cars.brakeColorPrice));
-    setText(uI.buyRimColorText, "Change Rim Color\nfor\n$" + formatN0(cars.rimColorPrice));
-    setText(uI.buyGlassTintText, "Change Glass Tint\nfor\n$" + formatN0(cars.glassColorPrice));
+    setText(ui.buyGlowText, "Change Neon Light\nfor\n$" + formatN0(cars.glowPrice));
+    setText(ui.buyPaintText, "Paint this car\nfor\n$" + formatN0(cars.paintPrice));
+    setText(ui.buyBrakeColorText, "Change Brake Color\nfor\n$" + formatN0(cars.brakeColorPrice));
+    setText(ui.buyRimColorText, "Change Rim Color\nfor\n$" + formatN0(cars.rimColorPrice));
+    setText(ui.buyGlassTintText, "Change Glass Tint\nfor\n$" + formatN0(cars.glassColorPrice));
 
-    setText(uI.selectGlowText, "$" + formatN0(cars.glowPrice));
-    setText(uI.selectPaintText, "$" + formatN0(cars.paintPrice));
-    setText(uI.selectBrakeColorText, "$" + formatN0(cars.brakeColorPrice));
-    setText(uI.selectRimColorText, "$" + formatN0(cars.rimColorPrice));
-    setText(uI.selectGlassTintText, "$" + formatN0(cars.glassColorPrice));
+    setText(ui.selectGlowText, "$" + formatN0(cars.glowPrice));
+    setText(ui.selectPaintText, "$" + formatN0(cars.paintPrice));
+    setText(ui.selectBrakeColorText, "$" + formatN0(cars.brakeColorPrice));
+    setText(ui.selectRimColorText, "$" + formatN0(cars.rimColorPrice));
+    setText(ui.selectGlassTintText, "$" + formatN0(cars.glassColorPrice));
 
-    setText(uI.carNameText, entry(cars.vehicleNames, vehicleNumber, "PlayableVehicles vehicleNames"));
-    setText(uI.raceNameText, entry(races.raceNames, raceNumber, "RaceData raceNames"));
-    CalculateRewardText();
-    setText(uI.lapText, "Laps\n" + std::to_string(entry(races.raceLaps, raceNumber, "RaceData raceLaps")));
-    setText(uI.numberOfRacersText,
-            "Racers\n" + std::to_string(entry(races.numberOfRacers, raceNumber, "RaceData numberOfRacers")));
+    setText(ui.carNameText, entry(cars.vehicleNames, vehicleNumber_, "PlayableVehicles vehicleNames"));
+    setText(ui.raceNameText, entry(races.raceNames, raceNumber_, "RaceData raceNames"));
+    refreshRewardText();
+    setText(ui.lapText, "Laps\n" + std::to_string(entry(races.raceLaps, raceNumber_, "RaceData raceLaps")));
+    setText(ui.numberOfRacersText,
+            "Racers\n" + std::to_string(entry(races.numberOfRacers, raceNumber_, "RaceData numberOfRacers")));
 
-    hide(uI.raceLockedIcon);
-    if (purchaseLevelUnlock == Switch::Off) hide(uI.unlockRaceButton);
+    hide(ui.raceLockedIcon);
+    if (purchaseLevelUnlock == Switch::Off) hide(ui.unlockRaceButton);
     store.setString(keys::kAutoUnlockNextRace, isOn(autoUnlockNextRace) ? keys::kTrue : keys::kFalse);
   }
-  UpdateCar();
+  updateCar();
 }
 
-void GarageManager::GetPlayerData() {
+void GarageManager::loadPlayerData() {
   ProgressStore& store = engine().store();
   PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   PlayerPrefsData& prefs = require(playerPrefsData.get(), "playerPrefsData");
@@ -263,7 +263,7 @@ void GarageManager::GetPlayerData() {
     auto channel = [&](ColourChannel ch) { return colourValues(prefs, ch)[size_t(i)]; };
     using C = ColourChannel;
     need(entry(cars.carMaterial, i, "PlayableVehicles carMaterial"), "carMaterial")
-        .setColor({channel(C::Red), channel(C::Green), channel(C::Blue), carAlpha});
+        .setColor({channel(C::Red), channel(C::Green), channel(C::Blue), carAlpha_});
     const Color glow{channel(C::RedGlow), channel(C::GreenGlow), channel(C::BlueGlow), kGlowAlpha};
     // The race car's emitter lives in its template; a car built without one has no underglow.
     if (size_t(i) < cars.carGlowLight.size() && cars.carGlowLight[size_t(i)])
@@ -272,23 +272,23 @@ void GarageManager::GetPlayerData() {
         need(entry(sceneCarGlowLight, i, "sceneCarGlowLight"), "sceneCarGlowLight");
     showroomGlow.startColor = glow;
     need(entry(cars.brakeMaterial, i, "PlayableVehicles brakeMaterial"), "brakeMaterial")
-        .setColor({channel(C::RedBrake), channel(C::GreenBrake), channel(C::BlueBrake), carAlpha});
+        .setColor({channel(C::RedBrake), channel(C::GreenBrake), channel(C::BlueBrake), carAlpha_});
     need(entry(cars.rimMaterial, i, "PlayableVehicles rimMaterial"), "rimMaterial")
-        .setColor({channel(C::RedRim), channel(C::GreenRim), channel(C::BlueRim), carAlpha});
-    carColor = {channel(C::RedGlass), channel(C::GreenGlass), channel(C::BlueGlass),
+        .setColor({channel(C::RedRim), channel(C::GreenRim), channel(C::BlueRim), carAlpha_});
+    carColor_ = {channel(C::RedGlass), channel(C::GreenGlass), channel(C::BlueGlass),
                 channel(C::AlphaGlass)};
     need(entry(cars.glassMaterial, i, "PlayableVehicles glassMaterial"), "glassMaterial")
-        .setColor(carColor);
+        .setColor(carColor_);
     restartEmitter(showroomGlow);
   }
 
-  raceNumber = store.getInt(keys::kRaceNumber, 0);
+  raceNumber_ = store.getInt(keys::kRaceNumber, 0);
   for (int i = 0; i < races.numberOfRaces; ++i) {
     int32_t& laps = entry(races.raceLaps, i, "RaceData raceLaps");
     laps = store.getInt(keys::raceLaps(i), laps);
   }
-  vehicleNumber = store.getInt(keys::kVehicleNumber, 0);
-  currency = store.getInt(keys::kCurrency, cars.startingCurrency);
+  vehicleNumber_ = store.getInt(keys::kVehicleNumber, 0);
+  currency_ = store.getInt(keys::kCurrency, cars.startingCurrency);
   store.setInt(keys::kNumberOfRaces, races.numberOfRaces);
   for (int i = 1; i < races.numberOfRaces; ++i) {
     const std::string& name = entry(races.raceNames, i, "RaceData raceNames");
@@ -303,21 +303,21 @@ void GarageManager::GetPlayerData() {
 void GarageManager::showUpgradeBars(int car) {
   const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   for (const UpgradeRow& row : kUpgrades)
-    setSlider(uI.*row.bar, float(entry(cars.*row.level, car, "PlayableVehicles upgrade levels")));
+    setSlider(ui.*row.bar, float(entry(cars.*row.level, car, "PlayableVehicles upgrade levels")));
 }
 
-void GarageManager::UpdateCar() {
+void GarageManager::updateCar() {
   const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
-  const int v = vehicleNumber;
-  setText(uI.currencyText, formatN0(currency));
+  const int v = vehicleNumber_;
+  setText(ui.currencyText, formatN0(currency_));
 
   const CarController* drive = nullptr;
   if (size_t(v) < cars.vehicles.size() && cars.vehicles[size_t(v)])
     drive = cars.vehicles[size_t(v)]->root().getComponent<CarController>();
   if (drive) {
-    const float top = drive->m_Topspeed +
+    const float top = drive->topSpeed +
                       drive->levelBonusTopSpeed * float(entry(cars.topSpeedLevel, v, "topSpeedLevel"));
-    setText(uI.carSpeedText, formatGeneral(top) + " MPH");
+    setText(ui.carSpeedText, formatGeneral(top) + " MPH");
   } else {
     // Cars whose drivable template is not in the data yet show no top speed.
     Log::debug(kLogTag, "car " + std::to_string(v) + " has no drive model for its speed label");
@@ -325,172 +325,172 @@ void GarageManager::UpdateCar() {
 
   showUpgradeBars(v);
   for (const UpgradeRow& row : kUpgrades)
-    setActive(uI.*row.button, (cars.*row.level)[size_t(v)] < kMaxUpgradeLevel, "an upgrade button");
+    setActive(ui.*row.button, (cars.*row.level)[size_t(v)] < kMaxUpgradeLevel, "an upgrade button");
 }
 
 void GarageManager::browseCar(int next) {
   PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
-  hide(uI.buyCarConfirmWindow);
-  AudioMenuSelect();
-  hide(entry(sceneCarModel, vehicleNumber, "sceneCarModel"));
-  vehicleNumber = next;
-  const int v = vehicleNumber;
+  hide(ui.buyCarConfirmWindow);
+  playSelectSound();
+  hide(entry(sceneCarModel, vehicleNumber_, "sceneCarModel"));
+  vehicleNumber_ = next;
+  const int v = vehicleNumber_;
   show(entry(sceneCarModel, v, "sceneCarModel"));
-  setText(uI.carNameText, entry(cars.vehicleNames, v, "PlayableVehicles vehicleNames"));
+  setText(ui.carNameText, entry(cars.vehicleNames, v, "PlayableVehicles vehicleNames"));
   if (entry(cars.carUnlocked, v, "PlayableVehicles carUnlocked")) {
-    hide(uI.buyCarButton);
+    hide(ui.buyCarButton);
     engine().store().setInt(keys::kVehicleNumber, v);
-    hide(uI.priceUI);
-    show(uI.unlockedVehicleOptions);
+    hide(ui.priceUi);
+    show(ui.unlockedVehicleOptions);
   } else {
-    show(uI.priceUI);
-    hide(uI.unlockedVehicleOptions);
-    setText(uI.selectCarText, "$" + formatN0(entry(cars.price, v, "PlayableVehicles price")));
-    show(uI.buyCarButton);
+    show(ui.priceUi);
+    hide(ui.unlockedVehicleOptions);
+    setText(ui.selectCarText, "$" + formatN0(entry(cars.price, v, "PlayableVehicles price")));
+    show(ui.buyCarButton);
   }
   cars.currentVehicleNumber = v;
-  UpdateCar();
+  updateCar();
 }
 
-void GarageManager::NextCar() {
+void GarageManager::nextCar() {
   const int count = require(playableVehicles.get(), "playableVehicles").numberOfCars;
-  browseCar(vehicleNumber < count - 1 ? vehicleNumber + 1 : 0);
+  browseCar(vehicleNumber_ < count - 1 ? vehicleNumber_ + 1 : 0);
 }
 
-void GarageManager::PreviousCar() {
+void GarageManager::previousCar() {
   const int count = require(playableVehicles.get(), "playableVehicles").numberOfCars;
-  browseCar(vehicleNumber >= 1 ? vehicleNumber - 1 : count - 1);
+  browseCar(vehicleNumber_ >= 1 ? vehicleNumber_ - 1 : count - 1);
 }
 
-void GarageManager::Button_BuyCar() {
+void GarageManager::askCarPurchase() {
   const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
-  const int v = vehicleNumber;
+  const int v = vehicleNumber_;
   const int32_t price = entry(cars.price, v, "PlayableVehicles price");
-  setText(uI.buyCarText, "Buy " + entry(cars.vehicleNames, v, "PlayableVehicles vehicleNames") +
+  setText(ui.buyCarText, "Buy " + entry(cars.vehicleNames, v, "PlayableVehicles vehicleNames") +
                              "\nfor\n$" + formatN0(price));
-  if (currency >= price) show(uI.carConfirmWindow);
-  AudioMenuSelect();
+  if (currency_ >= price) show(ui.carConfirmWindow);
+  playSelectSound();
 }
 
-void GarageManager::AcceptPurchase() {
+void GarageManager::buyCar() {
   PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
-  const int v = vehicleNumber;
+  const int v = vehicleNumber_;
   const int32_t price = entry(cars.price, v, "PlayableVehicles price");
   BoolFlag& owned = entry(cars.carUnlocked, v, "PlayableVehicles carUnlocked");
-  hide(uI.carConfirmWindow);
+  hide(ui.carConfirmWindow);
   {
     ProgressStore& store = engine().store();
     ProgressStore::Batch batch(store);
     store.setInt(keys::carUnlocked(v), keys::kCarUnlockedValue);
     owned = true;
-    currency -= price;
-    store.setInt(keys::kCurrency, currency);
+    currency_ -= price;
+    store.setInt(keys::kCurrency, currency_);
     store.setInt(keys::kVehicleNumber, v);
   }
-  setText(uI.currencyText, formatN0(currency));
-  hide(uI.priceUI);
-  hide(uI.buyCarButton);
-  show(uI.unlockedVehicleOptions);
+  setText(ui.currencyText, formatN0(currency_));
+  hide(ui.priceUi);
+  hide(ui.buyCarButton);
+  show(ui.unlockedVehicleOptions);
 }
 
-void GarageManager::DeclinePurchase() {
+void GarageManager::declinePurchase() {
   for (UiObject dialog : {&GR::carConfirmWindow, &GR::paintConfirmWindow, &GR::glowConfirmWindow,
                           &GR::glassColorConfirmWindow, &GR::brakeColorConfirmWindow,
                           &GR::rimColorConfirmWindow, &GR::unlockRaceConfirmWindow,
                           &GR::upgradesConfirmWindow})
-    hide(uI.*dialog);
-  AudioMenuBack();
+    hide(ui.*dialog);
+  playBackSound();
 }
 
-void GarageManager::Button_Play() {
-  if (need(uI.mainMenuWindow, "mainMenuWindow").activeInHierarchy()) {
-    hide(uI.mainMenuWindow);
-    show(uI.garageUI);
-    AudioMenuSelect();
+void GarageManager::play() {
+  if (need(ui.mainMenuWindow, "mainMenuWindow").activeInHierarchy()) {
+    hide(ui.mainMenuWindow);
+    show(ui.garageUi);
+    playSelectSound();
   } else {
     PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
-    if (engine().store().getInt(keys::carUnlocked(vehicleNumber), 0) == 0) {
+    if (engine().store().getInt(keys::carUnlocked(vehicleNumber_), 0) == 0) {
       // The car shown is not bought: the menu shows car 0; the stored car stays as it was.
-      hide(entry(sceneCarModel, vehicleNumber, "sceneCarModel"));
-      vehicleNumber = 0;
+      hide(entry(sceneCarModel, vehicleNumber_, "sceneCarModel"));
+      vehicleNumber_ = 0;
       cars.currentVehicleNumber = 0;
-      setText(uI.carNameText, entry(cars.vehicleNames, 0, "PlayableVehicles vehicleNames"));
+      setText(ui.carNameText, entry(cars.vehicleNames, 0, "PlayableVehicles vehicleNames"));
       show(entry(sceneCarModel, 0, "sceneCarModel"));
     }
-    hide(uI.buyCarButton);
-    hide(uI.buyCarConfirmWindow);
-    hide(uI.priceUI);
-    show(uI.unlockedVehicleOptions);
+    hide(ui.buyCarButton);
+    hide(ui.buyCarConfirmWindow);
+    hide(ui.priceUi);
+    show(ui.unlockedVehicleOptions);
     for (int i = 0; i < cars.numberOfCars; ++i) {
       hide(entry(sceneCarModel, i, "sceneCarModel"));
-      if (i == vehicleNumber) show(sceneCarModel[size_t(i)]);
+      if (i == vehicleNumber_) show(sceneCarModel[size_t(i)]);
     }
-    hide(uI.garageUI);
-    show(uI.mainMenuWindow);
-    showUpgradeBars(vehicleNumber);
-    AudioMenuBack();
+    hide(ui.garageUi);
+    show(ui.mainMenuWindow);
+    showUpgradeBars(vehicleNumber_);
+    playBackSound();
   }
-  UpdateCar();
+  updateCar();
 }
 
 // ---- Colour shop ---------------------------------------------------------------------------------
 
 void GarageManager::showGarageWindow() {
-  show(uI.garageWindow);
-  show(uI.previousCarButton);
-  show(uI.nextCarButton);
+  show(ui.garageWindow);
+  show(ui.previousCarButton);
+  show(ui.nextCarButton);
 }
 
 void GarageManager::toggleColourWindow(const ColourGroup& g) {
   if (this->*g.open) {
     this->*g.open = false;
-    hide(uI.*g.window);
-    hide(uI.*g.confirmWindow);
+    hide(ui.*g.window);
+    hide(ui.*g.confirmWindow);
     showGarageWindow();
   } else {
-    show(uI.*g.window);
-    hide(uI.garageWindow);
-    hide(uI.previousCarButton);
-    hide(uI.nextCarButton);
-    AudioMenuSelect();
+    show(ui.*g.window);
+    hide(ui.garageWindow);
+    hide(ui.previousCarButton);
+    hide(ui.nextCarButton);
+    playSelectSound();
     this->*g.open = true;
   }
   // Start from (or go back to) the colour the car owns.
   const PlayerPrefsData& prefs = require(playerPrefsData.get(), "playerPrefsData");
-  const int v = vehicleNumber;
-  setSlider(uI.*g.red, entry(colourValues(prefs, g.redChannel), v, "PlayerPrefsData colour values"));
-  setSlider(uI.*g.green, entry(colourValues(prefs, g.greenChannel), v, "PlayerPrefsData colour values"));
-  setSlider(uI.*g.blue, entry(colourValues(prefs, g.blueChannel), v, "PlayerPrefsData colour values"));
+  const int v = vehicleNumber_;
+  setSlider(ui.*g.red, entry(colourValues(prefs, g.redChannel), v, "PlayerPrefsData colour values"));
+  setSlider(ui.*g.green, entry(colourValues(prefs, g.greenChannel), v, "PlayerPrefsData colour values"));
+  setSlider(ui.*g.blue, entry(colourValues(prefs, g.blueChannel), v, "PlayerPrefsData colour values"));
   if (g.alpha)
-    setSlider(uI.*g.alpha, entry(colourValues(prefs, g.alphaChannel), v, "PlayerPrefsData colour values"));
+    setSlider(ui.*g.alpha, entry(colourValues(prefs, g.alphaChannel), v, "PlayerPrefsData colour values"));
   (this->*g.preview)();
 }
 
 void GarageManager::previewColour(const ColourGroup& g) {
   const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
-  const float alpha = g.alpha ? sliderValue(uI.*g.alpha) : carAlpha;
-  carColor = {sliderValue(uI.*g.red), sliderValue(uI.*g.green), sliderValue(uI.*g.blue), alpha};
-  need(entry(cars.*g.material, vehicleNumber, "PlayableVehicles material"), "a car material")
-      .setColor(carColor);
+  const float alpha = g.alpha ? sliderValue(ui.*g.alpha) : carAlpha_;
+  carColor_ = {sliderValue(ui.*g.red), sliderValue(ui.*g.green), sliderValue(ui.*g.blue), alpha};
+  need(entry(cars.*g.material, vehicleNumber_, "PlayableVehicles material"), "a car material")
+      .setColor(carColor_);
 }
 
 void GarageManager::askColour(const ColourGroup& g) {
-  AudioMenuSelect();
-  if (currency >= require(playableVehicles.get(), "playableVehicles").*g.price) show(uI.*g.confirmWindow);
+  playSelectSound();
+  if (currency_ >= require(playableVehicles.get(), "playableVehicles").*g.price) show(ui.*g.confirmWindow);
 }
 
 void GarageManager::buyColour(const ColourGroup& g) {
-  const int v = vehicleNumber;
+  const int v = vehicleNumber_;
   const int32_t price = require(playableVehicles.get(), "playableVehicles").*g.price;
   PlayerPrefsData& prefs = require(playerPrefsData.get(), "playerPrefsData");
-  AudioMenuSelect();
-  const float r = sliderValue(uI.*g.red), gr = sliderValue(uI.*g.green), b = sliderValue(uI.*g.blue);
-  const float a = g.alpha ? sliderValue(uI.*g.alpha) : 0.0f;
+  playSelectSound();
+  const float r = sliderValue(ui.*g.red), gr = sliderValue(ui.*g.green), b = sliderValue(ui.*g.blue);
+  const float a = g.alpha ? sliderValue(ui.*g.alpha) : 0.0f;
   {
     ProgressStore& store = engine().store();
     ProgressStore::Batch batch(store);
-    currency -= price;
-    store.setInt(keys::kCurrency, currency);
+    currency_ -= price;
+    store.setInt(keys::kCurrency, currency_);
     this->*g.open = false;
     // Stored red, blue, green (then the opacity), like every colour group's keys.
     store.setFloat(keys::colour(g.redChannel, v), r);
@@ -502,111 +502,111 @@ void GarageManager::buyColour(const ColourGroup& g) {
   entry(colourValues(prefs, g.greenChannel), v, "PlayerPrefsData colour values") = gr;
   entry(colourValues(prefs, g.blueChannel), v, "PlayerPrefsData colour values") = b;
   if (g.alpha) entry(colourValues(prefs, g.alphaChannel), v, "PlayerPrefsData colour values") = a;
-  hide(uI.*g.confirmWindow);
-  hide(uI.*g.window);
+  hide(ui.*g.confirmWindow);
+  hide(ui.*g.window);
   if (&g == &ColourGroup::glow()) {
     // The preview only lit the showroom model; the bought colour goes to the race car too.
     PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
     if (size_t(v) < cars.carGlowLight.size() && cars.carGlowLight[size_t(v)])
-      cars.carGlowLight[size_t(v)]->startColor = carColor;
+      cars.carGlowLight[size_t(v)]->startColor = carColor_;
   }
-  setText(uI.currencyText, formatN0(currency));
+  setText(ui.currencyText, formatN0(currency_));
   showGarageWindow();
 }
 
-void GarageManager::Button_Paint() { toggleColourWindow(ColourGroup::paint()); }
-void GarageManager::Button_Glow() { toggleColourWindow(ColourGroup::glow()); }
-void GarageManager::Button_GlassColor() { toggleColourWindow(ColourGroup::glass()); }
-void GarageManager::Button_BrakeColor() { toggleColourWindow(ColourGroup::brake()); }
-void GarageManager::Button_RimColor() { toggleColourWindow(ColourGroup::rim()); }
+void GarageManager::togglePaint() { toggleColourWindow(ColourGroup::paint()); }
+void GarageManager::toggleGlow() { toggleColourWindow(ColourGroup::glow()); }
+void GarageManager::toggleGlassColor() { toggleColourWindow(ColourGroup::glass()); }
+void GarageManager::toggleBrakeColor() { toggleColourWindow(ColourGroup::brake()); }
+void GarageManager::toggleRimColor() { toggleColourWindow(ColourGroup::rim()); }
 
-void GarageManager::SelectPaint() { askColour(ColourGroup::paint()); }
-void GarageManager::SelectGlow() { askColour(ColourGroup::glow()); }
-void GarageManager::SelectGlassColor() { askColour(ColourGroup::glass()); }
-void GarageManager::SelectBrakeColor() { askColour(ColourGroup::brake()); }
-void GarageManager::SelectRimColor() { askColour(ColourGroup::rim()); }
+void GarageManager::selectPaint() { askColour(ColourGroup::paint()); }
+void GarageManager::selectGlow() { askColour(ColourGroup::glow()); }
+void GarageManager::selectGlassColor() { askColour(ColourGroup::glass()); }
+void GarageManager::selectBrakeColor() { askColour(ColourGroup::brake()); }
+void GarageManager::selectRimColor() { askColour(ColourGroup::rim()); }
 
-void GarageManager::AcceptPurchasePaint() { buyColour(ColourGroup::paint()); }
-void GarageManager::AcceptPurchaseGlow() { buyColour(ColourGroup::glow()); }
-void GarageManager::AcceptPurchaseGlassColor() { buyColour(ColourGroup::glass()); }
-void GarageManager::AcceptPurchaseBrakeColor() { buyColour(ColourGroup::brake()); }
-void GarageManager::AcceptPurchaseRimColor() { buyColour(ColourGroup::rim()); }
+void GarageManager::buyPaint() { buyColour(ColourGroup::paint()); }
+void GarageManager::buyGlow() { buyColour(ColourGroup::glow()); }
+void GarageManager::buyGlassColor() { buyColour(ColourGroup::glass()); }
+void GarageManager::buyBrakeColor() { buyColour(ColourGroup::brake()); }
+void GarageManager::buyRimColor() { buyColour(ColourGroup::rim()); }
 
-void GarageManager::CarColor() { previewColour(ColourGroup::paint()); }
-void GarageManager::GlassColor() { previewColour(ColourGroup::glass()); }
-void GarageManager::BrakeColor() { previewColour(ColourGroup::brake()); }
-void GarageManager::RimColor() { previewColour(ColourGroup::rim()); }
+void GarageManager::previewPaint() { previewColour(ColourGroup::paint()); }
+void GarageManager::previewGlassColor() { previewColour(ColourGroup::glass()); }
+void GarageManager::previewBrakeColor() { previewColour(ColourGroup::brake()); }
+void GarageManager::previewRimColor() { previewColour(ColourGroup::rim()); }
 
-void GarageManager::GlowColor() {
-  const float r = sliderValue(uI.redGlowSlider);
-  const float g = sliderValue(uI.greenGlowSlider);
-  const float b = sliderValue(uI.blueGlowSlider);
+void GarageManager::previewGlow() {
+  const float r = sliderValue(ui.redGlowSlider);
+  const float g = sliderValue(ui.greenGlowSlider);
+  const float b = sliderValue(ui.blueGlowSlider);
   // Restart the emitter only when a slider moved.
-  if (r == carColor.r && g == carColor.g && b == carColor.b) return;
-  carColor = {r, g, b, kGlowAlpha};
+  if (r == carColor_.r && g == carColor_.g && b == carColor_.b) return;
+  carColor_ = {r, g, b, kGlowAlpha};
   ParticleSystem& glow =
-      need(entry(sceneCarGlowLight, vehicleNumber, "sceneCarGlowLight"), "sceneCarGlowLight");
-  glow.startColor = carColor;
+      need(entry(sceneCarGlowLight, vehicleNumber_, "sceneCarGlowLight"), "sceneCarGlowLight");
+  glow.startColor = carColor_;
   restartEmitter(glow);
 }
 
 // ---- Upgrades ------------------------------------------------------------------------------------
 
-void GarageManager::Button_Upgrades() {
-  if (upgradeChange) {
-    upgradeChange = false;
-    hide(uI.upgradesWindow);
-    hide(uI.upgradesConfirmWindow);
+void GarageManager::toggleUpgrades() {
+  if (upgradeChange_) {
+    upgradeChange_ = false;
+    hide(ui.upgradesWindow);
+    hide(ui.upgradesConfirmWindow);
     showGarageWindow();
   } else {
-    hide(uI.previousCarButton);
-    hide(uI.nextCarButton);
-    show(uI.upgradesWindow);
-    hide(uI.garageWindow);
-    AudioMenuSelect();
-    upgradeChange = true;
+    hide(ui.previousCarButton);
+    hide(ui.nextCarButton);
+    show(ui.upgradesWindow);
+    hide(ui.garageWindow);
+    playSelectSound();
+    upgradeChange_ = true;
   }
 }
 
 void GarageManager::askUpgrade(const UpgradeRow& row) {
   const int32_t price = require(playableVehicles.get(), "playableVehicles").*row.price;
-  AudioMenuSelect();
-  setText(uI.upgradeConfirmText, row.question + formatN0(price));
-  if (currency >= price) show(uI.upgradesConfirmWindow);
+  playSelectSound();
+  setText(ui.upgradeConfirmText, row.question + formatN0(price));
+  if (currency_ >= price) show(ui.upgradesConfirmWindow);
 }
 
-void GarageManager::Button_TopSpeed() { askUpgrade(kUpgrades[0]); }
-void GarageManager::Button_Acceleration() { askUpgrade(kUpgrades[1]); }
-void GarageManager::Button_BrakePower() { askUpgrade(kUpgrades[2]); }
-void GarageManager::Button_TireTraction() { askUpgrade(kUpgrades[3]); }
-void GarageManager::Button_SteerSensitivity() { askUpgrade(kUpgrades[4]); }
+void GarageManager::askTopSpeedUpgrade() { askUpgrade(kUpgrades[0]); }
+void GarageManager::askAccelerationUpgrade() { askUpgrade(kUpgrades[1]); }
+void GarageManager::askBrakePowerUpgrade() { askUpgrade(kUpgrades[2]); }
+void GarageManager::askTireTractionUpgrade() { askUpgrade(kUpgrades[3]); }
+void GarageManager::askSteerSensitivityUpgrade() { askUpgrade(kUpgrades[4]); }
 
-void GarageManager::Button_AcceptUpgrade() {
+void GarageManager::buyUpgrade() {
   PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
-  const std::string question = need(uI.upgradeConfirmText, "upgradeConfirmText").text;
-  const int v = vehicleNumber;
+  const std::string question = need(ui.upgradeConfirmText, "upgradeConfirmText").text;
+  const int v = vehicleNumber_;
   {
     // The dialog's question says which upgrade is being bought.
     ProgressStore& store = engine().store();
     ProgressStore::Batch batch(store);
     for (const UpgradeRow& row : kUpgrades) {
       if (row.question + formatN0(cars.*row.price) != question) continue;
-      currency -= cars.*row.price;
+      currency_ -= cars.*row.price;
       int32_t& level = entry(cars.*row.level, v, "PlayableVehicles upgrade levels");
       level += 1;
       store.setInt(row.key(v), level);
     }
-    store.setInt(keys::kCurrency, currency);
+    store.setInt(keys::kCurrency, currency_);
   }
-  hide(uI.upgradesConfirmWindow);
-  UpdateCar();
+  hide(ui.upgradesConfirmWindow);
+  updateCar();
 }
 
 // ---- Races ---------------------------------------------------------------------------------------
 
-void GarageManager::CalculateRewardText() {
+void GarageManager::refreshRewardText() {
   const RaceData& races = require(raceData.get(), "raceData");
-  const int r = raceNumber;
+  const int r = raceNumber_;
   const int32_t laps = entry(races.raceLaps, r, "RaceData raceLaps");
   const int32_t racers = entry(races.numberOfRacers, r, "RaceData numberOfRacers");
   const int32_t first = mul32(mul32(laps, entry(races.firstPrize, r, "RaceData firstPrize")), racers);
@@ -614,106 +614,106 @@ void GarageManager::CalculateRewardText() {
       racers >= 2 ? mul32(mul32(laps, entry(races.secondPrize, r, "RaceData secondPrize")), racers) : 0;
   const int32_t third =
       racers >= 3 ? mul32(mul32(laps, entry(races.thirdPrize, r, "RaceData thirdPrize")), racers) : 0;
-  setText(uI.rewardText, "\n" + formatC0(first) + "\n" + formatC0(second) + "\n" + formatC0(third));
+  setText(ui.rewardText, "\n" + formatC0(first) + "\n" + formatC0(second) + "\n" + formatC0(third));
 }
 
-void GarageManager::Button_RaceSelection() {
-  if (need(uI.garageWindow, "garageWindow").activeSelf()) {
-    hide(uI.garageWindow);
-    show(uI.racesWindow);
-    hide(uI.previousCarButton);
-    hide(uI.nextCarButton);
-    AudioMenuSelect();
+void GarageManager::toggleRaceSelection() {
+  if (need(ui.garageWindow, "garageWindow").activeSelf()) {
+    hide(ui.garageWindow);
+    show(ui.racesWindow);
+    hide(ui.previousCarButton);
+    hide(ui.nextCarButton);
+    playSelectSound();
   } else {
-    show(uI.garageWindow);
-    hide(uI.racesWindow);
-    show(uI.previousCarButton);
-    show(uI.nextCarButton);
-    AudioMenuBack();
+    show(ui.garageWindow);
+    hide(ui.racesWindow);
+    show(ui.previousCarButton);
+    show(ui.nextCarButton);
+    playBackSound();
   }
 }
 
 void GarageManager::browseRace(int next, bool fromNext) {
   const RaceData& races = require(raceData.get(), "raceData");
-  AudioMenuSelect();
-  hide(entry(raceImage, raceNumber, "raceImage"));
-  raceNumber = next;
-  const int r = raceNumber;
+  playSelectSound();
+  hide(entry(raceImage, raceNumber_, "raceImage"));
+  raceNumber_ = next;
+  const int r = raceNumber_;
   show(entry(raceImage, r, "raceImage"));
   const std::string& name = entry(races.raceNames, r, "RaceData raceNames");
-  setText(uI.raceNameText, name);
-  setText(uI.lapText, "Laps\n" + std::to_string(entry(races.raceLaps, r, "RaceData raceLaps")));
-  setText(uI.numberOfRacersText,
+  setText(ui.raceNameText, name);
+  setText(ui.lapText, "Laps\n" + std::to_string(entry(races.raceLaps, r, "RaceData raceLaps")));
+  setText(ui.numberOfRacersText,
           "Racers\n" + std::to_string(entry(races.numberOfRacers, r, "RaceData numberOfRacers")));
   if (entry(races.raceLocked, r, "RaceData raceLocked")) {
-    // Only NextRace touches the details panel; PreviousRace leaves it as it was.
-    if (fromNext) hide(uI.raceDetails);
+    // Only nextRace touches the details panel; previousRace leaves it as it was.
+    if (fromNext) hide(ui.raceDetails);
     const std::string price = formatC0(entry(races.unlockAmount, r, "RaceData unlockAmount"));
-    setText(uI.unlockLevelButtonText, "Unlock\n" + price);
-    setText(uI.selectRaceText, lockButtonText);
-    show(uI.raceLockedIcon);
-    setText(uI.unlockLevelText, "Unlock " + name + "\nfor\n" + price);
+    setText(ui.unlockLevelButtonText, "Unlock\n" + price);
+    setText(ui.selectRaceText, lockButtonText);
+    show(ui.raceLockedIcon);
+    setText(ui.unlockLevelText, "Unlock " + name + "\nfor\n" + price);
   } else {
-    if (fromNext) show(uI.raceDetails);
-    show(uI.raceDetailsWindow);
-    setText(uI.selectRaceText, "Select Race");
-    hide(uI.raceLockedIcon);
-    CalculateRewardText();
+    if (fromNext) show(ui.raceDetails);
+    show(ui.raceDetailsWindow);
+    setText(ui.selectRaceText, "Select Race");
+    hide(ui.raceLockedIcon);
+    refreshRewardText();
   }
 }
 
-void GarageManager::NextRace() {
+void GarageManager::nextRace() {
   const int count = require(raceData.get(), "raceData").numberOfRaces;
-  browseRace(raceNumber < count - 1 ? raceNumber + 1 : 0, /*fromNext=*/true);
+  browseRace(raceNumber_ < count - 1 ? raceNumber_ + 1 : 0, /*fromNext=*/true);
 }
 
-void GarageManager::PreviousRace() {
+void GarageManager::previousRace() {
   const int count = require(raceData.get(), "raceData").numberOfRaces;
-  browseRace(raceNumber >= 1 ? raceNumber - 1 : count - 1, /*fromNext=*/false);
+  browseRace(raceNumber_ >= 1 ? raceNumber_ - 1 : count - 1, /*fromNext=*/false);
 }
 
-void GarageManager::UnlockRaceButton() {
+void GarageManager::askRaceUnlock() {
   const RaceData& races = require(raceData.get(), "raceData");
-  if (currency >= entry(races.unlockAmount, raceNumber, "RaceData unlockAmount"))
-    show(uI.unlockRaceConfirmWindow);
+  if (currency_ >= entry(races.unlockAmount, raceNumber_, "RaceData unlockAmount"))
+    show(ui.unlockRaceConfirmWindow);
 }
 
-void GarageManager::AcceptPurchaseUnlockRace() {
+void GarageManager::buyRaceUnlock() {
   RaceData& races = require(raceData.get(), "raceData");
-  const int r = raceNumber;
+  const int r = raceNumber_;
   const int32_t price = entry(races.unlockAmount, r, "RaceData unlockAmount");
   const std::string& name = entry(races.raceNames, r, "RaceData raceNames");
   BoolFlag& locked = entry(races.raceLocked, r, "RaceData raceLocked");
-  AudioMenuSelect();
+  playSelectSound();
   {
     ProgressStore& store = engine().store();
     ProgressStore::Batch batch(store);
-    currency -= price;
-    store.setInt(keys::kCurrency, currency);
+    currency_ -= price;
+    store.setInt(keys::kCurrency, currency_);
     store.setString(keys::raceLock(name), keys::kUnlocked);
     locked = false;
   }
-  hide(uI.raceLockedIcon);
-  show(uI.raceDetailsWindow);
-  setText(uI.selectRaceText, "Select Race");
-  hide(uI.unlockRaceConfirmWindow);
-  setText(uI.currencyText, formatN0(currency));
+  hide(ui.raceLockedIcon);
+  show(ui.raceDetailsWindow);
+  setText(ui.selectRaceText, "Select Race");
+  hide(ui.unlockRaceConfirmWindow);
+  setText(ui.currencyText, formatN0(currency_));
 }
 
-void GarageManager::SelectRace() {
+void GarageManager::startRace() {
   const RaceData& races = require(raceData.get(), "raceData");
-  const int r = raceNumber;
-  AudioMenuSelect();
+  const int r = raceNumber_;
+  playSelectSound();
   if (entry(races.raceLocked, r, "RaceData raceLocked")) return;
   const int32_t laps = entry(races.raceLaps, r, "RaceData raceLaps");
   const int32_t racers = entry(races.numberOfRacers, r, "RaceData numberOfRacers");
   const int32_t prizes[3] = {entry(races.firstPrize, r, "RaceData firstPrize"),
                              entry(races.secondPrize, r, "RaceData secondPrize"),
                              entry(races.thirdPrize, r, "RaceData thirdPrize")};
-  raceNameToLoad = raceSceneName(r, races);
+  raceNameToLoad_ = raceSceneName(r, races);
   ProgressStore& store = engine().store();
   store.setString(keys::kGameMode, keys::kSinglePlayer);
-  show(uI.loadingWindow);
+  show(ui.loadingWindow);
   {
     // The race reads these together: hand them over as one.
     ProgressStore::Batch batch(store);
@@ -722,7 +722,7 @@ void GarageManager::SelectRace() {
     for (int place = 1; place <= 3; ++place)
       store.setInt(keys::raceReward(place), mul32(mul32(laps, prizes[place - 1]), racers));
   }
-  engine().loadScene(raceNameToLoad);
+  engine().loadScene(raceNameToLoad_);
 }
 
 namespace {
@@ -734,38 +734,38 @@ int32_t cycleDown(int32_t value, int32_t limit) { return value < 2 ? limit : val
 
 }  // namespace
 
-void GarageManager::LapIncrease() {
+void GarageManager::increaseLaps() {
   RaceData& races = require(raceData.get(), "raceData");
-  int32_t& laps = entry(races.raceLaps, raceNumber, "RaceData raceLaps");
-  laps = cycleUp(laps, entry(races.lapLimit, raceNumber, "RaceData lapLimit"));
-  setText(uI.lapText, "Laps\n" + std::to_string(laps));
-  CalculateRewardText();
-  engine().store().setInt(keys::raceLaps(raceNumber), laps);
+  int32_t& laps = entry(races.raceLaps, raceNumber_, "RaceData raceLaps");
+  laps = cycleUp(laps, entry(races.lapLimit, raceNumber_, "RaceData lapLimit"));
+  setText(ui.lapText, "Laps\n" + std::to_string(laps));
+  refreshRewardText();
+  engine().store().setInt(keys::raceLaps(raceNumber_), laps);
 }
 
-void GarageManager::LapDecrease() {
+void GarageManager::decreaseLaps() {
   RaceData& races = require(raceData.get(), "raceData");
-  int32_t& laps = entry(races.raceLaps, raceNumber, "RaceData raceLaps");
-  laps = cycleDown(laps, entry(races.lapLimit, raceNumber, "RaceData lapLimit"));
-  setText(uI.lapText, "Laps\n" + std::to_string(laps));
-  CalculateRewardText();
-  engine().store().setInt(keys::raceLaps(raceNumber), laps);
+  int32_t& laps = entry(races.raceLaps, raceNumber_, "RaceData raceLaps");
+  laps = cycleDown(laps, entry(races.lapLimit, raceNumber_, "RaceData lapLimit"));
+  setText(ui.lapText, "Laps\n" + std::to_string(laps));
+  refreshRewardText();
+  engine().store().setInt(keys::raceLaps(raceNumber_), laps);
 }
 
-void GarageManager::NumberOfRacersIncrease() {
+void GarageManager::increaseRacers() {
   RaceData& races = require(raceData.get(), "raceData");
-  int32_t& racers = entry(races.numberOfRacers, raceNumber, "RaceData numberOfRacers");
-  racers = cycleUp(racers, entry(races.racerLimit, raceNumber, "RaceData racerLimit"));
-  setText(uI.numberOfRacersText, "Racers\n" + std::to_string(racers));
-  CalculateRewardText();
+  int32_t& racers = entry(races.numberOfRacers, raceNumber_, "RaceData numberOfRacers");
+  racers = cycleUp(racers, entry(races.racerLimit, raceNumber_, "RaceData racerLimit"));
+  setText(ui.numberOfRacersText, "Racers\n" + std::to_string(racers));
+  refreshRewardText();
 }
 
-void GarageManager::NumberOfRacersDecrease() {
+void GarageManager::decreaseRacers() {
   RaceData& races = require(raceData.get(), "raceData");
-  int32_t& racers = entry(races.numberOfRacers, raceNumber, "RaceData numberOfRacers");
-  racers = cycleDown(racers, entry(races.racerLimit, raceNumber, "RaceData racerLimit"));
-  setText(uI.numberOfRacersText, "Racers\n" + std::to_string(racers));
-  CalculateRewardText();
+  int32_t& racers = entry(races.numberOfRacers, raceNumber_, "RaceData numberOfRacers");
+  racers = cycleDown(racers, entry(races.racerLimit, raceNumber_, "RaceData racerLimit"));
+  setText(ui.numberOfRacersText, "Racers\n" + std::to_string(racers));
+  refreshRewardText();
 }
 
 // ---- Per frame, music and menu sounds --------------------------------------------------------------
@@ -773,29 +773,29 @@ void GarageManager::NumberOfRacersDecrease() {
 void GarageManager::onUpdate() {
   if (!scene().isPlaying()) return;
   if (audioData && !audioData->music.empty() &&
-      !need(garageAudioSource, "garageAudioSource").isPlaying())
-    PlayNextAudioTrack();
-  if (colorChange) CarColor();
-  if (brakeColorChange) BrakeColor();
-  if (rimColorChange) RimColor();
-  if (glassColorChange) GlassColor();
-  if (glowChange) GlowColor();
+      !need(garageAudioSource_, "garageAudioSource").isPlaying())
+    playNextTrack();
+  if (colorChange_) previewPaint();
+  if (brakeColorChange_) previewBrakeColor();
+  if (rimColorChange_) previewRimColor();
+  if (glassColorChange_) previewGlassColor();
+  if (glowChange_) previewGlow();
 }
 
-void GarageManager::AudioMusic() {
+void GarageManager::startMusic() {
   AudioData& audio = require(audioData.get(), "audioData");
   if (audio.music.empty()) return;
-  GameObject& music = scene().createObject("Audio Clip: Music", audioContainer.get());
+  GameObject& music = scene().createObject("Audio Clip: Music", audioContainer_.get());
   AudioSource& source = music.addComponent<AudioSource>();
   source.spatialBlend = 0.0f;  // menu music is not placed in the showroom
-  garageAudioSource = source;
+  garageAudioSource_ = source;
   audio.currentAudioTrack = 0;
   source.setClip(audio.music[0].get());
   source.loop = false;
   source.play();
 }
 
-void GarageManager::PlayNextAudioTrack() {
+void GarageManager::playNextTrack() {
   AudioData& audio = require(audioData.get(), "audioData");
   const int count = int(audio.music.size());
   if (count == 0) return;
@@ -809,84 +809,84 @@ void GarageManager::PlayNextAudioTrack() {
     default:
       break;
   }
-  AudioSource& source = need(garageAudioSource, "garageAudioSource");
+  AudioSource& source = need(garageAudioSource_, "garageAudioSource");
   source.setClip(entry(audio.music, audio.currentAudioTrack, "AudioData music").get());
   source.play();
 }
 
 void GarageManager::playMenuSound(const char* objectName, AudioClip* clip) {
-  GameObject& object = scene().createObject(objectName, audioContainer.get());
-  emptyObject = object;
+  GameObject& object = scene().createObject(objectName, audioContainer_.get());
+  emptyObject_ = object;
   AudioSource& source = object.addComponent<AudioSource>();
   source.spatialBlend = 0.0f;
   source.setClip(clip);
   source.loop = false;
   source.play();
   object.addComponent<DestroyAfterSound>();
-  emptyObject = nullptr;
+  emptyObject_ = nullptr;
 }
 
-void GarageManager::AudioMenuSelect() {
+void GarageManager::playSelectSound() {
   playMenuSound("Audio Clip: Menu Select", require(audioData.get(), "audioData").menuSelect.get());
 }
 
-void GarageManager::AudioMenuBack() {
+void GarageManager::playBackSound() {
   playMenuSound("Audio Clip: Menu Back", require(audioData.get(), "audioData").menuBack.get());
 }
 
 // ---- Menus and scene changes -----------------------------------------------------------------------
 
-void GarageManager::Button_Settings() {
-  if (need(uI.settingsMenuWindow, "settingsMenuWindow").activeSelf()) {
-    show(uI.menuWindow);
-    hide(uI.settingsMenuWindow);
-    AudioMenuBack();
+void GarageManager::toggleSettings() {
+  if (need(ui.settingsMenuWindow, "settingsMenuWindow").activeSelf()) {
+    show(ui.menuWindow);
+    hide(ui.settingsMenuWindow);
+    playBackSound();
   } else {
-    show(uI.settingsMenuWindow);
-    hide(uI.menuWindow);
-    AudioMenuSelect();
+    show(ui.settingsMenuWindow);
+    hide(ui.menuWindow);
+    playSelectSound();
   }
 }
 
-void GarageManager::Button_QuitGame() {
-  quitConfirmIsOpen = !quitConfirmIsOpen;
-  setActive(uI.quitConfirmWindow, quitConfirmIsOpen);
+void GarageManager::toggleQuitConfirm() {
+  quitConfirmIsOpen_ = !quitConfirmIsOpen_;
+  setActive(ui.quitConfirmWindow, quitConfirmIsOpen_);
 }
 
-void GarageManager::Button_QuitConfirm() { Application::quit(); }
+void GarageManager::quitGame() { Application::quit(); }
 
-void GarageManager::Button_Review() { WebLinks::openUrl(uI.reviewAddress); }
+void GarageManager::openReviewPage() { WebLinks::openUrl(ui.reviewAddress); }
 
-void GarageManager::Button_More() { WebLinks::openUrl(uI.developerAddress); }
+void GarageManager::openDeveloperPage() { WebLinks::openUrl(ui.developerAddress); }
 
-void GarageManager::Button_MultiplayerGame() {
-  if (need(uI.multiplayerWindow, "multiplayerWindow").activeSelf()) {
-    hide(uI.multiplayerWindow);
+void GarageManager::toggleMultiplayer() {
+  if (need(ui.multiplayerWindow, "multiplayerWindow").activeSelf()) {
+    hide(ui.multiplayerWindow);
     showGarageWindow();
-    AudioMenuSelect();
+    playSelectSound();
   } else {
     engine().store().setString(keys::kGameMode, keys::kMultiplayer);
-    hide(uI.garageWindow);
-    show(uI.multiplayerWindow);
-    hide(uI.previousCarButton);
-    hide(uI.nextCarButton);
-    AudioMenuBack();
+    hide(ui.garageWindow);
+    show(ui.multiplayerWindow);
+    hide(ui.previousCarButton);
+    hide(ui.nextCarButton);
+    playBackSound();
   }
 }
 
-void GarageManager::Button_BackLobby() {
-  hide(uI.multiplayerWindow);
+void GarageManager::leaveMultiplayer() {
+  hide(ui.multiplayerWindow);
   showGarageWindow();
 }
 
-void GarageManager::ReloadGarageScene() {
+void GarageManager::reloadGarage() {
   engine().store().setString(keys::kHostDrop, keys::kSceneReloaded);
   if (GameObject* lobby = lobbyManager.get()) scene().destroy(*lobby);
   engine().loadScene(kGarageScene);
 }
 
-void GarageManager::LoadOpenWorldButton() {
-  show(uI.loadingWindow);
+void GarageManager::loadOpenWorld() {
+  show(ui.loadingWindow);
   engine().store().setString(keys::kGameMode, keys::kSinglePlayer);
   engine().loadScene(openWorldName);
 }

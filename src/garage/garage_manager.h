@@ -5,19 +5,20 @@
 // shows the player's car in the showroom and runs every menu of the garage
 // through its public handlers, which the scene's buttons and sliders bind to by
 // name:
-//   showroom      GetPlayerData, UpdateCar, Button_Play, NextCar, PreviousCar,
-//                 Button_BuyCar, AcceptPurchase, DeclinePurchase
-//   colour shop   Button_Paint/Glow/GlassColor/BrakeColor/RimColor (open/close),
-//                 Select* (ask), AcceptPurchase* (buy), CarColor/GlowColor/
-//                 GlassColor/BrakeColor/RimColor (previews)
-//   upgrades      Button_Upgrades, Button_TopSpeed/Acceleration/BrakePower/
-//                 TireTraction/SteerSensitivity, Button_AcceptUpgrade
-//   races         Button_RaceSelection, NextRace, PreviousRace, SelectRace,
-//                 UnlockRaceButton, AcceptPurchaseUnlockRace, LapIncrease/Decrease,
-//                 NumberOfRacersIncrease/Decrease
-//   menus         Button_Settings, Button_QuitGame, Button_QuitConfirm, Button_Review,
-//                 Button_More, Button_MultiplayerGame, Button_BackLobby,
-//                 ReloadGarageScene, LoadOpenWorldButton, AudioMenuSelect, AudioMenuBack
+//   showroom      loadPlayerData, updateCar, play, nextCar, previousCar,
+//                 askCarPurchase, buyCar, declinePurchase
+//   colour shop   togglePaint/Glow/previewGlassColor/previewBrakeColor/previewRimColor
+//   (open/close),
+//                 Select* (ask), buyCar* (buy), previewPaint/previewGlow/
+//                 previewGlassColor/previewBrakeColor/previewRimColor (previews)
+//   upgrades      toggleUpgrades, askTopSpeedUpgrade/Acceleration/BrakePower/
+//                 TireTraction/SteerSensitivity, buyUpgrade
+//   races         toggleRaceSelection, nextRace, previousRace, startRace,
+//                 askRaceUnlock, buyRaceUnlock, increaseLaps/Decrease,
+//                 increaseRacers/Decrease
+//   menus         toggleSettings, toggleQuitConfirm, quitGame, openReviewPage,
+//                 openDeveloperPage, toggleMultiplayer, leaveMultiplayer,
+//                 reloadGarage, loadOpenWorld, playSelectSound, playBackSound
 // Every frame it keeps the music playlist going and runs the preview of the
 // colour window that is open.
 //
@@ -77,7 +78,7 @@ class GarageManager : public Behaviour {
   Switch autoUnlockNextRace = Switch::On;       ///< copied to "AutoUnlockNextRace" at start
   std::string lockButtonText;                   ///< start-race caption while a locked race shows
   std::string openWorldName;                    ///< scene of the free-roam button
-  GarageSceneReference uI;                      ///< every UI element of the scene
+  GarageSceneReference ui;                      ///< every UI element of the scene
   std::vector<Ref<ParticleSystem>> sceneCarGlowLight;  ///< showroom underglow of each car
   std::vector<Ref<GameObject>> sceneCarModel;          ///< showroom model of each car
   std::vector<Ref<GameObject>> raceImage;              ///< picture of each race
@@ -88,7 +89,7 @@ class GarageManager : public Behaviour {
         "playerPrefsData", playerPrefsData)("audioData", audioData)("lobbyManager", lobbyManager)(
         "configureRaceSize", configureRaceSize)("configureCarSize", configureCarSize)(
         "purchaseLevelUnlock", purchaseLevelUnlock)("autoUnlockNextRace", autoUnlockNextRace)(
-        "lockButtonText", lockButtonText)("openWorldName", openWorldName)("uI", uI)(
+        "lockButtonText", lockButtonText)("openWorldName", openWorldName)("uI", ui)(
         "sceneCarGlowLight", sceneCarGlowLight)("sceneCarModel", sceneCarModel)("raceImage",
                                                                                 raceImage);
   }
@@ -101,92 +102,92 @@ class GarageManager : public Behaviour {
   // ---- Start-up and showroom -----------------------------------------------------------------
   /// Restores levels, colours, laps, race locks, the selected race and car and the money
   /// from the store into the shared records and this manager.
-  void GetPlayerData();
+  void loadPlayerData();
   /// Refreshes the money and speed labels, the upgrade bars and the upgrade buttons.
-  void UpdateCar();
+  void updateCar();
   /// Switches between the main menu and the showroom.
-  void Button_Play();
-  void NextCar();
-  void PreviousCar();
-  void Button_BuyCar();
-  void AcceptPurchase();
+  void play();
+  void nextCar();
+  void previousCar();
+  void askCarPurchase();
+  void buyCar();
   /// The "no" of every confirm dialog.
-  void DeclinePurchase();
+  void declinePurchase();
 
   // ---- Colour shop -----------------------------------------------------------------------------
-  void Button_Paint();
-  void Button_Glow();
-  void Button_GlassColor();
-  void Button_BrakeColor();
-  void Button_RimColor();
-  void SelectPaint();
-  void SelectGlow();
-  void SelectGlassColor();
-  void SelectBrakeColor();
-  void SelectRimColor();
-  void AcceptPurchasePaint();
-  void AcceptPurchaseGlow();
-  void AcceptPurchaseGlassColor();
-  void AcceptPurchaseBrakeColor();
-  void AcceptPurchaseRimColor();
-  void CarColor();
-  void GlowColor();
-  void GlassColor();
-  void BrakeColor();
-  void RimColor();
+  void togglePaint();
+  void toggleGlow();
+  void toggleGlassColor();
+  void toggleBrakeColor();
+  void toggleRimColor();
+  void selectPaint();
+  void selectGlow();
+  void selectGlassColor();
+  void selectBrakeColor();
+  void selectRimColor();
+  void buyPaint();
+  void buyGlow();
+  void buyGlassColor();
+  void buyBrakeColor();
+  void buyRimColor();
+  void previewPaint();
+  void previewGlow();
+  void previewGlassColor();
+  void previewBrakeColor();
+  void previewRimColor();
 
   // ---- Upgrades --------------------------------------------------------------------------------
-  void Button_Upgrades();
-  void Button_TopSpeed();
-  void Button_Acceleration();
-  void Button_BrakePower();
-  void Button_TireTraction();
-  void Button_SteerSensitivity();
+  void toggleUpgrades();
+  void askTopSpeedUpgrade();
+  void askAccelerationUpgrade();
+  void askBrakePowerUpgrade();
+  void askTireTractionUpgrade();
+  void askSteerSensitivityUpgrade();
   /// Buys the upgrade that the dialog's question names.
-  void Button_AcceptUpgrade();
+  void buyUpgrade();
 
   // ---- Races -----------------------------------------------------------------------------------
-  void Button_RaceSelection();
+  void toggleRaceSelection();
   /// Starts the selected race (nothing but the select sound for a locked one).
-  void SelectRace();
-  void NextRace();
-  void PreviousRace();
-  void UnlockRaceButton();
-  void AcceptPurchaseUnlockRace();
-  void LapIncrease();
-  void LapDecrease();
-  void NumberOfRacersIncrease();
-  void NumberOfRacersDecrease();
+  void startRace();
+  void nextRace();
+  void previousRace();
+  void askRaceUnlock();
+  void buyRaceUnlock();
+  void increaseLaps();
+  void decreaseLaps();
+  void increaseRacers();
+  void decreaseRacers();
 
   // ---- Menus, music and scene changes ---------------------------------------------------------
-  void Button_Settings();
-  void Button_QuitGame();
-  void Button_QuitConfirm();
-  void Button_Review();
-  void Button_More();
-  void Button_MultiplayerGame();
-  void Button_BackLobby();
-  void ReloadGarageScene();
-  void LoadOpenWorldButton();
-  void AudioMenuSelect();
-  void AudioMenuBack();
+  void toggleSettings();
+  void toggleQuitConfirm();
+  void quitGame();
+  void openReviewPage();
+  void openDeveloperPage();
+  void toggleMultiplayer();
+  void leaveMultiplayer();
+  void reloadGarage();
+  void loadOpenWorld();
+  void playSelectSound();
+  void playBackSound();
 
   // ---- Read-outs (tests, tools) ----------------------------------------------------------------
-  int shownCar() const { return vehicleNumber; }
-  int selectedRace() const { return raceNumber; }
-  int money() const { return currency; }
-  const Color& lastPreviewColor() const { return carColor; }
+  int shownCar() const { return vehicleNumber_; }
+  int selectedRace() const { return raceNumber_; }
+  int money() const { return currency_; }
+  const Color& lastPreviewColor() const { return carColor_; }
   AudioSource* musicSource() const;
   GameObject* soundContainer() const;
-  const std::string& sceneToLoad() const { return raceNameToLoad; }
+  const std::string& sceneToLoad() const { return raceNameToLoad_; }
 
   struct ColourGroup;
   struct UpgradeRow;
 
  private:
-  void CalculateRewardText();
-  void AudioMusic();
-  void PlayNextAudioTrack();
+  void refreshRewardText();
+  void startMusic();
+  void playNextTrack();
 
   void startUp();
   void showUpgradeBars(int car);
@@ -200,23 +201,23 @@ class GarageManager : public Behaviour {
   void playMenuSound(const char* objectName, AudioClip* clip);
   void showGarageWindow();
 
-  Ref<GameObject> audioContainer;      ///< parent of every sound object the garage makes
-  Ref<GameObject> emptyObject;         ///< sound object being set up
-  Ref<AudioSource> garageAudioSource;  ///< the music player
-  bool colorChange = false;            ///< paint window open (preview runs)
-  bool brakeColorChange = false;       ///< brake colour window open
-  bool glassColorChange = false;       ///< window tint window open
-  bool rimColorChange = false;         ///< rim colour window open
-  bool glowChange = false;             ///< neon window open
-  bool upgradeChange = false;          ///< upgrades window open
-  bool quitConfirmIsOpen = false;      ///< quit confirmation shown
-  Color carColor{0, 0, 0, 0};          ///< colour last applied by a preview or the restore
-  int32_t vehicleNumber = 0;           ///< car shown in the showroom
-  int32_t raceNumber = 0;              ///< race selected in the picker
-  int32_t currency = 0;                ///< the player's money
-  float carAlpha = 0.0f;               ///< alpha of paint, brake and rim colours (never set)
-  int32_t totalRaces = 0;              ///< unused
-  std::string raceNameToLoad;          ///< scene name of the race being loaded
+  Ref<GameObject> audioContainer_;      ///< parent of every sound object the garage makes
+  Ref<GameObject> emptyObject_;         ///< sound object being set up
+  Ref<AudioSource> garageAudioSource_;  ///< the music player
+  bool colorChange_ = false;            ///< paint window open (preview runs)
+  bool brakeColorChange_ = false;       ///< brake colour window open
+  bool glassColorChange_ = false;       ///< window tint window open
+  bool rimColorChange_ = false;         ///< rim colour window open
+  bool glowChange_ = false;             ///< neon window open
+  bool upgradeChange_ = false;          ///< upgrades window open
+  bool quitConfirmIsOpen_ = false;      ///< quit confirmation shown
+  Color carColor_{0, 0, 0, 0};          ///< colour last applied by a preview or the restore
+  int32_t vehicleNumber_ = 0;           ///< car shown in the showroom
+  int32_t raceNumber_ = 0;              ///< race selected in the picker
+  int32_t currency_ = 0;                ///< the player's money
+  float carAlpha_ = 0.0f;               ///< alpha of paint, brake and rim colours (never set)
+  int32_t totalRaces_ = 0;              ///< unused
+  std::string raceNameToLoad_;          ///< scene name of the race being loaded
 };
 RACER_ENUM_NAMES(GarageManager::Switch, "On", "Off")
 

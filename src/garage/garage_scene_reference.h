@@ -78,10 +78,10 @@ struct GarageSceneReference {
   Ref<GameObject> menuWindow;
   Ref<GameObject> garageWindow;
   Ref<GameObject> settingsMenuWindow;
-  Ref<GameObject> garageUI;
+  Ref<GameObject> garageUi;
   Ref<GameObject> quitConfirmWindow;
   Ref<GameObject> buyCarConfirmWindow;
-  Ref<GameObject> priceUI;
+  Ref<GameObject> priceUi;
   Ref<GameObject> buyCarButton;
   Ref<GameObject> unlockedVehicleOptions;
   Ref<GameObject> carConfirmWindow;
@@ -141,28 +141,27 @@ struct GarageSceneReference {
         ("accelerationSlider", accelerationSlider)("brakePowerSlider", brakePowerSlider)
         ("tireTractionSlider", tireTractionSlider)
         ("steerSensitivitySlidetr", steerSensitivitySlidetr);
-    v("mainMenuWindow", mainMenuWindow)("menuWindow", menuWindow)("garageWindow", garageWindow)
-        ("settingsMenuWindow", settingsMenuWindow)("garageUI", garageUI)
-        ("quitConfirmWindow", quitConfirmWindow)("buyCarConfirmWindow", buyCarConfirmWindow)
-        ("priceUI", priceUI)("buyCarButton", buyCarButton)
-        ("unlockedVehicleOptions", unlockedVehicleOptions)("carConfirmWindow", carConfirmWindow)
-        ("paintWindow", paintWindow)("rimColorWindow", rimColorWindow)
-        ("glassColorWindow", glassColorWindow)("brakeColorWindow", brakeColorWindow)
-        ("paintConfirmWindow", paintConfirmWindow)
-        ("rimColorConfirmWindow", rimColorConfirmWindow)
-        ("glassColorConfirmWindow", glassColorConfirmWindow)
-        ("brakeColorConfirmWindow", brakeColorConfirmWindow)("glowWindow", glowWindow)
-        ("glowConfirmWindow", glowConfirmWindow)("upgradesWindow", upgradesWindow)
-        ("upgradesConfirmWindow", upgradesConfirmWindow)("raceDetailsWindow", raceDetailsWindow)
-        ("unlockRaceConfirmWindow", unlockRaceConfirmWindow)("loadingWindow", loadingWindow)
-        ("raceDetails", raceDetails)("racesWindow", racesWindow)
-        ("multiplayerWindow", multiplayerWindow)("raceLockedIcon", raceLockedIcon)
-        ("unlockRaceButton", unlockRaceButton)("upgradeTopSpeedButton", upgradeTopSpeedButton)
-        ("upgradeAccelerationButton", upgradeAccelerationButton)
-        ("upgradeBrakePowerButton", upgradeBrakePowerButton)
-        ("upgradeTireTractionButton", upgradeTireTractionButton)
-        ("upgradeSteerSensitivityButton", upgradeSteerSensitivityButton)
-        ("previousCarButton", previousCarButton)("nextCarButton", nextCarButton);
+    v("mainMenuWindow", mainMenuWindow)("menuWindow", menuWindow)("garageWindow", garageWindow)(
+        "settingsMenuWindow", settingsMenuWindow)("garageUI", garageUi)(
+        "quitConfirmWindow", quitConfirmWindow)("buyCarConfirmWindow", buyCarConfirmWindow)(
+        "priceUI", priceUi)("buyCarButton", buyCarButton)(
+        "unlockedVehicleOptions", unlockedVehicleOptions)("carConfirmWindow", carConfirmWindow)(
+        "paintWindow", paintWindow)("rimColorWindow", rimColorWindow)(
+        "glassColorWindow", glassColorWindow)("brakeColorWindow", brakeColorWindow)(
+        "paintConfirmWindow", paintConfirmWindow)("rimColorConfirmWindow", rimColorConfirmWindow)(
+        "glassColorConfirmWindow", glassColorConfirmWindow)(
+        "brakeColorConfirmWindow", brakeColorConfirmWindow)("glowWindow", glowWindow)(
+        "glowConfirmWindow", glowConfirmWindow)("upgradesWindow", upgradesWindow)(
+        "upgradesConfirmWindow", upgradesConfirmWindow)("raceDetailsWindow", raceDetailsWindow)(
+        "unlockRaceConfirmWindow", unlockRaceConfirmWindow)("loadingWindow", loadingWindow)(
+        "raceDetails", raceDetails)("racesWindow", racesWindow)(
+        "multiplayerWindow", multiplayerWindow)("raceLockedIcon", raceLockedIcon)(
+        "unlockRaceButton", unlockRaceButton)("upgradeTopSpeedButton", upgradeTopSpeedButton)(
+        "upgradeAccelerationButton", upgradeAccelerationButton)("upgradeBrakePowerButton",
+                                                                upgradeBrakePowerButton)(
+        "upgradeTireTractionButton", upgradeTireTractionButton)("upgradeSteerSensitivityButton",
+                                                                upgradeSteerSensitivityButton)(
+        "previousCarButton", previousCarButton)("nextCarButton", nextCarButton);
   }
 };
 

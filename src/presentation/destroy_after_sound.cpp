@@ -10,12 +10,12 @@ namespace racer {
 RACER_REFLECT_IMPL(DestroyAfterSound)
 
 void DestroyAfterSound::onCreate() {
-  audioRef = getComponent<AudioSource>();
+  audio_ = getComponent<AudioSource>();
 }
 
 void DestroyAfterSound::onUpdate() {
   // An object without a sound has nothing left to play either.
-  const AudioSource* source = audioRef.get();
+  const AudioSource* source = audio_.get();
   if (!source || !source->isPlaying()) scene().destroy(gameObject());
 }
 

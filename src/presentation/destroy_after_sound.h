@@ -21,7 +21,7 @@ class DestroyAfterSound : public Behaviour {
   void onUpdate() override;
 
  private:
-  Ref<AudioSource> audioRef;  ///< the sound on the same object
+  Ref<AudioSource> audio_;  ///< the sound on the same object
 };
 
 }  // namespace racer

@@ -37,7 +37,7 @@ void Minimap::onStart() {
   }
   if (outline.empty())
     for (WaypointCircuit* circuit : scene().findComponents<WaypointCircuit>())
-      for (const Ref<GameObject>& w : circuit->Waypoints())
+      for (const Ref<GameObject>& w : circuit->waypoints())
         if (w) outline.push_back({w->transform().position().x, w->transform().position().z});
   if (outline.empty()) return;
   // A square area around the outline keeps the track's proportions.

@@ -35,29 +35,29 @@ bool twoFingers() {
 
 }  // namespace
 
-float OrbitCamera::ClampAngle(float angle, float min, float max) {
+float OrbitCamera::clampAngle(float angle, float min, float max) {
   if (angle < -360.0f) angle += 360.0f;
   if (angle > 360.0f) angle -= 360.0f;
   return std::clamp(angle, min, max);
 }
 
-void OrbitCamera::StartCounting() {
-  counter += Time::deltaTime();
-  if (counter > kCoastTime) isDrag = false;
+void OrbitCamera::coastTick() {
+  counter_ += Time::deltaTime();
+  if (counter_ > kCoastTime) isDrag = false;
 }
 
 void OrbitCamera::place() {
-  rotation = Quat::euler(y, x, 0.0f);
-  position = target->transform().position() + rotation * Vec3{0.0f, 0.0f, -distance};
-  transform().setRotation(rotation);
-  transform().setPosition(position);
+  rotation_ = Quat::euler(y_, x_, 0.0f);
+  position_ = target->transform().position() + rotation_ * Vec3{0.0f, 0.0f, -distance};
+  transform().setRotation(rotation_);
+  transform().setPosition(position_);
 }
 
 void OrbitCamera::onStart() {
   isDrag = false;
   const Vec3 angles = transform().rotation().eulerAngles();
-  x = angles.y;
-  y = angles.x;
+  x_ = angles.y;
+  y_ = angles.x;
   if (auto* body = getComponent<RigidBody>()) body->freezeRotation = true;
   if (target) place();
 }
@@ -74,18 +74,18 @@ void OrbitCamera::onGui(GuiEvent& event) {
     pointer = in->getTouch(0).position;
   switch (event.type) {
     case GuiEventType::MouseDown:
-      mouseDownPosition = Vec3{pointer.x, pointer.y, 0.0f};
+      mouseDownPosition_ = Vec3{pointer.x, pointer.y, 0.0f};
       break;
     case GuiEventType::MouseDrag:
       cancelInvoke(kCounter);
-      counter = 0.0f;
+      counter_ = 0.0f;
       isDrag = true;
       break;
     case GuiEventType::MouseUp:
-      mouseUpPosition = Vec3{pointer.x, pointer.y, 0.0f};
-      xMouseMoved = std::fabs(mouseUpPosition.x - mouseDownPosition.x);
-      yMouseMoved = std::fabs(mouseUpPosition.y - mouseDownPosition.y);
-      if (xMouseMoved < kShortRelease || yMouseMoved < kShortRelease)
+      mouseUpPosition_ = Vec3{pointer.x, pointer.y, 0.0f};
+      xMouseMoved_ = std::fabs(mouseUpPosition_.x - mouseDownPosition_.x);
+      yMouseMoved_ = std::fabs(mouseUpPosition_.y - mouseDownPosition_.y);
+      if (xMouseMoved_ < kShortRelease || yMouseMoved_ < kShortRelease)
         isDrag = false;
       else
         invokeRepeating(kCounter, kCountPeriod, kCountPeriod);
@@ -102,17 +102,17 @@ void OrbitCamera::onLateUpdate() {
     if (mobile()) {
       if (in->touchCount() > 0) {
         const Vec2 d = in->getTouch(0).deltaPosition;
-        x += d.x * xSpeed * kTouchScale;
-        y -= d.y * ySpeed * kTouchScale;
+        x_ += d.x * xSpeed * kTouchScale;
+        y_ -= d.y * ySpeed * kTouchScale;
       }
     } else if (in) {
-      x += in->getAxis("Mouse X") * xSpeed * kMouseScale;
-      y -= in->getAxis("Mouse Y") * ySpeed * kMouseScale;
+      x_ += in->getAxis("Mouse X") * xSpeed * kMouseScale;
+      y_ -= in->getAxis("Mouse Y") * ySpeed * kMouseScale;
     }
   } else {
-    x += rotationSpeed * Time::deltaTime() * xSpeed * kMouseScale;
+    x_ += rotationSpeed * Time::deltaTime() * xSpeed * kMouseScale;
   }
-  y = ClampAngle(y, yMinLimit, yMaxLimit);
+  y_ = clampAngle(y_, yMinLimit, yMaxLimit);
   place();
 }
 

@@ -7,7 +7,7 @@
 // drag at once.
 //
 // A release less than 5 px from the press point on either axis ends the drag
-// at once; a longer one coasts on until StartCounting, repeated every 0.02 s,
+// at once; a longer one coasts on until coastTick, repeated every 0.02 s,
 // has counted past 0.01 s.
 //
 // Scene and template files name this type "Vek_RotateAround" (docs/type-names.md).
@@ -57,25 +57,25 @@ class OrbitCamera : public Behaviour {
   void onGui(GuiEvent& event) override;
 
   /// Wraps once into -360..360, then clamps to [min, max].
-  static float ClampAngle(float angle, float min, float max);
+  static float clampAngle(float angle, float min, float max);
   /// The coasting counter, repeated after a long release.
-  void StartCounting();
+  void coastTick();
 
-  float yaw() const { return x; }
-  float pitch() const { return y; }
+  float yaw() const { return x_; }
+  float pitch() const { return y_; }
 
  private:
   void place();
 
-  float x = 0.0f;            ///< yaw (deg)
-  float y = 0.0f;            ///< pitch (deg)
-  Vec3 position;             ///< camera position this frame
-  Quat rotation;             ///< camera rotation this frame
-  float counter = 0.0f;      ///< time counted since a drag ended (s)
-  Vec3 mouseDownPosition;    ///< pointer at press (px, z = 0)
-  Vec3 mouseUpPosition;      ///< pointer at release (px, z = 0)
-  float xMouseMoved = 0.0f;  ///< horizontal travel between press and release (px)
-  float yMouseMoved = 0.0f;  ///< vertical travel between press and release (px)
+  float x_ = 0.0f;            ///< yaw (deg)
+  float y_ = 0.0f;            ///< pitch (deg)
+  Vec3 position_;             ///< camera position this frame
+  Quat rotation_;             ///< camera rotation this frame
+  float counter_ = 0.0f;      ///< time counted since a drag ended (s)
+  Vec3 mouseDownPosition_;    ///< pointer at press (px, z = 0)
+  Vec3 mouseUpPosition_;      ///< pointer at release (px, z = 0)
+  float xMouseMoved_ = 0.0f;  ///< horizontal travel between press and release (px)
+  float yMouseMoved_ = 0.0f;  ///< vertical travel between press and release (px)
 };
 
 }  // namespace racer

@@ -13,12 +13,12 @@ namespace racer {
 void registerPresentationTypes(TypeRegistry& r) {
   r.add<OrbitCamera>("Vek_RotateAround")
       .alias("OrbitCamera")
-      .method("StartCounting", &OrbitCamera::StartCounting);
+      .method("StartCounting", &OrbitCamera::coastTick);
   r.add<SettingsMenu>("Vek_SettingsManager")
       .alias("SettingsMenu")
-      .method("UpdateAudio", &SettingsMenu::UpdateAudio)
-      .method("QualityUp", &SettingsMenu::QualityUp)
-      .method("QualityDown", &SettingsMenu::QualityDown);
+      .method("UpdateAudio", &SettingsMenu::updateAudio)
+      .method("QualityUp", &SettingsMenu::qualityUp)
+      .method("QualityDown", &SettingsMenu::qualityDown);
   r.add<DestroyAfterSound>("DestroyAudio").alias("DestroyAfterSound");
   r.add<SliderFill>("SliderFill");
   r.add<ToggleMark>("ToggleMark");

@@ -22,13 +22,13 @@ namespace {
 constexpr size_t kPlayerArrowSlot = 2;  // the interior entry reserved for "Player Arrow"
 }
 
-void RaceCamera::CycleCamera() {
+void RaceCamera::cycleCamera() {
   cameraType =
       cameraType == CameraType::CarCamera ? CameraType::HelmetCamera : CameraType::CarCamera;
 }
 
 RigidBody* RaceCamera::body() const {
-  return carBody.get();
+  return carBody_.get();
 }
 
 void RaceCamera::onStart() {
@@ -49,13 +49,13 @@ void RaceCamera::onStart() {
         // With no authored callback the button still switches the view.
         if (entry.callback.empty())
           entry.nativeCallbacks.push_back([self = Ref<RaceCamera>(this)] {
-            if (self) self->CycleCamera();
+            if (self) self->cycleCamera();
           });
         trigger->triggers.push_back(std::move(entry));
       }
   }
   if (!car) car = Ref<GameObject>(transform().parentObject());
-  if (car) carBody = Ref<RigidBody>(car->getComponent<RigidBody>());
+  if (car) carBody_ = Ref<RigidBody>(car->getComponent<RigidBody>());
 }
 
 void RaceCamera::showChaseView() {
@@ -91,7 +91,7 @@ void RaceCamera::onUpdate() {
   else
     showHelmetView();
   if (Input* input = engine().findModule<Input>(); input && input->getKeyDown(cameraSwitchKey))
-    CycleCamera();
+    cycleCamera();
 }
 
 float RaceCamera::verticalInput() const {
@@ -103,12 +103,12 @@ float RaceCamera::verticalInput() const {
 void RaceCamera::onFixedUpdate() {
   if (!car || cameraType != CameraType::CarCamera) return;
   const Transform& carT = car->transform();
-  const Vec3 velocity = carBody->velocity();
+  const Vec3 velocity = carBody_->velocity();
   const float vz = carT.inverseTransformDirection(velocity).z;
   const bool reversing = vz < -0.5f && verticalInput() == -1.0f;
-  rotationVector.y = carT.rotation().yawDegrees() + (reversing ? 180.0f : 0.0f);
+  rotationVector_.y = carT.rotation().yawDegrees() + (reversing ? 180.0f : 0.0f);
   if (carCamera)
-    carCamera->fieldOfView = DefaultFOV + velocity.length() * zoomRatio * Time::deltaTime();
+    carCamera->fieldOfView = defaultFov + velocity.length() * zoomRatio * Time::deltaTime();
 }
 
 void RaceCamera::onLateUpdate() {
@@ -116,16 +116,16 @@ void RaceCamera::onLateUpdate() {
   const float dt = Time::deltaTime();
   const Transform& carT = car->transform();
   Transform& rig = transform();
-  const float wantedYaw = rotationVector.y;
+  const float wantedYaw = rotationVector_.y;
   const float wantedHeight = carT.position().y + height;
   float yaw = rig.rotation().yawDegrees();
   float h = rig.position().y;
   yaw = mathf::lerpAngle(yaw, wantedYaw, rotationDamping * dt);
   h = mathf::lerp(h, wantedHeight, heightDamping * dt);
   const float rad = yaw * mathf::kDeg2Rad;
-  position = carT.position() - Vec3{std::sin(rad), 0.0f, std::cos(rad)} * distance;
-  position.y = h;
-  rig.setPosition(position);
+  position_ = carT.position() - Vec3{std::sin(rad), 0.0f, std::cos(rad)} * distance;
+  position_.y = h;
+  rig.setPosition(position_);
   rig.lookAt(carT.position(), Vec3::up());
 
   // Sway: the chase camera slides away from the steering and drifts back when straight.

@@ -7,7 +7,7 @@
 //   - helmet (HelmetCamera): a camera fixed inside the car (the rig rides as the car's
 //     child), with the interior objects that only show in this view.
 // The switch key (`cameraSwitchKey`) or the on-screen "Camera Switch Button" (through
-// `switchCameraEvent`, whose callback calls CycleCamera) toggles the view; the toggle shows
+// `switchCameraEvent`, whose callback calls cycleCamera) toggles the view; the toggle shows
 // from the next frame. The rig sits on its own object, a child of the car at start (or
 // `car` is authored); its chase camera is on a child object of the rig.
 //
@@ -48,7 +48,7 @@ class RaceCamera : public Behaviour {
   float heightDamping = 2.0f;    ///< height follow rate (1/s, >= 0)
   float zoomRatio =
       1.0f;  ///< field of view added per m/s of speed, times the physics step (deg·s/m)
-  float DefaultFOV = 60.0f;        ///< field of view at standstill (degrees, 1..179)
+  float defaultFov = 60.0f;        ///< field of view at standstill (degrees, 1..179)
   float max = 0.6f;                ///< sideways sway amplitude of the chase camera (m, >= 0)
   float value = 0.0f;              ///< current sway target (m: -max, 0 or +max)
   float minPivotMoveSpeed = 1.0f;  ///< sway rate while steering (1/s, >= 0)
@@ -58,7 +58,7 @@ class RaceCamera : public Behaviour {
   Ref<GameObject> lobbyPlayer;     ///< parent of the rig in the chase view; top-level when unset
 
   /// Chase view becomes helmet view and back (the on-screen button's operation).
-  void CycleCamera();
+  void cycleCamera();
 
   void onStart() override;
   void onUpdate() override;
@@ -66,7 +66,7 @@ class RaceCamera : public Behaviour {
   void onLateUpdate() override;
 
   /// The wanted yaw of the chase rig, from the last physics step (degrees).
-  float wantedYaw() const { return rotationVector.y; }
+  float wantedYaw() const { return rotationVector_.y; }
   RigidBody* body() const;
 
   template <class V>
@@ -76,7 +76,7 @@ class RaceCamera : public Behaviour {
         "helmetCamera", helmetCamera)("car", car)("interiorCameraComponents",
                                                   interiorCameraComponents)("distance", distance)(
         "height", height)("rotationDamping", rotationDamping)("heightDamping", heightDamping)(
-        "zoomRatio", zoomRatio)("DefaultFOV", DefaultFOV)("max", max)("value", value)(
+        "zoomRatio", zoomRatio)("DefaultFOV", defaultFov)("max", max)("value", value)(
         "minPivotMoveSpeed", minPivotMoveSpeed)("maxPivotMoveSpeed", maxPivotMoveSpeed)(
         "pivotMoveSpeed", pivotMoveSpeed)("targetPivotPosition", targetPivotPosition)("lobbyPlayer",
                                                                                       lobbyPlayer);
@@ -88,9 +88,9 @@ class RaceCamera : public Behaviour {
   void showHelmetView();
   float verticalInput() const;
 
-  Vec3 rotationVector;
-  Vec3 position;
-  Ref<RigidBody> carBody;
+  Vec3 rotationVector_;
+  Vec3 position_;
+  Ref<RigidBody> carBody_;
 };
 
 RACER_ENUM_NAMES(RaceCamera::CameraType, "CarCamera", "HelmetCamera")

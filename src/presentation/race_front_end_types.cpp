@@ -12,9 +12,10 @@ namespace racer {
 void registerRaceFrontEndTypes(TypeRegistry& r) {
   r.add<RaceCamera>("Vek_CarCamera")
       .alias("RaceCamera")
-      .method("CycleCamera", &RaceCamera::CycleCamera);
+      .method("CycleCamera", &RaceCamera::cycleCamera);
   r.add<RaceCameraMount>("RaceCameraMount");
-  r.add<TouchControls>("TouchControls").method("SetJoystickSteering", &TouchControls::SetJoystickSteering);
+  r.add<TouchControls>("TouchControls")
+      .method("SetJoystickSteering", &TouchControls::setJoystickSteering);
   r.add<Minimap>("Minimap");
   r.add<RaceManagerButton>("RaceManagerButton");
 }

@@ -25,7 +25,7 @@ QualitySettings& quality() {
 void SettingsMenu::onStart() {
   ProgressStore& store = engine().store();
   Toggle& toggle = require(audioToggle.get(), "audioToggle");
-  // Any other stored text ("off", say) leaves the toggle as authored; UpdateAudio then stores
+  // Any other stored text ("off", say) leaves the toggle as authored; updateAudio then stores
   // that state.
   if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOff)
     toggle.setIsOnWithoutNotify(false);
@@ -33,22 +33,22 @@ void SettingsMenu::onStart() {
     toggle.setIsOnWithoutNotify(true);
   quality().setLevel(store.getInt(keys::kQuality, 0), /*applyExpensiveChanges=*/true);
   refreshLabel();
-  UpdateAudio();
+  updateAudio();
 }
 
-void SettingsMenu::UpdateAudio() {
+void SettingsMenu::updateAudio() {
   const bool on = require(audioToggle.get(), "audioToggle").isOn();
   AudioSystem::setPaused(!on);
   engine().store().setString(keys::kAudio, on ? keys::kAudioOn : keys::kAudioOff);
 }
 
-void SettingsMenu::QualityUp() {
+void SettingsMenu::qualityUp() {
   quality().increaseLevel(/*applyExpensiveChanges=*/false);
   refreshLabel();
   engine().store().setInt(keys::kQuality, quality().currentLevel());
 }
 
-void SettingsMenu::QualityDown() {
+void SettingsMenu::qualityDown() {
   quality().decreaseLevel(/*applyExpensiveChanges=*/false);
   refreshLabel();
   engine().store().setInt(keys::kQuality, quality().currentLevel());

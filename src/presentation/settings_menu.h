@@ -32,11 +32,11 @@ class SettingsMenu : public Behaviour {
   void onStart() override;
 
   /// Applies the toggle to the global audio pause and stores it.
-  void UpdateAudio();
+  void updateAudio();
   /// One quality level up (none above the highest), shown and stored.
-  void QualityUp();
+  void qualityUp();
   /// One quality level down (none below 0), shown and stored.
-  void QualityDown();
+  void qualityDown();
 
  private:
   void refreshLabel();

@@ -27,7 +27,7 @@ float TouchControls::joystickSteer(float x, float deadZone, float sensitivity) {
   return std::copysign(std::min(v, 1.0f), x);
 }
 
-void TouchControls::SetJoystickSteering(bool on) {
+void TouchControls::setJoystickSteering(bool on) {
   steeringMode = on ? SteeringMode::Joystick : SteeringMode::Buttons;
   leftHeld_ = rightHeld_ = joystickHeld_ = false;
   joystickPointer_.reset();

@@ -4,7 +4,7 @@
 // layer's virtual axes every frame:
 //   "Horizontal"  left / right buttons (ramping at buttonSteerSpeed) or a virtual joystick
 //                 (dead zone, then gain), chosen by steeringMode (the pause window's toggle
-//                 calls SetJoystickSteering);
+//                 calls setJoystickSteering);
 //   "Vertical"    gas pedal +1, brake pedal -1 (brake wins when both are held), or a game
 //                 pad's triggers (right gas, left brake) when they are pressed further.
 // Game pad buttons press the on-screen ones: nitro (held, so the car's own press and
@@ -45,7 +45,7 @@ class TouchControls : public Behaviour {
   float padTriggerDeadZone = 0.08f;  ///< trigger travel that does nothing (0..1)
 
   /// The pause window's toggle: true steers with the joystick, false with the buttons.
-  void SetJoystickSteering(bool on);
+  void setJoystickSteering(bool on);
   /// The joystick's steering for a horizontal knob offset x (-1..1 of the radius).
   static float joystickSteer(float x, float deadZone, float sensitivity);
 

@@ -9,9 +9,11 @@ namespace racer {
 RACER_REFLECT_IMPL(SceneLink)
 
 void SceneLink::onUpdate() {
-  if (key != Key::None && Input::get().getKeyDown(key)) Load();
+  if (key != Key::None && Input::get().getKeyDown(key)) load();
 }
 
-void SceneLink::Load() { engine().loadScene(sceneName); }
+void SceneLink::load() {
+  engine().loadScene(sceneName);
+}
 
 }  // namespace racer

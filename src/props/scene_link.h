@@ -1,5 +1,5 @@
 #pragma once
-// SceneLink: loads another scene when its Load operation is called (bound to a
+// SceneLink: loads another scene when its "Load" operation is called (bound to a
 // button) or when its key goes down. The free-roam scene uses it to go back to
 // the garage.
 #include <string>
@@ -15,7 +15,7 @@ class SceneLink : public Behaviour {
   Key key = Key::Escape;             ///< loads the scene when it goes down (Key::None: no key)
 
   void onUpdate() override;
-  void Load();
+  void load();
 
   template <class V>
   void reflect(V& v) {

@@ -14,7 +14,7 @@ void AutopilotAssist::attach(RaceManager& manager, int32_t index) {
 
   const OpponentAssist* model = nullptr;
   for (const RacerInfo& other : manager.racerInfo)
-    if (OpponentAssist* h = other.aIHelper.get()) {
+    if (OpponentAssist* h = other.assist.get()) {
       model = h;
       break;
     }
@@ -39,7 +39,7 @@ void AutopilotAssist::attach(RaceManager& manager, int32_t index) {
     helper.stuckReset = 3.0f;
   }
   helper.opponentNumber = index;
-  info.aIHelper = &helper;
+  info.assist = &helper;
 
   AutopilotAssist& watch = car->addComponent<AutopilotAssist>();
   watch.manager = &manager;
@@ -52,10 +52,10 @@ void AutopilotAssist::onFixedUpdate() {
   OpponentAssist* assist = helper.get();
   if (!race || !assist || size_t(racerIndex) >= race->racerInfo.size()) return;
   const RacerInfo& info = race->racerInfo[size_t(racerIndex)];
-  if (info.lap != lap_ || info.nextWP != passed_) {
-    if (lap_ >= 0) assist->ResetTimer();
+  if (info.lap != lap_ || info.checkpointsPassed != passed_) {
+    if (lap_ >= 0) assist->resetTimer();
     lap_ = info.lap;
-    passed_ = info.nextWP;
+    passed_ = info.checkpointsPassed;
   }
 }
 

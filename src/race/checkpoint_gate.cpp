@@ -30,7 +30,7 @@ void CheckpointGate::onTriggerEnter(Collider& other) {
         i == 0 ? require(manager.playableVehicles.get(), "playableVehicles").playerName
                : require(manager.opponentVehicles.get(), "opponentVehicles")
                      .opponentNames.at(size_t(i - 1));
-    if (name == expected) manager.ChangeTarget(i, waypointNumber);
+    if (name == expected) manager.checkpointEntered(i, waypointNumber);
   }
 }
 

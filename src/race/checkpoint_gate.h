@@ -2,7 +2,7 @@
 // CheckpointGate: one checkpoint of the race course, a trigger volume across the
 // track that is a direct child of the race manager's object. When a car drives
 // into it, the checkpoint recognises the racer by the name of the car's root
-// object and reports the passage to the race manager's ChangeTarget.
+// object and reports the passage to the race manager's checkpointEntered.
 //
 // Scene and template files name this type "Vek_Waypoint" (docs/type-names.md).
 #include <cstdint>

@@ -35,10 +35,10 @@ float FallRecovery::lowestRoad(const RaceManager& race) const {
   auto consider = [&lowest](const Ref<GameObject>& place) {
     if (const GameObject* o = place.get()) lowest = std::min(lowest, o->transform().position().y);
   };
-  for (const Ref<GameObject>& checkpoint : race.Waypoints) consider(checkpoint);
+  for (const Ref<GameObject>& checkpoint : race.checkpoints) consider(checkpoint);
   for (const Ref<GameObject>& start : race.spawnPoints) consider(start);
   if (const WaypointCircuit* route = race.getComponent<WaypointCircuit>())
-    for (const Ref<GameObject>& point : route->Waypoints()) consider(point);
+    for (const Ref<GameObject>& point : route->waypoints()) consider(point);
   return lowest;
 }
 
@@ -54,12 +54,12 @@ float FallRecovery::fallLimit() {
 }
 
 void FallRecovery::putBackOnCheckpoint(RaceManager& race, size_t racer, GameObject& car) {
-  race.ResetLostPlayer(int(racer));
+  race.resetLostRacer(int(racer));
   const RacerInfo& info = race.racerInfo[racer];
-  int i = info.nextWP - 1;
-  if (i < 0) i = int(race.Waypoints.size()) - 1;
-  if (i >= 0 && size_t(i) < race.Waypoints.size())
-    if (const GameObject* checkpoint = race.Waypoints[size_t(i)].get())
+  int i = info.checkpointsPassed - 1;
+  if (i < 0) i = int(race.checkpoints.size()) - 1;
+  if (i >= 0 && size_t(i) < race.checkpoints.size())
+    if (const GameObject* checkpoint = race.checkpoints[size_t(i)].get())
       car.transform().setRotation(checkpoint->transform().rotation());
   putBacks_.resize(std::max(putBacks_.size(), racer + 1), 0);
   ++putBacks_[racer];
@@ -73,7 +73,7 @@ void FallRecovery::onFixedUpdate() {
     const RacerInfo& info = race->racerInfo[i];
     GameObject* car = info.racer.get();
     if (!car || !(car->transform().position().y < limit)) continue;
-    OpponentAssist* assist = info.aIHelper.get();
+    OpponentAssist* assist = info.assist.get();
     if (!assist || !assist->PutBack()) putBackOnCheckpoint(*race, i, *car);
     stop(*car);
   }

@@ -10,7 +10,7 @@
 //  - a car with an opponent assist (every opponent, and the player's car while the computer
 //    drives it) goes where the assist puts cars back, the target of its route tracker, and
 //    counts as one of the assist's put-backs;
-//  - the player's own car goes onto the checkpoint it passed last (as ResetLostPlayer does),
+//  - the player's own car goes onto the checkpoint it passed last (as resetLostRacer does),
 //    facing along the course.
 #include <cstdint>
 #include <limits>

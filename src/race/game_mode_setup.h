@@ -32,7 +32,7 @@ class GameModeSetup : public Behaviour {
 
   void onStart() override;
   /// Does nothing (kept for the buttons that call it).
-  void DisableLoadingImage() {}
+  void disableLoadingImage() {}
 };
 
 }  // namespace racer

@@ -136,18 +136,18 @@ void OpponentAssist::step(float dt) {
   RaceManager& manager = *sceneManager;
   CarAiControl& driver = *aiController;
   const bool racing = manager.countUp;
-  const int progress = manager.racerInfo.at(size_t(opponentNumber)).nextWP;
+  const int progress = manager.racerInfo.at(size_t(opponentNumber)).checkpointsPassed;
   const bool mayTurn = racing && progress != 0;
   if (!forwardHit && !rightHit && !leftHit) {
-    driver.m_CautiousSpeedFactor = forwardOtherHit ? 0.35f : 0.5f;
+    driver.cautiousSpeedFactor = forwardOtherHit ? 0.35f : 0.5f;
   } else if (!leftOtherSide && !leftSide && !leftOtherHit && !leftHit && mayTurn) {
-    driver.m_CautiousSpeedFactor = 1.0f;
+    driver.cautiousSpeedFactor = 1.0f;
     turn(-rotationSpeed * dt);
   } else if (!rightOtherSide && !rightSide && !rightHit && !rightOtherHit && mayTurn) {
-    driver.m_CautiousSpeedFactor = 1.0f;
+    driver.cautiousSpeedFactor = 1.0f;
     turn(rotationSpeed * dt);
   } else {
-    driver.m_CautiousSpeedFactor = 0.3f;
+    driver.cautiousSpeedFactor = 0.3f;
   }
 
   // Stuck against something: turn towards a free side (both free: the turns cancel).

@@ -6,7 +6,7 @@
 // out of dead ends, and puts the car back on the route at its tracker's target
 // when it has made no checkpoint progress for resetAfter seconds or has been
 // stuck for stuckReset seconds. The race manager restarts the no-progress timer
-// (ResetTimer) whenever the car passes its next checkpoint.
+// (resetTimer) whenever the car passes its next checkpoint.
 //
 // Scene and template files name this type "Vek_AIHelper" (docs/type-names.md).
 #include <cstdint>
@@ -80,7 +80,7 @@ class OpponentAssist : public Behaviour {
   void onUpdate() override;
 
   /// Restarts the no-progress timer (the car passed its next checkpoint).
-  void ResetTimer() { timer = 0.0f; }
+  void resetTimer() { timer = 0.0f; }
 
   /// Puts the car back on the route now, at its tracker's target, as the recovery does, and
   /// restarts both timers (a car that fell out of the world, FallRecovery). False, and

@@ -14,8 +14,8 @@ namespace racer {
 void handPlayerCarToComputer(RaceManager& manager) {
   if (!manager.racerInfo.empty()) {
     RacerInfo& player = manager.racerInfo.front();
-    if (player.aIController) player.aIController->setEnabled(true);
-    if (player.waypointController) player.waypointController->setEnabled(true);
+    if (player.aiControl) player.aiControl->setEnabled(true);
+    if (player.progressTracker) player.progressTracker->setEnabled(true);
     // Driven like an opponent, with the opponents' assist.
     AutopilotAssist::attach(manager, 0);
   }

@@ -95,7 +95,7 @@ void RaceManager::onUpdate() {
 
   if (inputData && inputData->pauseKey != Key::None) {
     Input* input = engine().findModule<Input>();
-    if (input && input->getKeyDown(inputData->pauseKey)) PauseButton();
+    if (input && input->getKeyDown(inputData->pauseKey)) togglePause();
   }
 
   RacerInfo& player = entry(racerInfo, 0, "racerInfo");
@@ -115,16 +115,16 @@ void RaceManager::onUpdate() {
   }
 
   countdownStep(Time::deltaTime());
-  GenTimeSpanFromSeconds(gameTime);
+  showRaceTime(gameTime);
   finishSweep();
   arrowStep();
-  if (canCalculatePosition) CalculateRacerPositions();
+  if (canCalculatePosition) calculateRacerPositions();
 }
 
 // ---- Set-up
 // --------------------------------------------------------------------------------------
 
-void RaceManager::StartGame() {
+void RaceManager::startGame() {
   if (!scene().isPlaying()) return;
   const int n = int(racerInfo.size());
   for (int i = 0; i < n; ++i) {
@@ -133,15 +133,15 @@ void RaceManager::StartGame() {
         .setActive(true);
     racerInfo[size_t(i)].position = i + 1;
   }
-  GetPlayerData();
-  SpawnVehicles(raceData->vehicleNumber);
+  loadPlayerData();
+  spawnVehicles(raceData->vehicleNumber);
   audioContainer = &scene().createObject("Audio Container");
-  AudioMusic();
+  startMusic();
   gameStarted = true;
   canCalculatePosition = true;
 }
 
-void RaceManager::GetPlayerData() {
+void RaceManager::loadPlayerData() {
   if (!scene().isPlaying()) return;
   ProgressStore& store = engine().store();
   RaceData& data = require(raceData.get(), "raceData");
@@ -180,7 +180,7 @@ GameObject& RaceManager::spawnCar(const ObjectTemplate& car, const GameObject& s
   return copy;
 }
 
-void RaceManager::SpawnVehicles(int vehicle) {
+void RaceManager::spawnVehicles(int vehicle) {
   if (!scene().isPlaying()) return;
   readyTimer = true;
   gameTime = readyTime;
@@ -202,10 +202,10 @@ void RaceManager::SpawnVehicles(int vehicle) {
     car.setName(player.racerName);
     player.lap = 1;
     playerController = car.getComponent<CarUserControl>();
-    player.aIHelper = car.getComponent<OpponentAssist>();
-    player.aIController = car.getComponent<CarAiControl>();
-    player.waypointController = car.getComponent<WaypointProgressTracker>();
-    player.currentWaypoint = entry(Waypoints, 0, "Waypoints");
+    player.assist = car.getComponent<OpponentAssist>();
+    player.aiControl = car.getComponent<CarAiControl>();
+    player.progressTracker = car.getComponent<WaypointProgressTracker>();
+    player.targetCheckpoint = entry(checkpoints, 0, "Waypoints");
   }
 
   Log::info(kLogTag, "Number of racers: " + std::to_string(n));
@@ -224,12 +224,12 @@ void RaceManager::SpawnVehicles(int vehicle) {
     info.racerName = entry(opponents->opponentNames, k - 1, "OpponentVehicles opponentNames");
     car.setName(info.racerName);
     if (auto* tracker = car.getComponent<WaypointProgressTracker>()) {
-      info.aIHelper = car.getComponent<OpponentAssist>();
-      if (info.aIHelper) info.aIHelper->opponentNumber = k;
-      info.aIController = car.getComponent<CarAiControl>();
-      info.waypointController = tracker;
+      info.assist = car.getComponent<OpponentAssist>();
+      if (info.assist) info.assist->opponentNumber = k;
+      info.aiControl = car.getComponent<CarAiControl>();
+      info.progressTracker = tracker;
       info.positionScore = 0.0f;
-      info.currentWaypoint = entry(Waypoints, 0, "Waypoints");
+      info.targetCheckpoint = entry(checkpoints, 0, "Waypoints");
     }
   }
 
@@ -240,7 +240,7 @@ void RaceManager::SpawnVehicles(int vehicle) {
   if (!getComponent<FallRecovery>()) gameObject().addComponent<FallRecovery>();
 }
 
-void RaceManager::AudioMusic() {
+void RaceManager::startMusic() {
   if (!scene().isPlaying()) return;
   AudioData& audio = require(audioData.get(), "audioData");
   if (audio.music.empty()) return;
@@ -254,7 +254,7 @@ void RaceManager::AudioMusic() {
   source.play();
 }
 
-void RaceManager::PlayNextAudioTrack() {
+void RaceManager::playNextTrack() {
   AudioData& audio = require(audioData.get(), "audioData");
   const int count = int(audio.music.size());
   if (count == 0) return;
@@ -276,8 +276,7 @@ void RaceManager::PlayNextAudioTrack() {
 
 void RaceManager::musicStep() {
   if (!audioData || audioData->music.empty()) return;
-  if (!require(raceMusicAudioSource.get(), "raceMusicAudioSource").isPlaying())
-    PlayNextAudioTrack();
+  if (!require(raceMusicAudioSource.get(), "raceMusicAudioSource").isPlaying()) playNextTrack();
 }
 
 void RaceManager::countdownStep(float dt) {
@@ -288,7 +287,7 @@ void RaceManager::countdownStep(float dt) {
     countDown = false;
     gameTime = 0.0f;
     for (size_t k = 1; k < racerInfo.size(); ++k)
-      if (racerInfo[k].aIController) racerInfo[k].aIController->setEnabled(true);
+      if (racerInfo[k].aiControl) racerInfo[k].aiControl->setEnabled(true);
     require(playerController.get(), "playerController").setEnabled(true);
   }
   if (countUp) gameTime += dt;
@@ -320,14 +319,16 @@ void RaceManager::finishSweep() {
 }
 
 void RaceManager::arrowStep() {
-  if (!managerReference.WaypointArrow) {
-    if (GameObject* arrow = scene().find("Waypoint Arrow")) managerReference.WaypointArrow = arrow;
+  if (!managerReference.checkpointArrow) {
+    if (GameObject* arrow = scene().find("Waypoint Arrow"))
+      managerReference.checkpointArrow = arrow;
     return;
   }
   RacerInfo& player = entry(racerInfo, 0, "racerInfo");
-  GameObject& checkpoint = require(player.currentWaypoint.get(), "the player's current checkpoint");
+  GameObject& checkpoint =
+      require(player.targetCheckpoint.get(), "the player's current checkpoint");
   GameObject& car = require(player.racer.get(), "the player's car");
-  managerReference.WaypointArrow->transform().lookAt(checkpoint.transform());
+  managerReference.checkpointArrow->transform().lookAt(checkpoint.transform());
   const Vec3 f = car.transform().forward();
   const Vec3 d = checkpoint.transform().localPosition() - car.transform().localPosition();
   wrongWay = Vec3::dot(f, d) < 0.0f;
@@ -351,7 +352,7 @@ bool isStandingsLine(const std::string& text, int place, const std::string& name
 
 }  // namespace
 
-void RaceManager::CalculateRacerPositions() {
+void RaceManager::calculateRacerPositions() {
   canCalculatePosition = false;
   const size_t n = racerInfo.size();
   toSort.resize(n);
@@ -361,9 +362,9 @@ void RaceManager::CalculateRacerPositions() {
     RacerInfo& info = racerInfo[i];
     // A racer without a car or a checkpoint (an opponent spawned without a tracker) keeps
     // its last scores.
-    if (info.racer && info.currentWaypoint) {
+    if (info.racer && info.targetCheckpoint) {
       info.checkpointDistance = Vec3::distance(info.racer->transform().position(),
-                                               info.currentWaypoint->transform().position());
+                                               info.targetCheckpoint->transform().position());
       const float ratio = info.checkpointDistance / 500.0f;
       info.distanceScore = -(ratio * ratio);
       info.totalScore = info.positionScore + info.distanceScore;
@@ -447,7 +448,7 @@ void RaceManager::layoutStandingsPanel(int count) {
   }
 }
 
-void RaceManager::GenTimeSpanFromSeconds(double seconds) {
+void RaceManager::showRaceTime(double seconds) {
   timeString = formatRaceTime(seconds);
   require(managerReference.timerText.get(), "timerText").text = timeString;
 }
@@ -461,24 +462,25 @@ void RaceManager::setMarkerVisible(GameObject* checkpoint, bool visible) {
     marker->gameObject().setActive(visible);
 }
 
-void RaceManager::ChangeTarget(int racerNumber, int waypointNumber) {
+void RaceManager::checkpointEntered(int racerNumber, int waypointNumber) {
   if (!scene().isPlaying()) return;
   RacerInfo& info = entry(racerInfo, racerNumber, "racerInfo");
-  if (waypointNumber != info.nextWP + 1) return;  // a repeat, a skip or driving backwards
-  if (racerNumber >= 1 && info.aIHelper) info.aIHelper->ResetTimer();  // the opponent made progress
-  if (info.nextWP >= TotalWaypoints) return;
+  if (waypointNumber != info.checkpointsPassed + 1)
+    return;  // a repeat, a skip or driving backwards
+  if (racerNumber >= 1 && info.assist) info.assist->resetTimer();  // the opponent made progress
+  if (info.checkpointsPassed >= totalCheckpoints) return;
 
-  info.nextWP += 1;
+  info.checkpointsPassed += 1;
   info.positionScore += 2.0f;
-  if (racerNumber == 0) setMarkerVisible(info.currentWaypoint.get(), false);
+  if (racerNumber == 0) setMarkerVisible(info.targetCheckpoint.get(), false);
 
-  if (info.nextWP == TotalWaypoints) {
+  if (info.checkpointsPassed == totalCheckpoints) {
     // The last checkpoint: a lap is complete.
-    info.nextWP = 0;
+    info.checkpointsPassed = 0;
     const RaceData& data = require(raceData.get(), "raceData");
     const int laps = entry(data.raceLaps, data.raceNumber, "RaceData raceLaps");
     if (laps > info.lap) {
-      info.currentWaypoint = entry(Waypoints, 0, "Waypoints");
+      info.targetCheckpoint = entry(checkpoints, 0, "Waypoints");
       info.lap += 1;
       info.positionScore += 100.0f;
     } else if (!info.finishedRace) {
@@ -487,10 +489,10 @@ void RaceManager::ChangeTarget(int racerNumber, int waypointNumber) {
       if (racerNumber == 0) playerResults();
     }
   } else {
-    info.currentWaypoint = entry(Waypoints, info.nextWP, "Waypoints");
+    info.targetCheckpoint = entry(checkpoints, info.checkpointsPassed, "Waypoints");
   }
 
-  if (racerNumber == 0) setMarkerVisible(info.currentWaypoint.get(), true);
+  if (racerNumber == 0) setMarkerVisible(info.targetCheckpoint.get(), true);
 }
 
 void RaceManager::playerResults() {
@@ -502,8 +504,8 @@ void RaceManager::playerResults() {
   setActive(ui.miniMapBorder, false);
   setActive(ui.miniMap, false);
 
-  require(player.aIController.get(), "the player's computer driver").setEnabled(true);
-  require(player.waypointController.get(), "the player's tracker").setEnabled(true);
+  require(player.aiControl.get(), "the player's computer driver").setEnabled(true);
+  require(player.progressTracker.get(), "the player's tracker").setEnabled(true);
   require(playerController.get(), "playerController").setEnabled(false);
 
   require(ui.finalStanding.get(), "finalStanding").text =
@@ -539,13 +541,13 @@ void RaceManager::playerResults() {
 
   setActive(ui.raceCompleteWindow, true);
   setActive(ui.racePositionWindow, false);
-  setActive(ui.WaypointArrow, false);
+  setActive(ui.checkpointArrow, false);
 }
 
 // ---- Controls and navigation
 // ------------------------------------------------------------------------
 
-void RaceManager::PauseButton() {
+void RaceManager::togglePause() {
   std::vector<AudioSource*> sources = scene().findComponents<AudioSource>();
   if (gamePaused) {
     setActive(managerReference.pauseWindow, false);
@@ -562,24 +564,24 @@ void RaceManager::PauseButton() {
   }
 }
 
-void RaceManager::RestartButton() {
+void RaceManager::restartRace() {
   engine().loadScene(engine().activeSceneName());
 }
 
-void RaceManager::LoadGarageButton() {
+void RaceManager::loadGarage() {
   engine().loadScene("Garage");
 }
 
-void RaceManager::LoadNextLevelButton() {
+void RaceManager::loadNextRace() {
   const RaceData& data = require(raceData.get(), "raceData");
   engine().loadScene(raceSceneName(data.raceNumber + 1, data));
 }
 
-void RaceManager::ResetLostPlayer(int playerNumber) {
+void RaceManager::resetLostRacer(int playerNumber) {
   const RacerInfo& info = entry(racerInfo, playerNumber, "racerInfo");
-  int i = info.nextWP - 1;
-  if (i < 0) i = int(Waypoints.size()) - 1;
-  GameObject& checkpoint = require(entry(Waypoints, i, "Waypoints").get(), "checkpoint");
+  int i = info.checkpointsPassed - 1;
+  if (i < 0) i = int(checkpoints.size()) - 1;
+  GameObject& checkpoint = require(entry(checkpoints, i, "Waypoints").get(), "checkpoint");
   require(info.racer.get(), "the racer's car")
       .transform()
       .setPosition(checkpoint.transform().position());
@@ -588,44 +590,44 @@ void RaceManager::ResetLostPlayer(int playerNumber) {
 // ---- Checkpoint tool
 // -------------------------------------------------------------------------------
 
-void RaceManager::CalculateWaypoints() {
+void RaceManager::layOutCheckpoints() {
   if (configureMode != Switch::On) return;
-  const size_t total = size_t(std::max(TotalWaypoints, 0));
-  Waypoints.resize(total);
-  waypointScripts.resize(total);
+  const size_t total = size_t(std::max(totalCheckpoints, 0));
+  checkpoints.resize(total);
+  checkpointGates.resize(total);
   Transform& self = transform();
   for (size_t i = 0; i < total; ++i) {
     const std::string name = "Waypoint " + std::to_string(i + 1);
-    if (!Waypoints[i]) {
+    if (!checkpoints[i]) {
       for (size_t c = 0; c < self.childCount(); ++c) {
         GameObject& child = self.child(c)->gameObject();
-        if (child.name() == name) Waypoints[i] = child;
+        if (child.name() == name) checkpoints[i] = child;
       }
     }
-    if (!Waypoints[i]) {
+    if (!checkpoints[i]) {
       GameObject* created = Resources::instantiate(scene(), "Waypoint");
       if (!created) throw MissingReferenceError("the template 'Waypoint' is missing");
       created->setName(name);
       created->transform().setParent(&self);
-      Waypoints[i] = created;
+      checkpoints[i] = created;
       CheckpointGate* script = created->getComponent<CheckpointGate>();
-      waypointScripts[i] = script;
+      checkpointGates[i] = script;
       require(script, "the new checkpoint's Vek_Waypoint").waypointNumber = int32_t(i + 1);
       Log::info(kLogTag, "Waypoint Controller created a new Waypoint: " + name);
     }
   }
-  CleanUpWaypoints();
+  cleanUpCheckpoints();
 }
 
-void RaceManager::CleanUpWaypoints() {
+void RaceManager::cleanUpCheckpoints() {
   if (configureMode != Switch::On) return;
   Transform& self = transform();
-  if (self.childCount() <= Waypoints.size()) return;
+  if (self.childCount() <= checkpoints.size()) return;
   std::vector<GameObject*> surplus;
   for (size_t c = 0; c < self.childCount(); ++c) {
     GameObject& child = self.child(c)->gameObject();
     if (CheckpointGate* w = child.getComponent<CheckpointGate>();
-        w && w->waypointNumber > int32_t(Waypoints.size()))
+        w && w->waypointNumber > int32_t(checkpoints.size()))
       surplus.push_back(&child);
   }
   for (GameObject* child : surplus) scene().destroyImmediate(*child);

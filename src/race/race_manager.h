@@ -3,21 +3,21 @@
 // "Race Scene Manager" (which also carries the route's WaypointCircuit and has
 // the checkpoints as children).
 //
-// It sizes the racer list when created, runs StartGame 0.3 s after the scene
+// It sizes the racer list when created, runs startGame 0.3 s after the scene
 // starts (store read, spawning, music, countdown), and then every frame keeps
 // the music going, polls the pause key, refreshes the labels, runs the
 // countdown and the race clock, sweeps finished racers, points the checkpoint
 // arrow, raises the wrong-way warning and ranks the racers. Checkpoints report
-// passages to ChangeTarget, which counts checkpoints and laps, detects the
+// passages to checkpointEntered, which counts checkpoints and laps, detects the
 // finish and, for the player, shows the results and saves money, best time and
 // the next race's unlock.
 //
 // Racer index 0 is the player, 1 .. N-1 the opponents in spawn order, with N the
 // racer count of the chosen race (RaceData numberOfRacers[race number]).
 //
-// CalculateWaypoints / CleanUpWaypoints are the edit-time checkpoint tool: with
+// layOutCheckpoints / cleanUpCheckpoints are the edit-time checkpoint tool: with
 // configureMode On they create, number and prune the checkpoint children so that
-// there are exactly TotalWaypoints of them.
+// there are exactly totalCheckpoints of them.
 //
 // Scene and template files name this type "Vek_SceneManager" (docs/type-names.md).
 #include <cstdint>
@@ -54,7 +54,7 @@ class RaceManager : public Behaviour {
   static constexpr float kSlot6Y = -90.0f;
   static constexpr float kSlot7Y = -160.0f;
   static constexpr float kSlot8Y = -230.0f;
-  /// Delay between the scene's first frame and StartGame (s of game time).
+  /// Delay between the scene's first frame and startGame (s of game time).
   static constexpr float kStartDelay = 0.3f;
   /// Time left on the countdown at which its sound starts (s).
   static constexpr float kRaceTimerSoundAt = 2.0f;
@@ -76,9 +76,9 @@ class RaceManager : public Behaviour {
   /// Configure mode should only be turned on when you're ready to update your waypoint settings.
   Switch configureMode = Switch::Off;
   /// Set the number of waypoints for this scene. (1..100)
-  int32_t TotalWaypoints = 0;
-  std::vector<Ref<GameObject>> Waypoints;            ///< the checkpoints in course order
-  std::vector<Ref<CheckpointGate>> waypointScripts;  ///< checkpoints created by the tool
+  int32_t totalCheckpoints = 0;
+  std::vector<Ref<GameObject>> checkpoints;          ///< the checkpoints in course order
+  std::vector<Ref<CheckpointGate>> checkpointGates;  ///< checkpoints created by the tool
 
   // ---- Working state -----------------------------------------------------------------------
   Ref<GameObject> audioContainer;         ///< "Audio Container", made at set-up
@@ -103,8 +103,8 @@ class RaceManager : public Behaviour {
         "opponentVehicles", opponentVehicles)("audioData", audioData)("inputData", inputData)(
         "readyTime", readyTime)("racerInfo", racerInfo)("spawnPoints", spawnPoints)(
         "managerReference", managerReference)("configureMode", configureMode)(
-        "TotalWaypoints", TotalWaypoints)("Waypoints", Waypoints)("waypointScripts",
-                                                                  waypointScripts);
+        "TotalWaypoints", totalCheckpoints)("Waypoints", checkpoints)("waypointScripts",
+                                                                      checkpointGates);
   }
   RACER_REFLECT()
 
@@ -114,33 +114,33 @@ class RaceManager : public Behaviour {
   void onUpdate() override;
 
   // ---- Set-up ------------------------------------------------------------------------------
-  void StartGame();
-  void GetPlayerData();
-  void SpawnVehicles(int vehicle);
-  void AudioMusic();
-  void PlayNextAudioTrack();
+  void startGame();
+  void loadPlayerData();
+  void spawnVehicles(int vehicle);
+  void startMusic();
+  void playNextTrack();
 
   // ---- Progress and standings --------------------------------------------------------------
-  void CalculateRacerPositions();
+  void calculateRacerPositions();
   /// Formats `seconds` as MM:SS.mmm into timeString and the timer label.
-  void GenTimeSpanFromSeconds(double seconds);
+  void showRaceTime(double seconds);
 
   // ---- Checkpoint passage ------------------------------------------------------------------
   /// A checkpoint reports that racer `racerNumber`'s car entered checkpoint `waypointNumber`
   /// (1-based). Accepted only when it is that racer's next checkpoint.
-  void ChangeTarget(int racerNumber, int waypointNumber);
+  void checkpointEntered(int racerNumber, int waypointNumber);
 
   // ---- Controls and navigation -------------------------------------------------------------
-  void PauseButton();
-  void RestartButton();
-  void LoadGarageButton();
-  void LoadNextLevelButton();
+  void togglePause();
+  void restartRace();
+  void loadGarage();
+  void loadNextRace();
   /// Puts racer `playerNumber`'s car on the checkpoint it passed last.
-  void ResetLostPlayer(int playerNumber);
+  void resetLostRacer(int playerNumber);
 
   // ---- Checkpoint tool (edit time, configureMode On) ----------------------------------------
-  void CalculateWaypoints();
-  void CleanUpWaypoints();
+  void layOutCheckpoints();
+  void cleanUpCheckpoints();
 
   /// The racer count of the chosen race: numberOfRacers[raceNumber] (0 without race data).
   int racerCount() const;

@@ -45,8 +45,8 @@ void RaceObserver::onLateUpdate() {
     Watch& seen = watch_[i];
     if (!racing) {
       seen.lap = info.lap;
-      seen.helper = info.aIHelper;
-      seen.assisted = info.aIHelper ? info.aIHelper->putBacks() : 0;
+      seen.helper = info.assist;
+      seen.assisted = info.assist ? info.assist->putBacks() : 0;
       seen.fallen = recovery ? recovery->putBacks(i) : 0;
       continue;
     }
@@ -71,7 +71,7 @@ void RaceObserver::onLateUpdate() {
         record.lowestHeight =
             std::min(record.lowestHeight, road_->locate(car->transform().position()).height);
     // Put-backs: the assist's count moving on, and the fall recovery's for a car without one.
-    OpponentAssist* helper = info.aIHelper.get();
+    OpponentAssist* helper = info.assist.get();
     if (seen.helper.get() != helper) {
       seen.helper = helper;
       seen.assisted = 0;

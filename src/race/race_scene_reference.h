@@ -26,8 +26,8 @@ struct RaceSceneReference {
   Ref<GameObject> miniMapBorder;       ///< hidden at the player's finish
 
   // Waypoint References
-  Ref<GameObject> WaypointArrow;        ///< 3D arrow at the player's next checkpoint
-  Ref<WaypointCircuit> waypointCircut;  ///< the route (not read by the race logic)
+  Ref<GameObject> checkpointArrow;  ///< 3D arrow at the player's next checkpoint
+  Ref<WaypointCircuit> circuit;     ///< the route (not read by the race logic)
 
   // UI Text Reference
   std::vector<Ref<Text>> positionText;             ///< entry p-1 shows place p
@@ -46,7 +46,7 @@ struct RaceSceneReference {
         "racePositionWindow", racePositionWindow)("nextLevelButton", nextLevelButton)(
         "cameraSwitchButton", cameraSwitchButton)("pauseButton", pauseButton)(
         "wrongWayWarning", wrongWayWarning)("miniMap", miniMap)("miniMapBorder", miniMapBorder);
-    v("WaypointArrow", WaypointArrow)("waypointCircut", waypointCircut);
+    v("WaypointArrow", checkpointArrow)("waypointCircut", circuit);
     v("positionText", positionText)("positionObject", positionObject)(
         "displayPositions", displayPositions)("playerPositionText", playerPositionText)(
         "playerLapText", playerLapText)("timerText", timerText)("completeTime", completeTime)(

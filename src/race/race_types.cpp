@@ -15,25 +15,25 @@ void registerRaceTypes(TypeRegistry& r) {
   using M = RaceManager;
   r.add<M>("Vek_SceneManager")
       .alias("RaceManager")
-      .method("StartGame", &M::StartGame)
-      .method("GetPlayerData", &M::GetPlayerData)
-      .method("AudioMusic", &M::AudioMusic)
-      .method("PlayNextAudioTrack", &M::PlayNextAudioTrack)
-      .method("CalculateRacerPositions", &M::CalculateRacerPositions)
-      .method("PauseButton", &M::PauseButton)
-      .method("RestartButton", &M::RestartButton)
-      .method("LoadGarageButton", &M::LoadGarageButton)
-      .method("LoadNextLevelButton", &M::LoadNextLevelButton)
-      .method("ResetLostPlayer", &M::ResetLostPlayer)
-      .method("CalculateWaypoints", &M::CalculateWaypoints)
-      .method("CleanUpWaypoints", &M::CleanUpWaypoints);
+      .method("StartGame", &M::startGame)
+      .method("GetPlayerData", &M::loadPlayerData)
+      .method("AudioMusic", &M::startMusic)
+      .method("PlayNextAudioTrack", &M::playNextTrack)
+      .method("CalculateRacerPositions", &M::calculateRacerPositions)
+      .method("PauseButton", &M::togglePause)
+      .method("RestartButton", &M::restartRace)
+      .method("LoadGarageButton", &M::loadGarage)
+      .method("LoadNextLevelButton", &M::loadNextRace)
+      .method("ResetLostPlayer", &M::resetLostRacer)
+      .method("CalculateWaypoints", &M::layOutCheckpoints)
+      .method("CleanUpWaypoints", &M::cleanUpCheckpoints);
   r.add<CheckpointGate>("Vek_Waypoint").alias("CheckpointGate");
   r.add<GameModeSetup>("Vek_LevelManager")
       .alias("GameModeSetup")
-      .method("DisableLoadingImage", &GameModeSetup::DisableLoadingImage);
+      .method("DisableLoadingImage", &GameModeSetup::disableLoadingImage);
   r.add<OpponentAssist>("Vek_AIHelper")
       .alias("OpponentAssist")
-      .method("ResetTimer", &OpponentAssist::ResetTimer);
+      .method("ResetTimer", &OpponentAssist::resetTimer);
   r.add<RaceObserver>("RaceObserver");
   r.add<FallRecovery>("FallRecovery");
   r.add<AutopilotAssist>("AutopilotAssist");

@@ -21,24 +21,24 @@ struct RacerInfo {
   bool finishedRace = false;        ///< the racer has finished
   int32_t finalStanding = 0;        ///< place frozen at the finish
   float finishTime = 0.0f;          ///< race time at the finish (s); the player's only
-  Ref<GameObject> currentWaypoint;  ///< checkpoint to reach next
-  int32_t nextWP = 0;               ///< checkpoints passed on this lap (0 .. TotalWaypoints-1)
-  float checkpointDistance = 0.0f;  ///< straight-line distance to currentWaypoint (m)
+  Ref<GameObject> targetCheckpoint;  ///< checkpoint to reach next
+  int32_t checkpointsPassed = 0;     ///< checkpoints passed on this lap (0 .. totalCheckpoints-1)
+  float checkpointDistance = 0.0f;   ///< straight-line distance to targetCheckpoint (m)
   float positionScore = 0.0f;       ///< +2 per checkpoint, +100 per new lap
   float distanceScore = 0.0f;       ///< -(checkpointDistance / 500)^2
   float totalScore = 0.0f;          ///< positionScore + distanceScore; the ranking key
-  Ref<OpponentAssist> aIHelper;     ///< the car's opponent assist
-  Ref<CarAiControl> aIController;   ///< the car's computer driver
-  Ref<WaypointProgressTracker> waypointController;  ///< the car's route progress tracker
+  Ref<OpponentAssist> assist;       ///< the car's opponent assist
+  Ref<CarAiControl> aiControl;      ///< the car's computer driver
+  Ref<WaypointProgressTracker> progressTracker;  ///< the car's route progress tracker
 
   template <class V>
   void reflect(V& v) {
     v("racerName", racerName)("racer", racer)("position", position)("lap", lap)(
         "finishedRace", finishedRace)("finalStanding", finalStanding)("finishTime", finishTime)(
-        "currentWaypoint", currentWaypoint)("nextWP", nextWP)(
+        "currentWaypoint", targetCheckpoint)("nextWP", checkpointsPassed)(
         "checkpointDistance", checkpointDistance)("positionScore", positionScore)(
-        "distanceScore", distanceScore)("totalScore", totalScore)("aIHelper", aIHelper)(
-        "aIController", aIController)("waypointController", waypointController);
+        "distanceScore", distanceScore)("totalScore", totalScore)("aIHelper", assist)(
+        "aIController", aiControl)("waypointController", progressTracker);
   }
 };
 

@@ -16,70 +16,71 @@
 namespace racer {
 
 void CarAiControl::onCreate() {
-  m_CarController = getComponent<CarController>();
-  m_RandomPerlin = engine().random().value();
-  m_Rigidbody = getComponent<RigidBody>();
+  car_ = getComponent<CarController>();
+  randomPerlin_ = engine().random().value();
+  body_ = getComponent<RigidBody>();
 }
 
-void CarAiControl::SetTarget(GameObject* target) {
-  m_Target = target;
-  m_Driving = true;
+void CarAiControl::setTarget(GameObject* target) {
+  driveTarget = target;
+  driving = true;
 }
 
 void CarAiControl::onFixedUpdate() {
-  CarController& car = *m_CarController;
-  GameObject* target = m_Target.get();
-  if (!target || !m_Driving) {
-    car.Move(0.0f, 0.0f, -1.0f, 1.0f);
+  CarController& car = *car_;
+  GameObject* target = driveTarget.get();
+  if (!target || !driving) {
+    car.move(0.0f, 0.0f, -1.0f, 1.0f);
     return;
   }
-  RigidBody& body = *m_Rigidbody;
+  RigidBody& body = *body_;
   const Vec3 velocity = body.velocity();
   // The wanted speed comes from the top speed, in the car's own unit: the car's speed is
   // measured in that unit too (in miles per hour a km/h car was driven at 1.6 times it).
-  const float maxSpeed = car.MaxSpeed();
+  const float maxSpeed = car.maxSpeed();
   const float currentSpeed = car.CurrentSpeedInCarUnit();
 
   Vec3 fwd = transform().forward();
   if (velocity.length() > maxSpeed * 0.1f) fwd = velocity;
 
   float wanted = maxSpeed;
-  switch (m_BrakeCondition) {
+  switch (brakeCondition) {
     case BrakeCondition::NeverBrake:
       break;
     case BrakeCondition::TargetDirectionDifference: {
       const float approachAngle = Vec3::angle(target->transform().forward(), fwd);
-      const float spinAngle = body.angularVelocity().length() * m_CautiousAngularVelocityFactor;
-      const float caution = mathf::inverseLerp(0.0f, m_CautiousMaxAngle, std::max(spinAngle, approachAngle));
-      wanted = mathf::lerp(maxSpeed, maxSpeed * m_CautiousSpeedFactor, caution);
+      const float spinAngle = body.angularVelocity().length() * cautiousAngularVelocityFactor;
+      const float caution =
+          mathf::inverseLerp(0.0f, cautiousMaxAngle, std::max(spinAngle, approachAngle));
+      wanted = mathf::lerp(maxSpeed, maxSpeed * cautiousSpeedFactor, caution);
       break;
     }
     case BrakeCondition::TargetDistance: {
       const float distance = (target->transform().position() - transform().position()).length();
-      const float distanceCaution = mathf::inverseLerp(m_CautiousMaxDistance, 0.0f, distance);
-      const float spinAngle = body.angularVelocity().length() * m_CautiousAngularVelocityFactor;
+      const float distanceCaution = mathf::inverseLerp(cautiousMaxDistance, 0.0f, distance);
+      const float spinAngle = body.angularVelocity().length() * cautiousAngularVelocityFactor;
       const float caution =
-          std::max(mathf::inverseLerp(0.0f, m_CautiousMaxAngle, spinAngle), distanceCaution);
-      wanted = mathf::lerp(maxSpeed, maxSpeed * m_CautiousSpeedFactor, caution);
+          std::max(mathf::inverseLerp(0.0f, cautiousMaxAngle, spinAngle), distanceCaution);
+      wanted = mathf::lerp(maxSpeed, maxSpeed * cautiousSpeedFactor, caution);
       break;
     }
   }
 
-  if (Time::time() < m_AvoidOtherCarTime) wanted *= m_AvoidOtherCarSlowdown;
+  if (Time::time() < avoidOtherCarTime_) wanted *= avoidOtherCarSlowdown_;
 
-  const float sensitivity = wanted < currentSpeed ? m_BrakeSensitivity : m_AccelSensitivity;
+  const float sensitivity = wanted < currentSpeed ? brakeSensitivity : accelSensitivity;
   float accel = mathf::clamp(sensitivity * (wanted - currentSpeed), -1.0f, 1.0f);
-  const float wander = perlinNoise(Time::time() * m_AccelWanderSpeed, m_RandomPerlin);
-  accel *= (1.0f - m_AccelWanderAmount) + wander * m_AccelWanderAmount;
+  const float wander = perlinNoise(Time::time() * accelWanderSpeed, randomPerlin_);
+  accel *= (1.0f - accelWanderAmount) + wander * accelWanderAmount;
 
   const Vec3 local = transform().inverseTransformPoint(target->transform().position());
   const float bearing = std::atan2(local.x, local.z) * mathf::kRad2Deg;
   const float steer =
-      mathf::clamp(bearing * m_SteerSensitivity, -1.0f, 1.0f) * mathf::sign(currentSpeed);
+      mathf::clamp(bearing * steerSensitivity, -1.0f, 1.0f) * mathf::sign(currentSpeed);
 
-  car.Move(steer, accel, accel, 0.0f);
+  car.move(steer, accel, accel, 0.0f);
 
-  if (m_StopWhenTargetReached && local.length() < m_ReachTargetThreshold) m_Driving = false;
+  if (stopWhenTargetReached && local.length() < reachTargetThreshold) driving = false;
 }
 
 void CarAiControl::onCollisionEnter(const Collision& collision) {
@@ -92,9 +93,9 @@ void CarAiControl::onCollisionStay(const Collision& collision) {
 void CarAiControl::contactStep(const Collision& collision) {
   RigidBody* other = collision.rigidbody;
   if (!other || !other->getComponent<CarAiControl>()) return;
-  m_AvoidOtherCarTime = Time::time() + 1.0f;
+  avoidOtherCarTime_ = Time::time() + 1.0f;
   const Vec3 toOther = other->transform().position() - transform().position();
-  m_AvoidOtherCarSlowdown = Vec3::angle(transform().forward(), toOther) < 90.0f ? 0.5f : 1.0f;
+  avoidOtherCarSlowdown_ = Vec3::angle(transform().forward(), toOther) < 90.0f ? 0.5f : 1.0f;
 }
 
 RACER_REFLECT_IMPL(CarAiControl)

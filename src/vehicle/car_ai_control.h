@@ -28,32 +28,33 @@ class CarAiControl : public Behaviour {
     TargetDistance = 2,             ///< the nearness of the target, and spin
   };
 
-  float m_CautiousSpeedFactor = 0.05f;  ///< fraction of top speed wanted at full caution (0..1)
-  float m_CautiousMaxAngle = 50.0f;     ///< angle at which caution is full (deg, > 0)
-  float m_CautiousMaxDistance = 100.0f; ///< target distance at and beyond which caution is 0 (m, > 0)
-  float m_CautiousAngularVelocityFactor = 30.0f;  ///< spin to angle (deg per rad/s, >= 0)
-  float m_SteerSensitivity = 0.05f;  ///< steering per degree of target bearing (1/deg, > 0)
-  float m_AccelSensitivity = 0.04f;  ///< throttle per unit of speed shortfall (>= 0)
-  float m_BrakeSensitivity = 1.0f;   ///< brake per unit of speed excess (>= 0)
-  float m_AccelWanderAmount = 0.1f;  ///< depth of the random throttle wander (0..1)
-  float m_AccelWanderSpeed = 0.1f;   ///< rate of the random throttle wander (1/s, >= 0)
-  BrakeCondition m_BrakeCondition = BrakeCondition::TargetDistance;  ///< caution rule
-  bool m_Driving = false;              ///< drives only while true
-  Ref<GameObject> m_Target;            ///< the object to drive towards
-  bool m_StopWhenTargetReached = false;  ///< stop driving once the target is reached
-  float m_ReachTargetThreshold = 2.0f;   ///< distance that counts as reaching the target (m, >= 0)
+  float cautiousSpeedFactor = 0.05f;  ///< fraction of top speed wanted at full caution (0..1)
+  float cautiousMaxAngle = 50.0f;     ///< angle at which caution is full (deg, > 0)
+  float cautiousMaxDistance =
+      100.0f;  ///< target distance at and beyond which caution is 0 (m, > 0)
+  float cautiousAngularVelocityFactor = 30.0f;  ///< spin to angle (deg per rad/s, >= 0)
+  float steerSensitivity = 0.05f;  ///< steering per degree of target bearing (1/deg, > 0)
+  float accelSensitivity = 0.04f;  ///< throttle per unit of speed shortfall (>= 0)
+  float brakeSensitivity = 1.0f;   ///< brake per unit of speed excess (>= 0)
+  float accelWanderAmount = 0.1f;  ///< depth of the random throttle wander (0..1)
+  float accelWanderSpeed = 0.1f;   ///< rate of the random throttle wander (1/s, >= 0)
+  BrakeCondition brakeCondition = BrakeCondition::TargetDistance;  ///< caution rule
+  bool driving = false;                                            ///< drives only while true
+  Ref<GameObject> driveTarget;                                     ///< the object to drive towards
+  bool stopWhenTargetReached = false;  ///< stop driving once the target is reached
+  float reachTargetThreshold = 2.0f;   ///< distance that counts as reaching the target (m, >= 0)
 
   template <class V>
   void reflect(V& v) {
-    v("m_CautiousSpeedFactor", m_CautiousSpeedFactor)("m_CautiousMaxAngle", m_CautiousMaxAngle)(
-        "m_CautiousMaxDistance", m_CautiousMaxDistance)("m_CautiousAngularVelocityFactor",
-                                                        m_CautiousAngularVelocityFactor)(
-        "m_SteerSensitivity", m_SteerSensitivity)("m_AccelSensitivity", m_AccelSensitivity)(
-        "m_BrakeSensitivity", m_BrakeSensitivity)("m_AccelWanderAmount", m_AccelWanderAmount)(
-        "m_AccelWanderSpeed", m_AccelWanderSpeed)("m_BrakeCondition", m_BrakeCondition)(
-        "m_Driving", m_Driving)("m_Target", m_Target)("m_StopWhenTargetReached",
-                                                      m_StopWhenTargetReached)(
-        "m_ReachTargetThreshold", m_ReachTargetThreshold);
+    v("m_CautiousSpeedFactor", cautiousSpeedFactor)("m_CautiousMaxAngle", cautiousMaxAngle)(
+        "m_CautiousMaxDistance", cautiousMaxDistance)("m_CautiousAngularVelocityFactor",
+                                                      cautiousAngularVelocityFactor)(
+        "m_SteerSensitivity", steerSensitivity)("m_AccelSensitivity", accelSensitivity)(
+        "m_BrakeSensitivity", brakeSensitivity)("m_AccelWanderAmount", accelWanderAmount)(
+        "m_AccelWanderSpeed", accelWanderSpeed)("m_BrakeCondition", brakeCondition)(
+        "m_Driving", driving)("m_Target", driveTarget)(
+        "m_StopWhenTargetReached", stopWhenTargetReached)("m_ReachTargetThreshold",
+                                                          reachTargetThreshold);
   }
   RACER_REFLECT()
 
@@ -63,23 +64,23 @@ class CarAiControl : public Behaviour {
   void onCollisionStay(const Collision& collision) override;
 
   /// Drives towards `target` from now on.
-  void SetTarget(GameObject* target);
+  void setTarget(GameObject* target);
 
   /// This car's fixed second coordinate into the wander noise (0..1).
-  float randomPerlin() const { return m_RandomPerlin; }
+  float randomPerlin() const { return randomPerlin_; }
   /// Game time until which the contact caution lasts.
-  float avoidOtherCarTime() const { return m_AvoidOtherCarTime; }
+  float avoidOtherCarTime() const { return avoidOtherCarTime_; }
   /// Speed factor during the contact caution (0.5 behind a car, 1 ahead of it).
-  float avoidOtherCarSlowdown() const { return m_AvoidOtherCarSlowdown; }
+  float avoidOtherCarSlowdown() const { return avoidOtherCarSlowdown_; }
 
  private:
   void contactStep(const Collision& collision);
 
-  float m_RandomPerlin = 0.0f;
-  Ref<CarController> m_CarController;
-  float m_AvoidOtherCarTime = 0.0f;
-  float m_AvoidOtherCarSlowdown = 0.0f;
-  Ref<RigidBody> m_Rigidbody;
+  float randomPerlin_ = 0.0f;
+  Ref<CarController> car_;
+  float avoidOtherCarTime_ = 0.0f;
+  float avoidOtherCarSlowdown_ = 0.0f;
+  Ref<RigidBody> body_;
 };
 RACER_ENUM_NAMES(CarAiControl::BrakeCondition, "NeverBrake", "TargetDirectionDifference",
                  "TargetDistance")

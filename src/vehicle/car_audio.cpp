@@ -32,10 +32,18 @@ GameObject* CarAudio::mainCameraObject(Scene& scene) {
   return scene.find("Main Camera");
 }
 
-AudioSource* CarAudio::lowAccel() const { return m_LowAccel.get(); }
-AudioSource* CarAudio::lowDecel() const { return m_LowDecel.get(); }
-AudioSource* CarAudio::highAccel() const { return m_HighAccel.get(); }
-AudioSource* CarAudio::highDecel() const { return m_HighDecel.get(); }
+AudioSource* CarAudio::lowAccel() const {
+  return lowAccel_.get();
+}
+AudioSource* CarAudio::lowDecel() const {
+  return lowDecel_.get();
+}
+AudioSource* CarAudio::highAccel() const {
+  return highAccel_.get();
+}
+AudioSource* CarAudio::highDecel() const {
+  return highDecel_.get();
+}
 
 void CarAudio::onStart() {
   if (!gearText) {
@@ -49,7 +57,7 @@ void CarAudio::onStart() {
 AudioSource& CarAudio::setUpEngineAudioSource(AudioClip* clip) {
   require(clip, "an engine sound recording");
   AudioSource& source = gameObject().addComponent<AudioSource>();
-  sourceRef = &source;
+  source_ = &source;
   source.playOnAwake = false;
   source.setClip(clip);
   source.volume = 0.0f;
@@ -63,39 +71,39 @@ AudioSource& CarAudio::setUpEngineAudioSource(AudioClip* clip) {
 }
 
 void CarAudio::startSound() {
-  m_CarController = getComponent<CarController>();
-  m_HighAccel = &setUpEngineAudioSource(highAccelClip.get());
+  car_ = getComponent<CarController>();
+  highAccel_ = &setUpEngineAudioSource(highAccelClip.get());
   if (engineSoundStyle == EngineAudioOptions::FourChannel) {
-    m_LowAccel = &setUpEngineAudioSource(lowAccelClip.get());
-    m_LowDecel = &setUpEngineAudioSource(lowDecelClip.get());
-    m_HighDecel = &setUpEngineAudioSource(highDecelClip.get());
+    lowAccel_ = &setUpEngineAudioSource(lowAccelClip.get());
+    lowDecel_ = &setUpEngineAudioSource(lowDecelClip.get());
+    highDecel_ = &setUpEngineAudioSource(highDecelClip.get());
   }
   fadeInVolume = 0.0f;
-  m_StartedSound = true;
+  startedSound_ = true;
   fadeIn = true;
 }
 
 void CarAudio::stopSound() {
   fadeIn = false;
   for (AudioSource* source : gameObject().getComponents<AudioSource>()) scene().destroy(*source);
-  m_LowAccel.reset();
-  m_LowDecel.reset();
-  m_HighAccel.reset();
-  m_HighDecel.reset();
-  sourceRef.reset();
-  m_StartedSound = false;
+  lowAccel_.reset();
+  lowDecel_.reset();
+  highAccel_.reset();
+  highDecel_.reset();
+  source_.reset();
+  startedSound_ = false;
 }
 
 void CarAudio::onUpdate() {
   // Gear-shift sound on every change of the gear label.
-  if (shiftSource && m_CarController && gearText && gearText->text != gearCheck) {
-    gearCheck = gearText->text;
+  if (shiftSource && car_ && gearText && gearText->text != gearCheck_) {
+    gearCheck_ = gearText->text;
     shiftSource->play();
   }
 
-  if (AudioSource* last = sourceRef.get(); last && last->volume != 1.0f && fadeIn) {
+  if (AudioSource* last = source_.get(); last && last->volume != 1.0f && fadeIn) {
     fadeInVolume = std::min(fadeInVolume + kFadeInRate * Time::deltaTime(), 1.0f);
-    if (AudioSource* high = m_HighAccel.get()) high->volume = fadeInVolume;
+    if (AudioSource* high = highAccel_.get()) high->volume = fadeInVolume;
   }
 
   // Only cars near the camera hold sources; exactly at the distance nothing changes.
@@ -103,29 +111,29 @@ void CarAudio::onUpdate() {
   const float limit = maxRolloffDistance * maxRolloffDistance;
   const float d2 = camera ? (camera->transform().position() - transform().position()).sqrLength()
                           : limit * 2.0f + 1.0f;
-  if (m_StartedSound && d2 > limit)
+  if (startedSound_ && d2 > limit)
     stopSound();
-  else if (!m_StartedSound && d2 < limit)
+  else if (!startedSound_ && d2 < limit)
     startSound();
-  if (!m_StartedSound) return;
+  if (!startedSound_) return;
 
-  shapeSources(m_CarController->Revs(), m_CarController->AccelInput());
+  shapeSources(car_->revs(), car_->accelInput());
 }
 
 void CarAudio::shapeSources(float revs, float accelInput) {
-  if (!m_StartedSound) return;
+  if (!startedSound_) return;
   const float pitch = std::min(lowPitchMin * (1.0f - revs) + lowPitchMax * revs, lowPitchMax);
   const float doppler = useDoppler ? dopplerLevel : 0.0f;
-  AudioSource& highAcc = *m_HighAccel;
+  AudioSource& highAcc = *highAccel_;
   if (engineSoundStyle == EngineAudioOptions::Simple) {
     highAcc.pitch = pitch * pitchMultiplier * highPitchMultiplier;
     highAcc.dopplerLevel = doppler;
     highAcc.volume = 1.0f;
     return;
   }
-  AudioSource& lowAcc = *m_LowAccel;
-  AudioSource& lowDec = *m_LowDecel;
-  AudioSource& highDec = *m_HighDecel;
+  AudioSource& lowAcc = *lowAccel_;
+  AudioSource& lowDec = *lowDecel_;
+  AudioSource& highDec = *highDecel_;
   lowAcc.pitch = lowDec.pitch = pitch * pitchMultiplier;
   highAcc.pitch = highDec.pitch = pitch * highPitchMultiplier * pitchMultiplier;
 

@@ -82,7 +82,7 @@ class CarAudio : public Behaviour {
   void shapeSources(float revs, float accelInput);
 
   /// The engine sources exist.
-  bool soundStarted() const { return m_StartedSound; }
+  bool soundStarted() const { return startedSound_; }
   AudioSource* lowAccel() const;
   AudioSource* lowDecel() const;
   AudioSource* highAccel() const;
@@ -98,14 +98,14 @@ class CarAudio : public Behaviour {
   void stopSound();
   AudioSource& setUpEngineAudioSource(AudioClip* clip);
 
-  std::string gearCheck;
-  Ref<AudioSource> m_LowAccel;
-  Ref<AudioSource> m_LowDecel;
-  Ref<AudioSource> m_HighAccel;
-  Ref<AudioSource> m_HighDecel;
-  bool m_StartedSound = false;
-  Ref<CarController> m_CarController;
-  Ref<AudioSource> sourceRef;
+  std::string gearCheck_;
+  Ref<AudioSource> lowAccel_;
+  Ref<AudioSource> lowDecel_;
+  Ref<AudioSource> highAccel_;
+  Ref<AudioSource> highDecel_;
+  bool startedSound_ = false;
+  Ref<CarController> car_;
+  Ref<AudioSource> source_;
 };
 
 RACER_ENUM_NAMES(CarAudio::EngineAudioOptions, "Simple", "FourChannel")

@@ -11,13 +11,15 @@ namespace racer {
 
 RACER_REFLECT_IMPL(CarSelfRighting)
 
-void CarSelfRighting::onStart() { m_Rigidbody = getComponent<RigidBody>(); }
+void CarSelfRighting::onStart() {
+  body_ = getComponent<RigidBody>();
+}
 
 void CarSelfRighting::onUpdate() {
   // Upright enough, or still moving (rolling over, sliding): nothing to do.
-  if (transform().up().y > 0.0f || m_Rigidbody->velocity().length() > m_VelocityThreshold)
-    m_LastOkTime = Time::time();
-  if (Time::time() > m_LastOkTime + m_WaitTime) rightCar();
+  if (transform().up().y > 0.0f || body_->velocity().length() > velocityThreshold)
+    lastOkTime_ = Time::time();
+  if (Time::time() > lastOkTime_ + waitTime) rightCar();
 }
 
 void CarSelfRighting::rightCar() {

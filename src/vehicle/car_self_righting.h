@@ -1,7 +1,7 @@
 #pragma once
 // CarSelfRighting: on a car's root object. A car that has lain on its side or roof at
-// low speed for m_WaitTime seconds is lifted 1 m and turned back onto its wheels, keeping
-// its heading. While it stays stuck it is tried again every m_WaitTime seconds.
+// low speed for waitTime seconds is lifted 1 m and turned back onto its wheels, keeping
+// its heading. While it stays stuck it is tried again every waitTime seconds.
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 
@@ -11,12 +11,12 @@ class RigidBody;
 
 class CarSelfRighting : public Behaviour {
  public:
-  float m_WaitTime = 3.0f;           ///< time stuck on its side or roof before righting (s, >= 0)
-  float m_VelocityThreshold = 1.0f;  ///< above this speed the car is not stuck (m/s, >= 0)
+  float waitTime = 3.0f;           ///< time stuck on its side or roof before righting (s, >= 0)
+  float velocityThreshold = 1.0f;  ///< above this speed the car is not stuck (m/s, >= 0)
 
   template <class V>
   void reflect(V& v) {
-    v("m_WaitTime", m_WaitTime)("m_VelocityThreshold", m_VelocityThreshold);
+    v("m_WaitTime", waitTime)("m_VelocityThreshold", velocityThreshold);
   }
   RACER_REFLECT()
 
@@ -24,13 +24,13 @@ class CarSelfRighting : public Behaviour {
   void onUpdate() override;
 
   /// Game time of the last frame the car was upright or moving (s).
-  float lastOkTime() const { return m_LastOkTime; }
+  float lastOkTime() const { return lastOkTime_; }
 
  private:
   void rightCar();
 
-  float m_LastOkTime = 0.0f;
-  Ref<RigidBody> m_Rigidbody;
+  float lastOkTime_ = 0.0f;
+  Ref<RigidBody> body_;
 };
 
 }  // namespace racer

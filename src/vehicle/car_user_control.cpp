@@ -8,13 +8,15 @@
 
 namespace racer {
 
-void CarUserControl::onCreate() { m_Car = getComponent<CarController>(); }
+void CarUserControl::onCreate() {
+  car_ = getComponent<CarController>();
+}
 
 void CarUserControl::onFixedUpdate() {
   Input& input = require(engine().findModule<Input>(), "the input module");
   const float h = input.getAxis("Horizontal");
   const float v = input.getAxis("Vertical");
-  m_Car->Move(h, v, v, 0.0f);
+  car_->move(h, v, v, 0.0f);
 }
 
 }  // namespace racer

@@ -16,7 +16,7 @@ class CarUserControl : public Behaviour {
   void onFixedUpdate() override;
 
  private:
-  Ref<CarController> m_Car;
+  Ref<CarController> car_;
 };
 
 }  // namespace racer

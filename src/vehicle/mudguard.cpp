@@ -9,12 +9,14 @@ namespace racer {
 
 RACER_REFLECT_IMPL(Mudguard)
 
-void Mudguard::onStart() { m_OriginalRotation = transform().localRotation(); }
+void Mudguard::onStart() {
+  originalRotation_ = transform().localRotation();
+}
 
 void Mudguard::onUpdate() {
   // Start rotation times the yaw: the turn is about the part's own up axis.
-  transform().setLocalRotation(m_OriginalRotation *
-                               Quat::euler(0.0f, carController->CurrentSteerAngle(), 0.0f));
+  transform().setLocalRotation(originalRotation_ *
+                               Quat::euler(0.0f, carController->currentSteerAngle(), 0.0f));
 }
 
 }  // namespace racer

@@ -23,7 +23,7 @@ class Mudguard : public Behaviour {
   void onUpdate() override;
 
  private:
-  Quat m_OriginalRotation = Quat::identity();  // local rotation at start
+  Quat originalRotation_ = Quat::identity();  // local rotation at start
 };
 
 }  // namespace racer

@@ -37,9 +37,9 @@ void SkidTrail::onStart() {
       // earliest one wins, so once is enough.
       scheduled_ = true;
       if (source_.empty())
-        scene().destroy(gameObject(), m_PersistTime);
+        scene().destroy(gameObject(), persistTime);
       else
-        deadline_ = std::min(deadline_, Time::timeAsDouble() + double(m_PersistTime));
+        deadline_ = std::min(deadline_, Time::timeAsDouble() + double(persistTime));
     }
     // Like a delayed destroy: the mark stays for the rest of the frame its deadline passes.
     if (Time::timeAsDouble() >= deadline_) due_ = true;

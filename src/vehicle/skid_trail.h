@@ -1,7 +1,7 @@
 #pragma once
 // SkidTrail: sits on the skid-mark template beside its TrailRenderer and ends a finished
 // mark. From the frame after its start it checks every frame whether the mark hangs under
-// a top-level holder (WheelEffects detached it); once it does, the mark ends m_PersistTime
+// a top-level holder (WheelEffects detached it); once it does, the mark ends persistTime
 // seconds later, or sooner if the deadline WheelEffects gave it (finishWithin) comes first.
 //
 // A mark WheelEffects made from a template (setSource) is not destroyed when it ends: its
@@ -23,11 +23,11 @@ class Scene;
 
 class SkidTrail : public Behaviour {
  public:
-  float m_PersistTime = 10.0f;  ///< how long a finished skid mark stays (s, >= 0)
+  float persistTime = 10.0f;  ///< how long a finished skid mark stays (s, >= 0)
 
   template <class V>
   void reflect(V& v) {
-    v("m_PersistTime", m_PersistTime);
+    v("m_PersistTime", persistTime);
   }
   RACER_REFLECT()
 

@@ -9,13 +9,13 @@ namespace racer {
 RACER_REFLECT_IMPL(Suspension)
 
 void Suspension::onStart() {
-  m_TargetOriginalPosition = wheel->transform().localPosition();
-  m_Origin = transform().localPosition();
+  targetOriginalPosition_ = wheel->transform().localPosition();
+  origin_ = transform().localPosition();
 }
 
 void Suspension::onUpdate() {
-  transform().setLocalPosition(m_Origin +
-                               (wheel->transform().localPosition() - m_TargetOriginalPosition));
+  transform().setLocalPosition(origin_ +
+                               (wheel->transform().localPosition() - targetOriginalPosition_));
 }
 
 }  // namespace racer

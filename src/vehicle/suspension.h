@@ -24,8 +24,8 @@ class Suspension : public Behaviour {
   void onUpdate() override;
 
  private:
-  Vec3 m_TargetOriginalPosition;  // the wheel's local position at start
-  Vec3 m_Origin;                  // this part's local position at start
+  Vec3 targetOriginalPosition_;  // the wheel's local position at start
+  Vec3 origin_;                  // this part's local position at start
 };
 
 }  // namespace racer

@@ -60,40 +60,42 @@ float TestOval::length() const {
 }
 
 Vec3 TestOval::centreline(float d) const {
-  const float L = layout.straightLength, R = layout.bendRadius, bend = kPi * R;
+  const float straightLength = layout.straightLength, bendRadius = layout.bendRadius,
+              bend = kPi * bendRadius;
   d = mathf::repeat(d, length());
-  if (d < L) return {-R, 0.0f, d - L * 0.5f};
-  d -= L;
+  if (d < straightLength) return {-bendRadius, 0.0f, d - straightLength * 0.5f};
+  d -= straightLength;
   if (d < bend) {
-    const float phi = d / R;
-    return {-R * std::cos(phi), 0.0f, L * 0.5f + R * std::sin(phi)};
+    const float phi = d / bendRadius;
+    return {-bendRadius * std::cos(phi), 0.0f, straightLength * 0.5f + bendRadius * std::sin(phi)};
   }
   d -= bend;
-  if (d < L) return {R, 0.0f, L * 0.5f - d};
-  d -= L;
-  const float phi = d / R;
-  return {R * std::cos(phi), 0.0f, -L * 0.5f - R * std::sin(phi)};
+  if (d < straightLength) return {bendRadius, 0.0f, straightLength * 0.5f - d};
+  d -= straightLength;
+  const float phi = d / bendRadius;
+  return {bendRadius * std::cos(phi), 0.0f, -straightLength * 0.5f - bendRadius * std::sin(phi)};
 }
 
 float TestOval::routeDistance(const Vec3& p) const {
-  const float L = layout.straightLength, R = layout.bendRadius, bend = kPi * R;
-  const float half = L * 0.5f;
+  const float straightLength = layout.straightLength, bendRadius = layout.bendRadius,
+              bend = kPi * bendRadius;
+  const float half = straightLength * 0.5f;
   float d;
   if (std::fabs(p.z) <= half) {
-    d = p.x < 0.0f ? p.z + half : L + bend + (half - p.z);
+    d = p.x < 0.0f ? p.z + half : straightLength + bend + (half - p.z);
   } else if (p.z > half) {
-    d = L + R * std::atan2(p.z - half, -p.x);
+    d = straightLength + bendRadius * std::atan2(p.z - half, -p.x);
   } else {
-    d = 2.0f * L + bend + R * std::atan2(-(p.z + half), p.x);
+    d = 2.0f * straightLength + bend + bendRadius * std::atan2(-(p.z + half), p.x);
   }
   return mathf::repeat(d, length());
 }
 
 float TestOval::lateralOffset(const Vec3& p) const {
-  const float half = layout.straightLength * 0.5f, R = layout.bendRadius;
-  if (std::fabs(p.z) <= half) return std::fabs(p.x) - R;
+  const float half = layout.straightLength * 0.5f, bendRadius = layout.bendRadius;
+  if (std::fabs(p.z) <= half) return std::fabs(p.x) - bendRadius;
   const float cz = p.z > 0.0f ? half : -half;
-  return std::sqrt(p.x * p.x + (p.z - cz) * (p.z - cz)) - R;
+  return std::sqrt(p.x * p.x + (p.z - cz) * (p.z - cz)) - bendRadius;
 }
 
 bool TestOval::onTrack(const Vec3& p, float margin) const {
@@ -110,9 +112,10 @@ Vec3 TestOval::gridPosition(int slot, float height) const {
 TestOval buildTestOval(Scene& scene, const TestOvalLayout& layout) {
   TestOval oval;
   oval.layout = layout;
-  const float L = layout.straightLength, R = layout.bendRadius, half = L * 0.5f;
+  const float straightLength = layout.straightLength, bendRadius = layout.bendRadius,
+              half = straightLength * 0.5f;
 
-  const float reach = R + layout.laneWidth + 10.0f;
+  const float reach = bendRadius + layout.laneWidth + 10.0f;
   buildTiledFloor(scene, -reach, reach, -half - reach, half + reach);
 
   // Walls: one long box per straight and side, short boxes round the bends.
@@ -120,12 +123,12 @@ TestOval buildTestOval(Scene& scene, const TestOvalLayout& layout) {
   const float offset = layout.laneWidth * 0.5f + layout.wallThickness * 0.5f;
   for (float side : {-1.0f, 1.0f}) {
     for (float lateral : {-offset, offset}) {
-      const float x = side * (R + lateral);
-      addWall(scene, walls, {x, 0.0f, 0.0f}, Vec3::forward(), L, layout);
+      const float x = side * (bendRadius + lateral);
+      addWall(scene, walls, {x, 0.0f, 0.0f}, Vec3::forward(), straightLength, layout);
     }
   }
   for (float lateral : {-offset, offset}) {
-    const float radius = R + lateral;
+    const float radius = bendRadius + lateral;
     const float step = kWallArcStepDeg * mathf::kDeg2Rad;
     const float chord = 2.0f * radius * std::sin(step * 0.5f) + layout.wallThickness;
     for (float phi = step * 0.5f; phi < kPi; phi += step) {
@@ -142,11 +145,14 @@ TestOval buildTestOval(Scene& scene, const TestOvalLayout& layout) {
   // Waypoints along the centreline from the start of the first straight, then the circuit.
   GameObject& circuitObject = scene.createObject("Test Oval Circuit");
   std::vector<float> distances;
-  const float bend = kPi * R;
+  const float bend = kPi * bendRadius;
   for (int part = 0; part < 4; ++part) {
     const bool straight = part % 2 == 0;
-    const float start = part == 0 ? 0.0f : part == 1 ? L : part == 2 ? L + bend : 2.0f * L + bend;
-    const float partLength = straight ? L : bend;
+    const float start = part == 0   ? 0.0f
+                        : part == 1 ? straightLength
+                        : part == 2 ? straightLength + bend
+                                    : 2.0f * straightLength + bend;
+    const float partLength = straight ? straightLength : bend;
     const int count = straight ? layout.waypointsPerStraight : layout.waypointsPerBend;
     for (int k = 0; k < count; ++k) distances.push_back(start + partLength * float(k) / float(count));
   }
@@ -161,7 +167,7 @@ TestOval buildTestOval(Scene& scene, const TestOvalLayout& layout) {
   }
   auto& circuit = circuitObject.addComponent<WaypointCircuit>();
   circuit.waypointList = std::move(list);
-  circuit.CachePositionsAndDistances();
+  circuit.cachePositionsAndDistances();
   oval.circuit = &circuit;
   oval.circuitObject = &circuitObject;
 

@@ -17,7 +17,7 @@ void wireSpawnedCar(GameObject& car, WaypointCircuit& circuit) {
   tracker->circuit = &circuit;
   if (!tracker->target)
     tracker->target = &car.scene().createObject(car.name() + " Waypoint Target");
-  driver->SetTarget(tracker->target.get());
+  driver->setTarget(tracker->target.get());
 }
 
 }  // namespace racer

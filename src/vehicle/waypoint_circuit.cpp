@@ -14,10 +14,10 @@ namespace racer {
 RACER_REFLECT_IMPL(WaypointCircuit)
 
 void WaypointCircuit::onCreate() {
-  CachePositionsAndDistances();
+  cachePositionsAndDistances();
 }
 
-void WaypointCircuit::CachePositionsAndDistances() {
+void WaypointCircuit::cachePositionsAndDistances() {
   const auto& items = waypointList.items;
   numPoints = int32_t(items.size());
   if (items.size() < 2) return;
@@ -54,12 +54,12 @@ void WaypointCircuit::layOutStretches() {
     s.from = distances[size_t(s.p1n)];
     s.flat = s.from == distances[size_t(k)];
     s.span = distances[size_t(k)] - s.from;
-    // The terms of CatmullRom that do not depend on t, grouped as it groups them.
-    s.P0 = points[size_t(s.p0n)];
-    s.P1 = points[size_t(s.p1n)];
-    s.P2 = points[size_t(s.p2n)];
-    s.P3 = points[size_t(s.p3n)];
-    const Vec3 &p0 = s.P0, &p1 = s.P1, &p2 = s.P2, &p3 = s.P3;
+    // The terms of catmullRom that do not depend on t, grouped as it groups them.
+    s.control0 = points[size_t(s.p0n)];
+    s.control1 = points[size_t(s.p1n)];
+    s.control2 = points[size_t(s.p2n)];
+    s.control3 = points[size_t(s.p3n)];
+    const Vec3 &p0 = s.control0, &p1 = s.control1, &p2 = s.control2, &p3 = s.control3;
     s.a = 2.0f * p1;
     s.b = p2 - p0;
     s.c = 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3;
@@ -122,12 +122,12 @@ inline Vec3 WaypointCircuit::sample(float dist, int32_t& hint) {
       p0n = s.p0n;
       p2n = s.p2n;
       p3n = s.p3n;
-      P0 = s.P0;
-      P1 = s.P1;
-      P2 = s.P2;
-      P3 = s.P3;
+      control0 = s.control0;
+      control1 = s.control1;
+      control2 = s.control2;
+      control3 = s.control3;
     }
-    // As CatmullRom(P0, P1, P2, P3, t), to the bit.
+    // As catmullRom(control0, control1, control2, control3, t), to the bit.
     const float t2 = t * t;
     const float t3 = t2 * t;
     return 0.5f * (s.a + s.b * t + s.c * t2 + s.d * t3);
@@ -136,12 +136,12 @@ inline Vec3 WaypointCircuit::sample(float dist, int32_t& hint) {
   return s.near + s.step * t;
 }
 
-Vec3 WaypointCircuit::GetRoutePosition(float dist, int32_t& hint) {
+Vec3 WaypointCircuit::routePosition(float dist, int32_t& hint) {
   prepareSampling();
   return sample<true>(dist, hint);
 }
 
-WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float dist, int32_t& hint) {
+WaypointCircuit::RoutePoint WaypointCircuit::routePoint(float dist, int32_t& hint) {
   prepareSampling();
   // Only the second sampling is left on record; the first one's would be overwritten at once.
   const Vec3 p1 = sample<false>(dist, hint);
@@ -149,7 +149,7 @@ WaypointCircuit::RoutePoint WaypointCircuit::GetRoutePoint(float dist, int32_t& 
   return RoutePoint(p1, (p2 - p1).normalized());
 }
 
-Vec3 WaypointCircuit::CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3,
+Vec3 WaypointCircuit::catmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3,
                                  float t) {
   const float t2 = t * t;
   const float t3 = t2 * t;

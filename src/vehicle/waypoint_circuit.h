@@ -63,7 +63,7 @@ class WaypointCircuit : public Behaviour {
 
   // ---- Cache, filled in onCreate --------------------------------------------------------
   // Sampling runs on the stretches laid out along with these; to change the route, move the
-  // waypoints and call CachePositionsAndDistances again.
+  // waypoints and call cachePositionsAndDistances again.
   int32_t numPoints = 0;     ///< number of waypoints
   std::vector<Vec3> points;  ///< waypoint positions; the extra last entry repeats waypoint 0
   std::vector<float>
@@ -72,28 +72,28 @@ class WaypointCircuit : public Behaviour {
   // ---- Scratch state of the last sampling -------------------------------------------------
   int32_t p0n = 0, p1n = 0, p2n = 0, p3n = 0;  ///< indices of the points used
   float i = 0;                                 ///< interpolation fraction
-  Vec3 P0, P1, P2, P3;                         ///< control points of the last smoothed sampling
+  Vec3 control0, control1, control2, control3;  ///< control points of the last smoothed sampling
 
   /// Length of the closed loop (m); 0 until the first sampling fixes it.
-  float Length() const { return length_; }
+  float length() const { return length_; }
   /// The authored waypoints in route order.
-  const std::vector<Ref<GameObject>>& Waypoints() const { return waypointList.items; }
+  const std::vector<Ref<GameObject>>& waypoints() const { return waypointList.items; }
 
   /// Position on the route `dist` metres from waypoint 0 (any value; wraps). Throws when
   /// fewer than 2 waypoints were cached, which ends the calling step.
-  Vec3 GetRoutePosition(float dist) { return GetRoutePosition(dist, hint_); }
+  Vec3 routePosition(float dist) { return routePosition(dist, hint_); }
   /// The same, searching from the caller's `hint` (any value; left at the stretch found).
-  Vec3 GetRoutePosition(float dist, int32_t& hint);
+  Vec3 routePosition(float dist, int32_t& hint);
   /// The position at `dist` and the unit direction towards the position 0.1 m further on.
-  RoutePoint GetRoutePoint(float dist) { return GetRoutePoint(dist, hint_); }
+  RoutePoint routePoint(float dist) { return routePoint(dist, hint_); }
   /// The same, searching from the caller's `hint` (any value; left at the stretch found).
-  RoutePoint GetRoutePoint(float dist, int32_t& hint);
+  RoutePoint routePoint(float dist, int32_t& hint);
 
   /// Caches the waypoint positions and distances (also called on creation).
-  void CachePositionsAndDistances();
+  void cachePositionsAndDistances();
 
   /// Uniform Catmull-Rom spline through p1 (t = 0) and p2 (t = 1).
-  static Vec3 CatmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float t);
+  static Vec3 catmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float t);
 
   void onCreate() override;
 
@@ -112,8 +112,8 @@ class WaypointCircuit : public Behaviour {
     float from;                  // distances[p1n] (m)
     float span;                  // distances[k] - from (m)
     bool flat;                   // distances[p1n] == distances[k]: sampled at its near end
-    Vec3 P0, P1, P2, P3;         // the control points a smoothed sampling reports
-    Vec3 a, b, c, d;             // spline 0.5 (a + b t + c t^2 + d t^3) from P0..P3
+    Vec3 control0, control1, control2, control3;  // the control points a smoothed sampling reports
+    Vec3 a, b, c, d;             // spline 0.5 (a + b t + c t^2 + d t^3) from control0..control3
     Vec3 near, step;             // straight: near + step t
   };
   void layOutStretches();

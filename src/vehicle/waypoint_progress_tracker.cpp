@@ -13,14 +13,14 @@ RACER_REFLECT_IMPL(WaypointProgressTracker)
 
 void WaypointProgressTracker::onStart() {
   if (!target) target = scene().createObject(gameObject().name() + " Waypoint Target").ref();
-  Reset();
+  reset();
 }
 
-void WaypointProgressTracker::Reset() {
+void WaypointProgressTracker::reset() {
   progressDistance = 0;
   progressNum = 0;
   if (progressStyle == ProgressStyle::PointToPoint) {
-    Transform& waypoint = circuit->Waypoints()[size_t(progressNum)]->transform();
+    Transform& waypoint = circuit->waypoints()[size_t(progressNum)]->transform();
     target->transform().setPositionAndRotation(waypoint.position(), waypoint.rotation());
   }
 }
@@ -40,15 +40,15 @@ void WaypointProgressTracker::trackSmoothly(const Vec3& carPosition) {
   Transform& t = target->transform();
   // Only the position of the target point is used: no heading sample for it.
   WaypointCircuit& route = *circuit;
-  t.setPosition(route.GetRoutePosition(
+  t.setPosition(route.routePosition(
       progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed, targetHint_));
-  t.setRotation(Quat::lookRotation(route
-                                       .GetRoutePoint(progressDistance + lookAheadForSpeedOffset +
-                                                          lookAheadForSpeedFactor * speed,
-                                                      headingHint_)
-                                       .direction));
+  t.setRotation(Quat::lookRotation(
+      route
+          .routePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed,
+                      headingHint_)
+          .direction));
 
-  progressPoint_ = route.GetRoutePoint(progressDistance, progressHint_);
+  progressPoint_ = route.routePoint(progressDistance, progressHint_);
   const Vec3 delta = progressPoint_.position - carPosition;
   // Past the progress point: catch up by half the gap each frame.
   if (Vec3::dot(delta, progressPoint_.direction) < 0) progressDistance += delta.length() * 0.5f;
@@ -58,14 +58,14 @@ void WaypointProgressTracker::trackSmoothly(const Vec3& carPosition) {
 
 void WaypointProgressTracker::trackPointToPoint(const Vec3& carPosition) {
   Transform& t = target->transform();
-  const auto& waypoints = circuit->Waypoints();
+  const auto& waypoints = circuit->waypoints();
   if ((t.position() - carPosition).length() < pointToPointThreshold)
     progressNum = int32_t((size_t(progressNum) + 1) % waypoints.size());
 
   Transform& waypoint = waypoints[size_t(progressNum)]->transform();
   t.setPositionAndRotation(waypoint.position(), waypoint.rotation());
 
-  progressPoint_ = circuit->GetRoutePoint(progressDistance, progressHint_);
+  progressPoint_ = circuit->routePoint(progressDistance, progressHint_);
   const Vec3 delta = progressPoint_.position - carPosition;
   if (Vec3::dot(delta, progressPoint_.direction) < 0) progressDistance += delta.length();
 

@@ -53,7 +53,7 @@ class WaypointProgressTracker : public Behaviour {
   const WaypointCircuit::RoutePoint& progressPoint() const { return progressPoint_; }
 
   /// Restarts progress at the start of the route (PointToPoint: the target goes to waypoint 0).
-  void Reset();
+  void reset();
 
   void onStart() override;
   void onUpdate() override;

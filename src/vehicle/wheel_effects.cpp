@@ -31,8 +31,8 @@ void WheelEffects::findParts() {
     smoke->stop();  // it emits only on demand
   else
     Log::warning("vehicle", " no particle system found on car to generate smoke particles");
-  m_WheelCollider = getComponent<WheelCollider>();
-  m_AudioSource = getComponent<AudioSource>();
+  wheel_ = getComponent<WheelCollider>();
+  audioSource_ = getComponent<AudioSource>();
   playingAudio_ = false;
 }
 
@@ -46,27 +46,27 @@ GameObject& WheelEffects::detachedHolder() {
 }
 
 GameObject* WheelEffects::currentSkidTrail() const {
-  return m_SkidTrail.get();
+  return skidTrail_.get();
 }
 
-void WheelEffects::EmitTyreSmoke() {
+void WheelEffects::emitTyreSmoke() {
   findParts();
   ++smokeEmitted_;
   if (ParticleSystem* smoke = skidParticles.get()) {
-    const float radius = m_WheelCollider ? m_WheelCollider->radius : 0.0f;
+    const float radius = wheel_ ? wheel_->radius : 0.0f;
     smoke->transform().setPosition(transform().position() - transform().up() * radius);
     smoke->emit(1);
   }
-  if (!skidding_) StartSkidTrail();
+  if (!skidding_) startSkidTrail();
 }
 
-void WheelEffects::StartSkidTrail() {
+void WheelEffects::startSkidTrail() {
   skidding_ = true;
   ++skidTrailsStarted_;
-  ObjectTemplate* prefab = SkidTrailPrefab.get();
+  ObjectTemplate* prefab = skidTrailPrefab.get();
   if (!prefab) return;
   const Transform& source = prefab->root().transform();
-  const float radius = m_WheelCollider ? m_WheelCollider->radius : 0.0f;
+  const float radius = wheel_ ? wheel_->radius : 0.0f;
   // A finished mark of the same template is handed on rather than a new copy made.
   if (GameObject* spare = SkidTrail::takeSpare(scene(), prefab->root().handle())) {
     Transform& t = spare->transform();
@@ -75,20 +75,20 @@ void WheelEffects::StartSkidTrail() {
     t.setLocalScale(source.localScale());
     t.setLocalPosition(Vec3{0.0f, -radius, 0.0f});
     spare->setActive(true);
-    m_SkidTrail = spare;
+    skidTrail_ = spare;
     return;
   }
   GameObject& mark = scene().instantiate(*prefab, &gameObject());
   mark.transform().setLocalPosition(Vec3{0.0f, -radius, 0.0f});
   if (SkidTrail* trail = mark.getComponent<SkidTrail>()) trail->setSource(prefab->root().handle());
-  m_SkidTrail = &mark;
+  skidTrail_ = &mark;
 }
 
-void WheelEffects::EndSkidTrail() {
+void WheelEffects::endSkidTrail() {
   if (!skidding_) return;
   skidding_ = false;
-  GameObject* mark = m_SkidTrail.get();
-  m_SkidTrail.reset();
+  GameObject* mark = skidTrail_.get();
+  skidTrail_.reset();
   if (!mark) return;
   // Keep its place in the world, so the mark stays where it was laid.
   mark->transform().setParent(&detachedHolder().transform(), true);
@@ -98,17 +98,17 @@ void WheelEffects::EndSkidTrail() {
     scene().destroy(*mark, kDetachedMarkLifetime);
 }
 
-void WheelEffects::PlayAudio() {
+void WheelEffects::playAudio() {
   findParts();
-  if (AudioSource* source = m_AudioSource.get()) {
+  if (AudioSource* source = audioSource_.get()) {
     if (!source->enabled()) return;
     source->play();
   }
   playingAudio_ = true;
 }
 
-void WheelEffects::StopAudio() {
-  if (AudioSource* source = m_AudioSource.get()) source->stop();
+void WheelEffects::stopAudio() {
+  if (AudioSource* source = audioSource_.get()) source->stop();
   playingAudio_ = false;
 }
 

@@ -3,22 +3,22 @@
 // switched on and off by the drive model's wheel-spin check. It sits on a
 // wheel-collider object of a car.
 //
-//   EmitTyreSmoke  moves the car's one smoke emitter to the bottom of this tyre, emits one
-//                  particle and starts a skid mark (a SkidTrailPrefab instance that follows
+//   emitTyreSmoke  moves the car's one smoke emitter to the bottom of this tyre, emits one
+//                  particle and starts a skid mark (a skidTrailPrefab instance that follows
 //                  the wheel) when none is being laid
-//   EndSkidTrail   leaves the mark lying where it was laid, under the scene's top-level
+//   endSkidTrail   leaves the mark lying where it was laid, under the scene's top-level
 //                  "Skid Trails - Detached" holder, and removes it 10 s later. A mark
 //                  with a SkidTrail is kept there as a spare once it ends (cleared and
 //                  inactive); the next skid of a wheel with the same template takes it
 //                  instead of copying the template again (no allocation per skid once
 //                  the race has settled). A spare keeps the template's values from when
 //                  it was copied.
-//   PlayAudio / StopAudio  the looping screech on this object's AudioSource
+//   playAudio / stopAudio  the looping screech on this object's AudioSource
 //
 // Missing parts degrade to silence or invisibility rather than faults: a car without a
 // particle system logs a warning at start and emits no smoke (marks and screech still
-// work); a wheel without a sound source screeches silently (PlayingAudio still turns true,
-// so the one-screech-per-car rule holds); a wheel without SkidTrailPrefab lays no mark.
+// work); a wheel without a sound source screeches silently (playingAudio still turns true,
+// so the one-screech-per-car rule holds); a wheel without skidTrailPrefab lays no mark.
 #include <cstdint>
 
 #include "platform/assets/asset.h"
@@ -40,7 +40,7 @@ class WheelEffects : public Behaviour {
   /// Name of the scene's holder of finished skid marks.
   static constexpr const char* kDetachedHolderName = "Skid Trails - Detached";
 
-  AssetRef<ObjectTemplate> SkidTrailPrefab;  ///< the skid-mark object made when a skid starts
+  AssetRef<ObjectTemplate> skidTrailPrefab;  ///< the skid-mark object made when a skid starts
   Ref<ParticleSystem> skidParticles;         ///< the car's smoke emitter; found at start
 
   /// Top-level holder of finished skid marks, shared by every wheel of every car. It belongs
@@ -49,25 +49,25 @@ class WheelEffects : public Behaviour {
 
   template <class V>
   void reflect(V& v) {
-    v("SkidTrailPrefab", SkidTrailPrefab)("skidParticles", skidParticles);
+    v("SkidTrailPrefab", skidTrailPrefab)("skidParticles", skidParticles);
   }
   RACER_REFLECT()
 
   void onStart() override;
 
   /// One puff of smoke at the bottom of this tyre; starts a skid mark if none is being laid.
-  void EmitTyreSmoke();
+  void emitTyreSmoke();
   /// Starts the screech sound (only when the sound source on this object is enabled).
-  void PlayAudio();
+  void playAudio();
   /// Stops the screech sound.
-  void StopAudio();
+  void stopAudio();
   /// Finishes the current skid mark: it stays where it was laid and goes 10 s later.
-  void EndSkidTrail();
+  void endSkidTrail();
   /// Creates the skid mark and attaches it to this wheel, just under the tyre.
-  void StartSkidTrail();
+  void startSkidTrail();
 
   /// True while the screech sound is playing; read by the drive model.
-  bool PlayingAudio() const { return playingAudio_; }
+  bool playingAudio() const { return playingAudio_; }
   /// True while a skid mark is being laid.
   bool skidding() const { return skidding_; }
   /// The skid mark being laid (null when none, or when the wheel has no template).
@@ -82,9 +82,9 @@ class WheelEffects : public Behaviour {
   void findParts();
   GameObject& detachedHolder();
 
-  Ref<AudioSource> m_AudioSource;
-  Ref<GameObject> m_SkidTrail;
-  Ref<WheelCollider> m_WheelCollider;
+  Ref<AudioSource> audioSource_;
+  Ref<GameObject> skidTrail_;
+  Ref<WheelCollider> wheel_;
   bool partsFound_ = false;
   bool playingAudio_ = false;
   bool skidding_ = false;

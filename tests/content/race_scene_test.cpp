@@ -89,10 +89,10 @@ TEST_F(RaceSceneFixture, GeneratedSceneIsWiredForARace) {
   ASSERT_NE(manager, nullptr);
 
   // Checkpoints: children of the manager, listed and numbered in course order.
-  ASSERT_EQ(manager->TotalWaypoints, int(g.checkpoints.size()));
-  ASSERT_EQ(manager->Waypoints.size(), g.checkpoints.size());
-  for (size_t i = 0; i < manager->Waypoints.size(); ++i) {
-    GameObject* wp = manager->Waypoints[i].get();
+  ASSERT_EQ(manager->totalCheckpoints, int(g.checkpoints.size()));
+  ASSERT_EQ(manager->checkpoints.size(), g.checkpoints.size());
+  for (size_t i = 0; i < manager->checkpoints.size(); ++i) {
+    GameObject* wp = manager->checkpoints[i].get();
     ASSERT_NE(wp, nullptr) << i;
     EXPECT_EQ(wp->name(), "Waypoint " + std::to_string(i + 1));
     EXPECT_EQ(wp->transform().parent(), &managerObject->transform());
@@ -102,7 +102,7 @@ TEST_F(RaceSceneFixture, GeneratedSceneIsWiredForARace) {
 
   // Twelve grid slots, all behind the finish line (the last checkpoint) and facing it.
   ASSERT_EQ(manager->spawnPoints.size(), 12u);
-  const Transform& line = manager->Waypoints.back()->transform();
+  const Transform& line = manager->checkpoints.back()->transform();
   for (size_t k = 0; k < manager->spawnPoints.size(); ++k) {
     GameObject* slot = manager->spawnPoints[k].get();
     ASSERT_NE(slot, nullptr);
@@ -125,7 +125,7 @@ TEST_F(RaceSceneFixture, GeneratedSceneIsWiredForARace) {
               ui.playerLapText && ui.timerText && ui.completeTime && ui.finalStanding &&
               ui.rewardText);
   // The arrow is the scene's own, or the camera rig's, which the race finds by name.
-  EXPECT_TRUE(ui.WaypointArrow || scene.findIncludingInactive("Waypoint Arrow"));
+  EXPECT_TRUE(ui.checkpointArrow || scene.findIncludingInactive("Waypoint Arrow"));
   EXPECT_EQ(ui.positionText.size(), 12u);
   for (const auto& text : ui.positionText) EXPECT_TRUE(text);
 }

@@ -131,19 +131,20 @@ TEST_F(ShippedContent, PlayerCarsAreCompleteAndBetterWithPrice) {
     EXPECT_EQ(&glow->gameObject().transform().root(), &car.transform());
 
     // Dearer cars pull harder, run faster and grip better.
-    const float top = controller->m_Topspeed / (controller->m_SpeedType == SpeedType::KPH ? 1.609344f : 1.0f);
-    const float grip = controller->m_WheelColliders[0]->sidewaysFriction.stiffness;
+    const float top =
+        controller->topSpeed / (controller->speedType == SpeedType::Kph ? 1.609344f : 1.0f);
+    const float grip = controller->wheelColliders[0]->sidewaysFriction.stiffness;
     if (i > 0) {
       EXPECT_GT(p.price[i], p.price[i - 1]);
-      EXPECT_GT(controller->m_FullTorqueOverAllWheels, lastTorque);
+      EXPECT_GT(controller->fullTorqueOverAllWheels, lastTorque);
       EXPECT_GT(top, lastTop);
       EXPECT_GT(grip, lastGrip);
     }
-    lastTorque = controller->m_FullTorqueOverAllWheels;
+    lastTorque = controller->fullTorqueOverAllWheels;
     lastTop = top;
     lastGrip = grip;
-    drives.insert(controller->m_CarDriveType);
-    kph += controller->m_SpeedType == SpeedType::KPH;
+    drives.insert(controller->driveType);
+    kph += controller->speedType == SpeedType::Kph;
   }
   EXPECT_EQ(drives.size(), 3u) << "front-, rear- and four-wheel drive";
   EXPECT_EQ(kph, 1);
@@ -166,7 +167,7 @@ TEST_F(ShippedContent, OpponentsHaveNamesAndComputerDrivenCars) {
     ASSERT_NE(controller, nullptr);
     EXPECT_FALSE(controller->playerCar);
     EXPECT_FALSE(controller->autoFindSpeedText || controller->autoFindGearText ||
-                 controller->autoFindRPMSlider || controller->autoFindDistanceMetricText);
+                 controller->autoFindRpmSlider || controller->autoFindDistanceMetricText);
     EXPECT_EQ(car.getComponent<CarUserControl>(), nullptr);
     ASSERT_NE(car.getComponent<CarAiControl>(), nullptr);
     EXPECT_FALSE(car.getComponent<CarAiControl>()->enabled());

@@ -163,7 +163,7 @@ struct GarageWorld : ::testing::Test {
     gm->lockButtonText = "Locked";
     gm->openWorldName = "FreeRoam";
     UiBuilder build{*scene};
-    gm->uI.reflect(build);
+    gm->ui.reflect(build);
     for (int i = 0; i < cars->numberOfCars; ++i) {
       GameObject& model = scene->createObject("Showroom Car " + std::to_string(i));
       GameObject& glow = scene->createObject("Neon Glow", &model);
@@ -183,7 +183,7 @@ struct GarageWorld : ::testing::Test {
   // ---- Reading the UI ----
   static bool active(const Ref<GameObject>& o) { return o->activeSelf(); }
   static const std::string& text(const Ref<Text>& t) { return t->text; }
-  GarageSceneReference& ui() { return gm->uI; }
+  GarageSceneReference& ui() { return gm->ui; }
   GameObject& model(int car) { return *gm->sceneCarModel[size_t(car)]; }
   int shownModels() {
     int n = 0;

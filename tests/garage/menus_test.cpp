@@ -18,22 +18,22 @@ using Menus = GarageWorld;
 TEST_F(Menus, MultiplayerWindowLeavesTheGameModeAtMultiplayer) {
   start();
   ui().multiplayerWindow->setActive(false);
-  gm->Button_MultiplayerGame();
+  gm->toggleMultiplayer();
   EXPECT_EQ(store.getString("Game Mode"), "MULTIPLAYER");
   EXPECT_TRUE(active(ui().multiplayerWindow));
   EXPECT_FALSE(active(ui().garageWindow));
   EXPECT_FALSE(active(ui().nextCarButton));
   EXPECT_EQ(soundObjects("Audio Clip: Menu Back"), 1);  // opening sounds "back"
-  gm->Button_MultiplayerGame();
+  gm->toggleMultiplayer();
   EXPECT_FALSE(active(ui().multiplayerWindow));
   EXPECT_TRUE(active(ui().garageWindow));
   EXPECT_EQ(store.getString("Game Mode"), "MULTIPLAYER");
   EXPECT_EQ(soundObjects("Audio Clip: Menu Select"), 1);
-  gm->Button_MultiplayerGame();
-  gm->Button_BackLobby();
+  gm->toggleMultiplayer();
+  gm->leaveMultiplayer();
   EXPECT_TRUE(active(ui().previousCarButton));
   EXPECT_EQ(store.getString("Game Mode"), "MULTIPLAYER");
-  gm->LoadOpenWorldButton();
+  gm->loadOpenWorld();
   EXPECT_EQ(store.getString("Game Mode"), "SINGLE PLAYER");
   EXPECT_TRUE(active(ui().loadingWindow));
 }
@@ -41,7 +41,7 @@ TEST_F(Menus, MultiplayerWindowLeavesTheGameModeAtMultiplayer) {
 TEST_F(Menus, ReloadFromTheLobbyMarksTheStoreAndDropsTheLobby) {
   start();
   Ref<GameObject> lobby = gm->lobbyManager;
-  gm->ReloadGarageScene();
+  gm->reloadGarage();
   EXPECT_EQ(store.getString("HOSTDROP"), "SCENERELOADED");
   EXPECT_TRUE(lobby->destroyRequested());
 }
@@ -49,24 +49,24 @@ TEST_F(Menus, ReloadFromTheLobbyMarksTheStoreAndDropsTheLobby) {
 TEST_F(Menus, TogglesForSettingsQuitAndRaces) {
   start();
   ui().settingsMenuWindow->setActive(false);
-  gm->Button_Settings();
+  gm->toggleSettings();
   EXPECT_TRUE(active(ui().settingsMenuWindow));
   EXPECT_FALSE(active(ui().menuWindow));
-  gm->Button_Settings();
+  gm->toggleSettings();
   EXPECT_FALSE(active(ui().settingsMenuWindow));
   EXPECT_TRUE(active(ui().menuWindow));
 
   ui().quitConfirmWindow->setActive(false);
-  gm->Button_QuitGame();
+  gm->toggleQuitConfirm();
   EXPECT_TRUE(active(ui().quitConfirmWindow));
-  gm->Button_QuitGame();
+  gm->toggleQuitConfirm();
   EXPECT_FALSE(active(ui().quitConfirmWindow));
 
-  gm->Button_RaceSelection();
+  gm->toggleRaceSelection();
   EXPECT_TRUE(active(ui().racesWindow));
   EXPECT_FALSE(active(ui().garageWindow));
   EXPECT_FALSE(active(ui().previousCarButton));
-  gm->Button_RaceSelection();
+  gm->toggleRaceSelection();
   EXPECT_FALSE(active(ui().racesWindow));
   EXPECT_TRUE(active(ui().nextCarButton));
 }
@@ -76,16 +76,16 @@ TEST_F(Menus, WebButtonsOpenTheirAddresses) {
   WebLinks::setMode(WebLinks::Mode::RecordOnly);
   ui().reviewAddress = "https://racer.example.com/review";
   ui().developerAddress = "https://racer.example.com/games";
-  gm->Button_Review();
+  gm->openReviewPage();
   EXPECT_EQ(WebLinks::lastOpenedUrl(), "https://racer.example.com/review");
-  gm->Button_More();
+  gm->openDeveloperPage();
   EXPECT_EQ(WebLinks::lastOpenedUrl(), "https://racer.example.com/games");
 }
 
 TEST_F(Menus, MenuSoundsRemoveThemselvesOnceFinished) {
   start();
-  for (int i = 0; i < 5; ++i) gm->AudioMenuSelect();
-  gm->DeclinePurchase();
+  for (int i = 0; i < 5; ++i) gm->playSelectSound();
+  gm->declinePurchase();
   EXPECT_EQ(soundObjects("Audio Clip: Menu Select"), 5);
   EXPECT_EQ(soundObjects("Audio Clip: Menu Back"), 1);
   run(5);  // the clips last 10 ms
@@ -176,7 +176,7 @@ TEST(GarageScene, ShippedSceneIsCompleteAndBound) {
   GarageManager& gm = *manager->getComponent<GarageManager>();
 
   UnsetRefs check;
-  gm.uI.reflect(check);
+  gm.ui.reflect(check);
   EXPECT_TRUE(check.unset.empty()) << ::testing::PrintToString(check.unset);
   const int cars = gm.playableVehicles->numberOfCars;
   // Re-run tests/garage/make_garage_scene.py when the roster or the race list grows.

@@ -15,17 +15,15 @@ TEST_F(Races, LapAndRacerCountsCycleWithinTheirLimits) {
     std::vector<int32_t> RaceData::*value;
     int from, to;
   } cases[] = {
-      {"laps up", &GarageManager::LapIncrease, &RaceData::raceLaps, 4, 5},
-      {"laps up from the limit", &GarageManager::LapIncrease, &RaceData::raceLaps, 5, 1},
-      {"laps up from above the limit", &GarageManager::LapIncrease, &RaceData::raceLaps, 7, 1},
-      {"laps down", &GarageManager::LapDecrease, &RaceData::raceLaps, 2, 1},
-      {"laps down from 1", &GarageManager::LapDecrease, &RaceData::raceLaps, 1, 5},
-      {"laps down from 0", &GarageManager::LapDecrease, &RaceData::raceLaps, 0, 5},
-      {"racers up from the limit", &GarageManager::NumberOfRacersIncrease,
-       &RaceData::numberOfRacers, 6, 1},
-      {"racers up", &GarageManager::NumberOfRacersIncrease, &RaceData::numberOfRacers, 1, 2},
-      {"racers down from 1", &GarageManager::NumberOfRacersDecrease, &RaceData::numberOfRacers, 1,
-       6},
+      {"laps up", &GarageManager::increaseLaps, &RaceData::raceLaps, 4, 5},
+      {"laps up from the limit", &GarageManager::increaseLaps, &RaceData::raceLaps, 5, 1},
+      {"laps up from above the limit", &GarageManager::increaseLaps, &RaceData::raceLaps, 7, 1},
+      {"laps down", &GarageManager::decreaseLaps, &RaceData::raceLaps, 2, 1},
+      {"laps down from 1", &GarageManager::decreaseLaps, &RaceData::raceLaps, 1, 5},
+      {"laps down from 0", &GarageManager::decreaseLaps, &RaceData::raceLaps, 0, 5},
+      {"racers up from the limit", &GarageManager::increaseRacers, &RaceData::numberOfRacers, 6, 1},
+      {"racers up", &GarageManager::increaseRacers, &RaceData::numberOfRacers, 1, 2},
+      {"racers down from 1", &GarageManager::decreaseRacers, &RaceData::numberOfRacers, 1, 6},
   };
   start();
   for (const Case& c : cases) {
@@ -36,11 +34,11 @@ TEST_F(Races, LapAndRacerCountsCycleWithinTheirLimits) {
   }
   // Laps are stored and labelled; racers only live in memory.
   races->raceLaps[0] = 2;
-  gm->LapIncrease();
+  gm->increaseLaps();
   EXPECT_EQ(store.getInt("Race 0 Laps"), 3);
   EXPECT_EQ(text(ui().lapText), "Laps\n3");
   races->numberOfRacers[0] = 2;
-  gm->NumberOfRacersIncrease();
+  gm->increaseRacers();
   EXPECT_EQ(text(ui().numberOfRacersText), "Racers\n3");
   EXPECT_FALSE(store.hasKey("Number Of Racers0"));
 }
@@ -62,9 +60,9 @@ TEST_F(Races, RewardLinesShowOnlyReachablePlacesButAllAreHandedOver) {
     start();
     // 3 laps; prizes 100 / 50 / 25 per lap and racer.
     races->numberOfRacers[0] = c.racers + 1;
-    gm->NumberOfRacersDecrease();
+    gm->decreaseRacers();
     EXPECT_EQ(text(ui().rewardText), c.label);
-    gm->SelectRace();
+    gm->startRace();
     EXPECT_EQ(store.getInt("Race Reward1"), 300 * c.racers);
     EXPECT_EQ(store.getInt("Race Reward2"), c.reward2);
     EXPECT_EQ(store.getInt("Race Reward3"), c.reward3);
@@ -75,10 +73,10 @@ TEST_F(Races, StartingARaceHandsItOverAndLoadsItsScene) {
   makeData(2, 11);
   start();
   races->raceLocked[10] = false;
-  gm->PreviousRace();  // race 10
+  gm->previousRace();  // race 10
   ASSERT_EQ(gm->selectedRace(), 10);
   races->raceLaps[10] = 2;
-  gm->SelectRace();
+  gm->startRace();
   EXPECT_EQ(gm->sceneToLoad(), "10Track10");
   EXPECT_EQ(store.getInt("Race Number"), 10);
   EXPECT_EQ(store.getString("Game Mode"), "SINGLE PLAYER");
@@ -88,9 +86,9 @@ TEST_F(Races, StartingARaceHandsItOverAndLoadsItsScene) {
 
 TEST_F(Races, ALockedRaceDoesNotStart) {
   start();
-  gm->NextRace();  // race 1, locked
+  gm->nextRace();  // race 1, locked
   ui().loadingWindow->setActive(false);
-  gm->SelectRace();
+  gm->startRace();
   EXPECT_FALSE(store.hasKey("Race Number"));
   EXPECT_FALSE(store.hasKey("Game Mode"));
   EXPECT_FALSE(active(ui().loadingWindow));
@@ -100,7 +98,7 @@ TEST_F(Races, ALockedRaceDoesNotStart) {
 
 TEST_F(Races, BrowsingShowsLocksAndOnlyNextRaceTouchesTheDetailsPanel) {
   start();
-  gm->NextRace();  // race 1: locked
+  gm->nextRace();  // race 1: locked
   EXPECT_FALSE(active(ui().raceDetails));
   EXPECT_TRUE(active(ui().raceLockedIcon));
   EXPECT_EQ(text(ui().selectRaceText), "Locked");
@@ -109,22 +107,22 @@ TEST_F(Races, BrowsingShowsLocksAndOnlyNextRaceTouchesTheDetailsPanel) {
   EXPECT_TRUE(gm->raceImage[1]->activeSelf());
   EXPECT_FALSE(gm->raceImage[0]->activeSelf());
 
-  gm->PreviousRace();  // race 0: open, but the panel stays hidden
+  gm->previousRace();  // race 0: open, but the panel stays hidden
   EXPECT_EQ(gm->selectedRace(), 0);
   EXPECT_FALSE(active(ui().raceDetails));
   EXPECT_FALSE(active(ui().raceLockedIcon));
   EXPECT_TRUE(active(ui().raceDetailsWindow));
   EXPECT_EQ(text(ui().selectRaceText), "Select Race");
 
-  gm->PreviousRace();  // race 3: locked, still hidden
+  gm->previousRace();  // race 3: locked, still hidden
   races->raceLocked[0] = false;
-  gm->NextRace();  // race 0 through NextRace: shown again
+  gm->nextRace();  // race 0 through nextRace: shown again
   EXPECT_TRUE(active(ui().raceDetails));
 
   // Wrapping both ways.
-  gm->PreviousRace();
+  gm->previousRace();
   EXPECT_EQ(gm->selectedRace(), 3);
-  gm->NextRace();
+  gm->nextRace();
   EXPECT_EQ(gm->selectedRace(), 0);
 }
 
@@ -132,10 +130,10 @@ TEST_F(Races, UnlockingWithExactlyEnoughMoney) {
   store.setString("CURRENTVERSION", "1.04");
   store.setInt("Currency", 500);
   start();
-  gm->NextRace();  // race 1 costs 500
-  gm->UnlockRaceButton();
+  gm->nextRace();  // race 1 costs 500
+  gm->askRaceUnlock();
   ASSERT_TRUE(active(ui().unlockRaceConfirmWindow));
-  gm->AcceptPurchaseUnlockRace();
+  gm->buyRaceUnlock();
   EXPECT_EQ(gm->money(), 0);
   EXPECT_EQ(store.getInt("Currency", -1), 0);
   EXPECT_EQ(store.getString("RaceLockTrack1"), "UNLOCKED");
@@ -146,8 +144,8 @@ TEST_F(Races, UnlockingWithExactlyEnoughMoney) {
   EXPECT_EQ(text(ui().currencyText), "0");
 
   // Not enough for race 2: nothing opens.
-  gm->NextRace();
-  gm->UnlockRaceButton();
+  gm->nextRace();
+  gm->askRaceUnlock();
   EXPECT_FALSE(active(ui().unlockRaceConfirmWindow));
 
   // The unlock survives a restart; renaming the race orphans it.

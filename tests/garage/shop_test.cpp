@@ -16,12 +16,12 @@ void setRgb(const Ref<Slider>& r, const Ref<Slider>& g, const Ref<Slider>& b, fl
 
 TEST_F(Shop, ANewPlayersCarPreviewsWhitePaintAndNoNeon) {
   start();
-  gm->Button_Paint();
+  gm->togglePaint();
   EXPECT_FLOAT_EQ(ui().redSlider->value(), 1.0f);
   EXPECT_FLOAT_EQ(ui().greenSlider->value(), 1.0f);
   EXPECT_FLOAT_EQ(ui().blueSlider->value(), 1.0f);
-  gm->Button_Paint();
-  gm->Button_Glow();
+  gm->togglePaint();
+  gm->toggleGlow();
   EXPECT_FLOAT_EQ(ui().redGlowSlider->value() + ui().greenGlowSlider->value() + ui().blueGlowSlider->value(), 0);
 }
 
@@ -35,25 +35,25 @@ TEST_F(Shop, ClosingAWindowPutsTheOwnedColourBack) {
     Color owned;
   } cases[] = {
       {"paint",
-       &GarageManager::Button_Paint,
+       &GarageManager::togglePaint,
        &GarageSceneReference::redSlider,
        nullptr,
        &PlayableVehicles::carMaterial,
        {1, 1, 1, 0}},
       {"tint",
-       &GarageManager::Button_GlassColor,
+       &GarageManager::toggleGlassColor,
        &GarageSceneReference::redGlassSlider,
        &GarageSceneReference::alphaGlassSlider,
        &PlayableVehicles::glassMaterial,
        {1, 1, 1, 0.5f}},
       {"brake",
-       &GarageManager::Button_BrakeColor,
+       &GarageManager::toggleBrakeColor,
        &GarageSceneReference::redBrakeSlider,
        nullptr,
        &PlayableVehicles::brakeMaterial,
        {1, 1, 1, 0}},
       {"rim",
-       &GarageManager::Button_RimColor,
+       &GarageManager::toggleRimColor,
        &GarageSceneReference::redRimSlider,
        nullptr,
        &PlayableVehicles::rimMaterial,
@@ -87,13 +87,13 @@ TEST_F(Shop, BuyingKeepsThePreviewedColourForThatCarOnly) {
   store.setString("CURRENTVERSION", "1.04");
   store.setInt("Currency", 175);  // exactly the tint's price
   start();
-  gm->Button_GlassColor();
+  gm->toggleGlassColor();
   setRgb(ui().redGlassSlider, ui().greenGlassSlider, ui().blueGlassSlider, 0.1f, 0.2f, 0.3f);
   ui().alphaGlassSlider->setValue(0.8f);
   run(1);
-  gm->SelectGlassColor();
+  gm->selectGlassColor();
   ASSERT_TRUE(active(ui().glassColorConfirmWindow));
-  gm->AcceptPurchaseGlassColor();
+  gm->buyGlassColor();
   EXPECT_EQ(gm->money(), 0);
   EXPECT_EQ(store.getInt("Currency", -1), 0);
   EXPECT_FLOAT_EQ(store.getFloat("RedGlass0"), 0.1f);
@@ -112,16 +112,16 @@ TEST_F(Shop, BuyingKeepsThePreviewedColourForThatCarOnly) {
   EXPECT_FLOAT_EQ(prefs->redGlassValues[1], 1.0f);
   EXPECT_EQ(cars->glassMaterial[1]->color(), Color(1, 1, 1, 0.5f));
   // Reopening starts from the bought colour.
-  gm->Button_GlassColor();
+  gm->toggleGlassColor();
   EXPECT_FLOAT_EQ(ui().alphaGlassSlider->value(), 0.8f);
 }
 
 TEST_F(Shop, DeclineClosesOnlyTheDialog) {
   start();
-  gm->Button_Paint();
+  gm->togglePaint();
   ui().redSlider->setValue(0.4f);
-  gm->SelectPaint();
-  gm->DeclinePurchase();
+  gm->selectPaint();
+  gm->declinePurchase();
   EXPECT_FALSE(active(ui().paintConfirmWindow));
   EXPECT_TRUE(active(ui().paintWindow));
   run(1);
@@ -130,19 +130,19 @@ TEST_F(Shop, DeclineClosesOnlyTheDialog) {
 
 TEST_F(Shop, NeonPreviewLightsTheShowroomOnlyAndPurchaseTheRaceCar) {
   start();
-  gm->Button_Glow();
+  gm->toggleGlow();
   setRgb(ui().redGlowSlider, ui().greenGlowSlider, ui().blueGlowSlider, 0.0f, 0.9f, 0.5f);
   run(1);
   EXPECT_EQ(gm->sceneCarGlowLight[0]->startColor, Color(0, 0.9f, 0.5f, 0.1f));
   EXPECT_EQ(raceCarGlow[0]->startColor, Color(0, 0, 0, 0.1f));
-  gm->Button_Glow();  // closed unbought: the showroom shows the owned neon again
+  gm->toggleGlow();  // closed unbought: the showroom shows the owned neon again
   EXPECT_EQ(gm->sceneCarGlowLight[0]->startColor, Color(0, 0, 0, 0.1f));
 
-  gm->Button_Glow();
+  gm->toggleGlow();
   setRgb(ui().redGlowSlider, ui().greenGlowSlider, ui().blueGlowSlider, 0.0f, 0.9f, 0.5f);
   run(1);
-  gm->SelectGlow();
-  gm->AcceptPurchaseGlow();
+  gm->selectGlow();
+  gm->buyGlow();
   EXPECT_EQ(raceCarGlow[0]->startColor, Color(0, 0.9f, 0.5f, 0.1f));
   EXPECT_EQ(raceCarGlow[1]->startColor, Color(0, 0, 0, 0.1f));
   EXPECT_FLOAT_EQ(store.getFloat("GreenGlow0"), 0.9f);
@@ -151,7 +151,7 @@ TEST_F(Shop, NeonPreviewLightsTheShowroomOnlyAndPurchaseTheRaceCar) {
 
 TEST_F(Shop, NeonPreviewRestartsTheEmitterOnlyWhenASliderMoved) {
   start();
-  gm->Button_Glow();
+  gm->toggleGlow();
   ParticleSystem& glow = *gm->sceneCarGlowLight[0];
   ui().redGlowSlider->setValue(0.6f);
   run(1);
@@ -175,21 +175,22 @@ struct UpgradeCase {
 };
 
 const UpgradeCase kUpgradeCases[] = {
-    {"top speed", &GarageManager::Button_TopSpeed, &PlayableVehicles::topSpeedLevel,
+    {"top speed", &GarageManager::askTopSpeedUpgrade, &PlayableVehicles::topSpeedLevel,
      "CarTopSpeedLevel1", &GarageSceneReference::upgradeTopSpeedButton,
      "Upgrade Top Speed\nfor\n$500", 500},
-    {"acceleration", &GarageManager::Button_Acceleration, &PlayableVehicles::torqueLevel,
+    {"acceleration", &GarageManager::askAccelerationUpgrade, &PlayableVehicles::torqueLevel,
      "CarTorqueLevel1", &GarageSceneReference::upgradeAccelerationButton,
      "Upgrade Acceleration\nfor\n$450", 450},
-    {"brakes", &GarageManager::Button_BrakePower, &PlayableVehicles::brakeTorqueLevel,
+    {"brakes", &GarageManager::askBrakePowerUpgrade, &PlayableVehicles::brakeTorqueLevel,
      "CarBrakeLevel1", &GarageSceneReference::upgradeBrakePowerButton,
      "Upgrade Brake Power\nfor\n$400", 400},
-    {"tyres", &GarageManager::Button_TireTraction, &PlayableVehicles::tireTractionLevel,
+    {"tyres", &GarageManager::askTireTractionUpgrade, &PlayableVehicles::tireTractionLevel,
      "CarTireTractionLevel1", &GarageSceneReference::upgradeTireTractionButton,
      "Upgrade Tire Traction\nfor\n$400", 400},
-    {"steering", &GarageManager::Button_SteerSensitivity, &PlayableVehicles::steerSensitivityLevel,
-     "CarSteerSensitivityLevel1", &GarageSceneReference::upgradeSteerSensitivityButton,
-     "Upgrade Steer Sensitivity\nfor\n$350", 350},
+    {"steering", &GarageManager::askSteerSensitivityUpgrade,
+     &PlayableVehicles::steerSensitivityLevel, "CarSteerSensitivityLevel1",
+     &GarageSceneReference::upgradeSteerSensitivityButton, "Upgrade Steer Sensitivity\nfor\n$350",
+     350},
 };
 
 TEST_F(Shop, UpgradeFromEightToNineHidesItsButton) {
@@ -204,34 +205,34 @@ TEST_F(Shop, UpgradeFromEightToNineHidesItsButton) {
     scene = nullptr;
     start();
     EXPECT_TRUE(active(ui().*c.upgradeButton));
-    gm->Button_Upgrades();
+    gm->toggleUpgrades();
     (gm->*c.button)();
     EXPECT_EQ(text(ui().upgradeConfirmText), c.question);
     ASSERT_TRUE(active(ui().upgradesConfirmWindow));
-    gm->Button_AcceptUpgrade();
+    gm->buyUpgrade();
     EXPECT_EQ((cars->*c.level)[1], 9);
     EXPECT_EQ(store.getInt(c.key), 9);
     EXPECT_EQ(store.getInt("Currency", -1), 0);
     EXPECT_FALSE(active(ui().*c.upgradeButton));
     EXPECT_FALSE(active(ui().upgradesConfirmWindow));
     EXPECT_TRUE(active(ui().upgradesWindow));  // stays open for more
-    gm->Button_Upgrades();
+    gm->toggleUpgrades();
   }
 }
 
 TEST_F(Shop, TheDialogsQuestionDecidesWhatIsBought) {
   start();
-  gm->Button_Upgrades();
-  gm->Button_TopSpeed();
-  gm->Button_Acceleration();  // the dialog stays open; the question now names acceleration
-  gm->Button_AcceptUpgrade();
+  gm->toggleUpgrades();
+  gm->askTopSpeedUpgrade();
+  gm->askAccelerationUpgrade();  // the dialog stays open; the question now names acceleration
+  gm->buyUpgrade();
   EXPECT_EQ(cars->topSpeedLevel[0], 0);
   EXPECT_EQ(cars->torqueLevel[0], 1);
   EXPECT_EQ(gm->money(), 5000 - 450);
 
   // A question that names no upgrade buys nothing, but the balance is written.
   ui().upgradeConfirmText->text = "Upgrade Top Speed\nfor\n$499";
-  gm->Button_AcceptUpgrade();
+  gm->buyUpgrade();
   EXPECT_EQ(cars->topSpeedLevel[0], 0);
   EXPECT_EQ(store.getInt("Currency"), 5000 - 450);
 
@@ -239,8 +240,8 @@ TEST_F(Shop, TheDialogsQuestionDecidesWhatIsBought) {
   store.setInt("Currency", 100);
   scene = nullptr;
   start();
-  gm->Button_Upgrades();
-  gm->Button_BrakePower();
+  gm->toggleUpgrades();
+  gm->askBrakePowerUpgrade();
   EXPECT_EQ(text(ui().upgradeConfirmText), "Upgrade Brake Power\nfor\n$400");
   EXPECT_FALSE(active(ui().upgradesConfirmWindow));
 }
@@ -248,8 +249,8 @@ TEST_F(Shop, TheDialogsQuestionDecidesWhatIsBought) {
 TEST_F(Shop, TopSpeedLevelRaisesTheSpeedLabel) {
   start();
   EXPECT_EQ(text(ui().carSpeedText), "150 MPH");
-  gm->Button_TopSpeed();
-  gm->Button_AcceptUpgrade();
+  gm->askTopSpeedUpgrade();
+  gm->buyUpgrade();
   EXPECT_EQ(text(ui().carSpeedText), "155 MPH");
   EXPECT_FLOAT_EQ(ui().topSpeedSlider->value(), 1.0f);
 }

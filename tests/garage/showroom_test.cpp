@@ -137,12 +137,12 @@ TEST_F(Showroom, SpeedLabelAddsTheLevelBonus) {
   } cases[] = {{0, "150 MPH"}, {2, "160 MPH"}, {9, "195 MPH"}};
   for (const Case& c : cases) {
     cars->topSpeedLevel[0] = c.level;
-    gm->UpdateCar();
+    gm->updateCar();
     EXPECT_EQ(text(ui().carSpeedText), c.label);
   }
   cars->vehicles[0]->root().getComponent<CarController>()->levelBonusTopSpeed = 2.5f;
   cars->topSpeedLevel[0] = 1;
-  gm->UpdateCar();
+  gm->updateCar();
   EXPECT_EQ(text(ui().carSpeedText), "152.5 MPH");
 }
 
@@ -160,8 +160,8 @@ TEST_F(Showroom, BrowsingWrapsBothWays) {
     scene = nullptr;
     store.deleteAll();
     start();
-    while (gm->shownCar() != c.from) gm->NextCar();
-    c.next ? gm->NextCar() : gm->PreviousCar();
+    while (gm->shownCar() != c.from) gm->nextCar();
+    c.next ? gm->nextCar() : gm->previousCar();
     EXPECT_EQ(gm->shownCar(), c.to);
     EXPECT_EQ(cars->currentVehicleNumber, c.to);
     EXPECT_TRUE(model(c.to).activeSelf());
@@ -172,14 +172,14 @@ TEST_F(Showroom, BrowsingWrapsBothWays) {
 
 TEST_F(Showroom, BrowsingShowsThePriceOfCarsNotOwnedAndStoresOwnedOnes) {
   start();
-  gm->NextCar();  // car 1, not owned
-  EXPECT_TRUE(active(ui().priceUI));
+  gm->nextCar();  // car 1, not owned
+  EXPECT_TRUE(active(ui().priceUi));
   EXPECT_TRUE(active(ui().buyCarButton));
   EXPECT_FALSE(active(ui().unlockedVehicleOptions));
   EXPECT_EQ(text(ui().selectCarText), "$1,000");
   EXPECT_FALSE(store.hasKey("Vehicle Number"));
-  gm->PreviousCar();  // car 0, owned
-  EXPECT_FALSE(active(ui().priceUI));
+  gm->previousCar();  // car 0, owned
+  EXPECT_FALSE(active(ui().priceUi));
   EXPECT_FALSE(active(ui().buyCarButton));
   EXPECT_TRUE(active(ui().unlockedVehicleOptions));
   EXPECT_EQ(store.getInt("Vehicle Number", -1), 0);
@@ -189,33 +189,33 @@ TEST_F(Showroom, BuyingCarThreeWritesItsKeys) {
   store.setString("CURRENTVERSION", "1.04");
   store.setInt("Currency", 3000);  // exactly the price of car 3
   start();
-  gm->PreviousCar();  // car 3
-  gm->Button_BuyCar();
+  gm->previousCar();  // car 3
+  gm->askCarPurchase();
   EXPECT_EQ(text(ui().buyCarText), "Buy Car3\nfor\n$3,000");
   EXPECT_TRUE(active(ui().carConfirmWindow));
-  gm->AcceptPurchase();
+  gm->buyCar();
   EXPECT_FALSE(active(ui().carConfirmWindow));
   EXPECT_EQ(store.getInt("Car Unlocked3"), 1);
   EXPECT_EQ(store.getInt("Currency", -1), 0);
   EXPECT_EQ(store.getInt("Vehicle Number"), 3);
   EXPECT_TRUE(cars->carUnlocked[3]);
   EXPECT_EQ(text(ui().currencyText), "0");
-  EXPECT_FALSE(active(ui().priceUI));
+  EXPECT_FALSE(active(ui().priceUi));
   EXPECT_TRUE(active(ui().unlockedVehicleOptions));
 }
 
 TEST_F(Showroom, TooLittleMoneyKeepsTheDialogClosed) {
   start();
-  gm->PreviousCar();  // car 3 costs 3000
-  gm->Button_BuyCar();
+  gm->previousCar();  // car 3 costs 3000
+  gm->askCarPurchase();
   EXPECT_TRUE(active(ui().carConfirmWindow));
-  gm->DeclinePurchase();
+  gm->declinePurchase();
   EXPECT_FALSE(active(ui().carConfirmWindow));
   store.setInt("Currency", 2999);
   scene = nullptr;
   start();
-  gm->PreviousCar();
-  gm->Button_BuyCar();
+  gm->previousCar();
+  gm->askCarPurchase();
   EXPECT_FALSE(active(ui().carConfirmWindow));
   EXPECT_EQ(text(ui().buyCarText), "Buy Car3\nfor\n$3,000");
 }
@@ -226,26 +226,26 @@ TEST_F(Showroom, MainMenuOnACarNotOwnedShowsCarZeroButKeepsTheStoredCar) {
   store.setInt("Vehicle Number", 1);
   start();
   ui().mainMenuWindow->setActive(true);
-  gm->Button_Play();  // into the showroom
+  gm->play();  // into the showroom
   EXPECT_FALSE(active(ui().mainMenuWindow));
-  EXPECT_TRUE(active(ui().garageUI));
-  gm->NextCar();  // car 2, not owned
-  gm->Button_Play();  // back to the main menu
+  EXPECT_TRUE(active(ui().garageUi));
+  gm->nextCar();  // car 2, not owned
+  gm->play();     // back to the main menu
   EXPECT_TRUE(active(ui().mainMenuWindow));
-  EXPECT_FALSE(active(ui().garageUI));
+  EXPECT_FALSE(active(ui().garageUi));
   EXPECT_EQ(gm->shownCar(), 0);
   EXPECT_EQ(cars->currentVehicleNumber, 0);
   EXPECT_TRUE(model(0).activeSelf());
   EXPECT_EQ(shownModels(), 1);
   EXPECT_EQ(text(ui().carNameText), "Car0");
   EXPECT_EQ(store.getInt("Vehicle Number"), 1);
-  EXPECT_FALSE(active(ui().priceUI));
+  EXPECT_FALSE(active(ui().priceUi));
   EXPECT_TRUE(active(ui().unlockedVehicleOptions));
 
   // On an owned car the menu keeps it.
-  gm->Button_Play();
-  gm->NextCar();  // car 1, owned
-  gm->Button_Play();
+  gm->play();
+  gm->nextCar();  // car 1, owned
+  gm->play();
   EXPECT_EQ(gm->shownCar(), 1);
 }
 

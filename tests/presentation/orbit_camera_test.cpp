@@ -79,7 +79,7 @@ TEST_F(Orbit, ClampAngleWrapsOnceThenClamps) {
     float angle, expected;
   } cases[] = {{-370, -10}, {370, 10}, {-20, -20}, {100, 80}, {-400, -20}, {725, 80}};
   for (const Case& c : cases)
-    EXPECT_FLOAT_EQ(OrbitCamera::ClampAngle(c.angle, -20, 80), c.expected) << c.angle;
+    EXPECT_FLOAT_EQ(OrbitCamera::clampAngle(c.angle, -20, 80), c.expected) << c.angle;
 }
 
 TEST_F(Orbit, ShortReleasesEndTheDragAtOnceLongOnesCoast) {

@@ -58,7 +58,7 @@ struct CarCameraTest : ::testing::Test {
     rig->distance = 6.0f;
     rig->height = 2.0f;
     rig->zoomRatio = 2.0f;
-    rig->DefaultFOV = 55.0f;
+    rig->defaultFov = 55.0f;
     rig->max = 0.5f;
     rig->minPivotMoveSpeed = 2.0f;
     rig->maxPivotMoveSpeed = 6.0f;
@@ -192,7 +192,7 @@ TEST_F(CarCameraTest, InteriorObjectsShowInTheHelmetViewAndThePlayerArrowInTheCh
   EXPECT_EQ(rig->interiorCameraComponents[2].get(), playerArrow);
   EXPECT_TRUE(playerArrow->activeSelf());
   for (int i : {0, 1, 3}) EXPECT_FALSE(interior[size_t(i)]->activeSelf()) << i;
-  rig->CycleCamera();
+  rig->cycleCamera();
   step();
   EXPECT_FALSE(playerArrow->activeSelf());
   for (int i : {0, 1, 3}) EXPECT_TRUE(interior[size_t(i)]->activeSelf()) << i;
@@ -202,9 +202,9 @@ TEST_F(CarCameraTest, AnEmptyInteriorListLeavesThePlayerArrowAlone) {
   build();
   playerArrow->setActive(false);
   step();
-  rig->CycleCamera();
+  rig->cycleCamera();
   step(2);
-  rig->CycleCamera();
+  rig->cycleCamera();
   step(2);
   EXPECT_TRUE(rig->interiorCameraComponents.empty());
   EXPECT_FALSE(playerArrow->activeSelf());

@@ -78,16 +78,16 @@ TEST_F(Settings, TheToggleAndTheQualityButtons) {
   open();
   EXPECT_EQ(quality.currentLevel(), 1);
   toggle.setIsOn(false);
-  settings->UpdateAudio();
+  settings->updateAudio();
   EXPECT_TRUE(AudioSystem::paused());
   EXPECT_EQ(store.getString("Audio"), "OFF");
 
   const int top = quality.levelCount() - 1;
-  for (int i = 0; i < top + 2; ++i) settings->QualityUp();
+  for (int i = 0; i < top + 2; ++i) settings->qualityUp();
   EXPECT_EQ(quality.currentLevel(), top);
   EXPECT_EQ(store.getInt("Quality"), top);
   EXPECT_EQ(label.text, "Quality: " + quality.names()[size_t(top)]);
-  for (int i = 0; i < top + 2; ++i) settings->QualityDown();
+  for (int i = 0; i < top + 2; ++i) settings->qualityDown();
   EXPECT_EQ(quality.currentLevel(), 0);
   EXPECT_EQ(store.getInt("Quality", -1), 0);
 }

@@ -127,7 +127,7 @@ TEST_F(TouchControlsTest, PedalsFeedVerticalAndBrakeWins) {
 }
 
 TEST_F(TouchControlsTest, JoystickFollowsTheFingerThatPressedIt) {
-  controls->SetJoystickSteering(true);
+  controls->setJoystickSteering(true);
   step();
   EXPECT_FALSE(object("Left").activeSelf());
   EXPECT_TRUE(object("Stick").activeSelf());

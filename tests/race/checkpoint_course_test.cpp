@@ -31,12 +31,12 @@ struct CheckpointMatch : RaceWorld {
 TEST_F(CheckpointMatch, ACarIsKnownByTheNameOfItsRootObject) {
   ASSERT_EQ(checkpoint(1).sceneManager.get(), manager);
   checkpoint(1).onTriggerEnter(carCollider("Lena"));
-  EXPECT_EQ(info(2).nextWP, 1);
-  EXPECT_EQ(info(0).nextWP, 0);
-  EXPECT_EQ(info(1).nextWP, 0);
+  EXPECT_EQ(info(2).checkpointsPassed, 1);
+  EXPECT_EQ(info(0).checkpointsPassed, 0);
+  EXPECT_EQ(info(1).checkpointsPassed, 0);
   // A second collider of the same car reports again; the repeat is ignored.
   checkpoint(1).onTriggerEnter(carCollider("Lena"));
-  EXPECT_EQ(info(2).nextWP, 1);
+  EXPECT_EQ(info(2).checkpointsPassed, 1);
 }
 
 TEST_F(CheckpointMatch, PropCarsAndParentlessCollidersCauseNothing) {
@@ -44,15 +44,15 @@ TEST_F(CheckpointMatch, PropCarsAndParentlessCollidersCauseNothing) {
   checkpoint(1).onTriggerEnter(carCollider("player"));  // names compare case-sensitively
   GameObject& loose = makeObject("Player");
   checkpoint(1).onTriggerEnter(loose.addComponent<BoxCollider>());  // no parent: ignored
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(info(i).nextWP, 0) << i;
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(info(i).checkpointsPassed, 0) << i;
 }
 
 TEST_F(CheckpointMatch, EveryRacerOfTheSameNameIsReported) {
   opponents->opponentNames[0] = "Player";
   checkpoint(1).onTriggerEnter(carCollider("Player"));
-  EXPECT_EQ(info(0).nextWP, 1);
-  EXPECT_EQ(info(1).nextWP, 1);
-  EXPECT_EQ(info(2).nextWP, 0);
+  EXPECT_EQ(info(0).checkpointsPassed, 1);
+  EXPECT_EQ(info(1).checkpointsPassed, 1);
+  EXPECT_EQ(info(2).checkpointsPassed, 0);
 }
 
 // ---- The checkpoint tool --------------------------------------------------------------------------
@@ -82,13 +82,13 @@ TEST_F(CheckpointTool, FewerCheckpointsKeepTheFirstByNameAndDestroyTheRest) {
   for (int n = 1; n <= 5; ++n) made.push_back(&addCheckpoint("Waypoint " + std::to_string(n), n));
   GameObject& scenery = edit.createObject("Scenery", &managerObject);  // no checkpoint: stays
   manager.configureMode = RaceManager::Switch::On;
-  manager.TotalWaypoints = 3;
+  manager.totalCheckpoints = 3;
   LogCapture log;
-  manager.CalculateWaypoints();
-  ASSERT_EQ(manager.Waypoints.size(), 3u);
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(manager.Waypoints[i].get(), made[i]) << i;
-  ASSERT_EQ(manager.waypointScripts.size(), 3u);
-  for (const auto& script : manager.waypointScripts) EXPECT_FALSE(script);  // found, not made
+  manager.layOutCheckpoints();
+  ASSERT_EQ(manager.checkpoints.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(manager.checkpoints[i].get(), made[i]) << i;
+  ASSERT_EQ(manager.checkpointGates.size(), 3u);
+  for (const auto& script : manager.checkpointGates) EXPECT_FALSE(script);  // found, not made
   EXPECT_EQ(childNames(), (std::vector<std::string>{"Waypoint 1", "Waypoint 2", "Waypoint 3", "Scenery"}));
   EXPECT_TRUE(log.lines().empty());
   (void)scenery;
@@ -96,18 +96,18 @@ TEST_F(CheckpointTool, FewerCheckpointsKeepTheFirstByNameAndDestroyTheRest) {
 
 TEST_F(CheckpointTool, MissingCheckpointsAreCreatedNumberedAndLogged) {
   manager.configureMode = RaceManager::Switch::On;
-  manager.TotalWaypoints = 5;
+  manager.totalCheckpoints = 5;
   LogCapture log;
-  manager.CalculateWaypoints();
-  ASSERT_EQ(manager.Waypoints.size(), 5u);
+  manager.layOutCheckpoints();
+  ASSERT_EQ(manager.checkpoints.size(), 5u);
   EXPECT_EQ(childNames(), (std::vector<std::string>{"Waypoint 1", "Waypoint 2", "Waypoint 3",
                                                     "Waypoint 4", "Waypoint 5"}));
   for (int n = 1; n <= 5; ++n) {
     const std::string name = "Waypoint " + std::to_string(n);
-    GameObject& cp = *manager.Waypoints[size_t(n - 1)];
+    GameObject& cp = *manager.checkpoints[size_t(n - 1)];
     EXPECT_EQ(cp.name(), name);
     EXPECT_EQ(cp.tag(), "Waypoint");
-    EXPECT_EQ(manager.waypointScripts[size_t(n - 1)]->waypointNumber, n);
+    EXPECT_EQ(manager.checkpointGates[size_t(n - 1)]->waypointNumber, n);
     EXPECT_TRUE(cp.getComponent<BoxCollider>()->isTrigger);
     EXPECT_EQ(log.count("Waypoint Controller created a new Waypoint: " + name), 1) << name;
   }
@@ -118,18 +118,18 @@ TEST_F(CheckpointTool, ListedEntriesAreTrustedAndTheLastOfSeveralNamesIsTaken) {
   GameObject& elsewhere = edit.createObject("My Start Line");  // not even a child
   GameObject& first = addCheckpoint("Waypoint 2", 7);
   GameObject& second = addCheckpoint("Waypoint 2", 2);
-  manager.Waypoints = {elsewhere};
+  manager.checkpoints = {elsewhere};
   manager.configureMode = RaceManager::Switch::On;
-  manager.TotalWaypoints = 2;
-  manager.CalculateWaypoints();
-  EXPECT_EQ(manager.Waypoints[0].get(), &elsewhere);
-  EXPECT_EQ(manager.Waypoints[1].get(), &second);
+  manager.totalCheckpoints = 2;
+  manager.layOutCheckpoints();
+  EXPECT_EQ(manager.checkpoints[0].get(), &elsewhere);
+  EXPECT_EQ(manager.checkpoints[1].get(), &second);
   EXPECT_EQ(second.getComponent<CheckpointGate>()->waypointNumber, 2);
   // No more children than entries: the clean-up leaves even the one numbered 7 alone.
   EXPECT_EQ(childNames(), (std::vector<std::string>{"Waypoint 2", "Waypoint 2"}));
   // With one child more it goes: numbers come with the objects, not with the names.
   edit.createObject("Scenery", &managerObject);
-  manager.CleanUpWaypoints();
+  manager.cleanUpCheckpoints();
   EXPECT_EQ(childNames(), (std::vector<std::string>{"Waypoint 2", "Scenery"}));
   EXPECT_EQ(managerObject.transform().child(0)->gameObject().getComponent<CheckpointGate>(),
             second.getComponent<CheckpointGate>());
@@ -138,10 +138,10 @@ TEST_F(CheckpointTool, ListedEntriesAreTrustedAndTheLastOfSeveralNamesIsTaken) {
 
 TEST_F(CheckpointTool, DoesNothingWithConfigureModeOff) {
   addCheckpoint("Waypoint 9", 9);
-  manager.TotalWaypoints = 3;
-  manager.CalculateWaypoints();
-  manager.CleanUpWaypoints();
-  EXPECT_TRUE(manager.Waypoints.empty());
+  manager.totalCheckpoints = 3;
+  manager.layOutCheckpoints();
+  manager.cleanUpCheckpoints();
+  EXPECT_TRUE(manager.checkpoints.empty());
   EXPECT_EQ(childNames(), (std::vector<std::string>{"Waypoint 9"}));
 }
 

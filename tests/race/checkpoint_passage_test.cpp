@@ -29,8 +29,8 @@ struct Passage : RaceWorld {
     tracker.setEnabled(false);
     auto& input = player.addComponent<CarUserControl>();
     input.setEnabled(false);  // stands for the released player input; never stepped here
-    info(0).aIController = driver;
-    info(0).waypointController = tracker;
+    info(0).aiControl = driver;
+    info(0).progressTracker = tracker;
     manager->playerController = input;
   }
   ProgressStore& store() { return engine.store(); }
@@ -41,7 +41,7 @@ TEST_F(Passage, OnlyTheNextCheckpointCountsAndLapsAddAHundred) {
   struct Case {
     const char* what;
     std::vector<int> passages;  // checkpoint numbers reported for racer 1, in order
-    int nextWP;
+    int checkpointsPassed;
     int lap;
     float score;
     bool finished;
@@ -62,16 +62,16 @@ TEST_F(Passage, OnlyTheNextCheckpointCountsAndLapsAddAHundred) {
     RacerInfo fresh;
     fresh.racerName = info(1).racerName;
     fresh.racer = info(1).racer;
-    fresh.aIHelper = info(1).aIHelper;
-    fresh.currentWaypoint = manager->Waypoints[0];
+    fresh.assist = info(1).assist;
+    fresh.targetCheckpoint = manager->checkpoints[0];
     fresh.position = 3;
     info(1) = fresh;
-    for (int wp : c.passages) manager->ChangeTarget(1, wp);
-    EXPECT_EQ(info(1).nextWP, c.nextWP);
+    for (int wp : c.passages) manager->checkpointEntered(1, wp);
+    EXPECT_EQ(info(1).checkpointsPassed, c.checkpointsPassed);
     EXPECT_EQ(info(1).lap, c.lap);
     EXPECT_FLOAT_EQ(info(1).positionScore, c.score);
     EXPECT_EQ(info(1).finishedRace, c.finished);
-    EXPECT_EQ(info(1).currentWaypoint.get(), checkpoints[size_t(c.target - 1)]);
+    EXPECT_EQ(info(1).targetCheckpoint.get(), checkpoints[size_t(c.target - 1)]);
     if (c.finished) {
       EXPECT_EQ(info(1).finalStanding, 3);
       EXPECT_FLOAT_EQ(info(1).finishTime, 0.0f);  // no time is kept for opponents
@@ -94,22 +94,22 @@ TEST_F(Passage, FinalStandingStaysWhileTheFinishedRacerKeepsScoring) {
 
 TEST_F(Passage, OnlyTheOpponentsNextCheckpointRestartsItsNoProgressTimer) {
   setUpRace();
-  OpponentAssist& helper = *info(1).aIHelper;
+  OpponentAssist& helper = *info(1).assist;
   helper.timer = 7.5f;
-  manager->ChangeTarget(1, 2);  // not its next one
-  manager->ChangeTarget(1, 4);
+  manager->checkpointEntered(1, 2);  // not its next one
+  manager->checkpointEntered(1, 4);
   EXPECT_FLOAT_EQ(helper.timer, 7.5f);
-  manager->ChangeTarget(1, 1);
+  manager->checkpointEntered(1, 1);
   EXPECT_FLOAT_EQ(helper.timer, 0.0f);
   helper.timer = 3.0f;
-  manager->ChangeTarget(1, 1);  // a repeat
+  manager->checkpointEntered(1, 1);  // a repeat
   EXPECT_FLOAT_EQ(helper.timer, 3.0f);
 }
 
 TEST_F(Passage, ThePlayersMarkersFollowItsNextCheckpoint) {
   setUpRace();
   for (int cp = 1; cp <= 4; ++cp) checkpoints[size_t(cp - 1)]->transform().find("Marker")->gameObject().setActive(cp == 1);
-  manager->ChangeTarget(0, 1);
+  manager->checkpointEntered(0, 1);
   EXPECT_FALSE(markerVisible(1));
   EXPECT_TRUE(markerVisible(2));
   pass(0, 2, 3);  // the end of lap 1: only checkpoint 1 shows again
@@ -118,7 +118,7 @@ TEST_F(Passage, ThePlayersMarkersFollowItsNextCheckpoint) {
   pass(0, 1, 4);  // the finish shows the finish checkpoint again
   EXPECT_TRUE(markerVisible(4));
   // An opponent's passage leaves the markers alone.
-  manager->ChangeTarget(1, 1);
+  manager->checkpointEntered(1, 1);
   EXPECT_FALSE(markerVisible(1));
 }
 
@@ -128,7 +128,7 @@ TEST_F(Passage, OneLapFinishesAtTheFourthPassageAndTheLapLabelStaysAtOne) {
   EXPECT_FALSE(info(0).finishedRace);
   stepFrames(1);
   EXPECT_EQ(manager->managerReference.playerLapText->text, "Lap     1 / 1");
-  manager->ChangeTarget(0, 4);
+  manager->checkpointEntered(0, 4);
   EXPECT_TRUE(info(0).finishedRace);
   LogCapture quiet;  // the handed-over car has no drive model here
   stepFrames(1);
@@ -157,7 +157,7 @@ TEST_P(Rewards, PlacesOneToThreeArePaidAndMayUnlockTheNextRace) {
   store().setInt(keys::kCurrency, 1000);
   if (c.autoUnlock) store().setString(keys::kAutoUnlockNextRace, c.autoUnlock);
   setUpRace(4);
-  manager->GetPlayerData();  // race number, money, rewards 300 / 200 / 100 (authored)
+  manager->loadPlayerData();  // race number, money, rewards 300 / 200 / 100 (authored)
   window("Next Level Button").setActive(false);
   info(0).position = c.place;
   manager->gameTime = 83.25f;
@@ -180,8 +180,8 @@ TEST_P(Rewards, PlacesOneToThreeArePaidAndMayUnlockTheNextRace) {
   EXPECT_FALSE(window("Race Position Window").activeSelf());
   EXPECT_FALSE(window("Mini Map").activeSelf());
   EXPECT_FALSE(window("Mini Map Border").activeSelf());
-  EXPECT_TRUE(info(0).aIController->enabled());
-  EXPECT_TRUE(info(0).waypointController->enabled());
+  EXPECT_TRUE(info(0).aiControl->enabled());
+  EXPECT_TRUE(info(0).progressTracker->enabled());
   EXPECT_FALSE(manager->playerController->enabled());
 }
 
@@ -210,9 +210,9 @@ TEST_F(Passage, ABestTimeIsStoredOnlyWhenStrictlyLower) {
     race->bestTime = c.best;
     info(0).finishedRace = false;
     info(0).lap = 2;
-    info(0).nextWP = 3;
+    info(0).checkpointsPassed = 3;
     manager->gameTime = c.finish;
-    manager->ChangeTarget(0, 4);
+    manager->checkpointEntered(0, 4);
     ASSERT_TRUE(info(0).finishedRace);
     EXPECT_EQ(store().hasKey(keys::bestTime(0)), c.written);
     if (c.written) {
@@ -225,8 +225,8 @@ TEST_F(Passage, ABestTimeIsStoredOnlyWhenStrictlyLower) {
 TEST_F(Passage, APlayerTiedForFirstGetsTheSecondPrize) {
   store().setInt(keys::kCurrency, 0);
   setUpRace(2, 1);
-  manager->GetPlayerData();
-  manager->CalculateRacerPositions();  // both on the same spot with the same score
+  manager->loadPlayerData();
+  manager->calculateRacerPositions();  // both on the same spot with the same score
   ASSERT_EQ(info(0).position, 2);
   pass(0, 1, 4);
   EXPECT_EQ(store().getInt(keys::kCurrency), 200);
@@ -235,7 +235,7 @@ TEST_F(Passage, APlayerTiedForFirstGetsTheSecondPrize) {
 TEST_F(Passage, ASingleRacerIsPaidTheFirstReward) {
   store().setInt(keys::kCurrency, 0);
   setUpRace(1, 1);
-  manager->GetPlayerData();
+  manager->loadPlayerData();
   stepFrames(2);  // standings passes
   pass(0, 1, 4);
   EXPECT_EQ(store().getInt(keys::kCurrency), 300);
@@ -273,7 +273,7 @@ TEST_F(FinishBatch, BestTimeMoneyRaceAndUnlockReachTheFileTogether) {
   store().setInt(keys::kCurrency, 1000);
   store().setString(keys::kAutoUnlockNextRace, keys::kTrue);
   setUpRace(2, 1);
-  manager->GetPlayerData();
+  manager->loadPlayerData();
   ASSERT_FALSE(store().inMemory());
   // A second connection looks at the file while the results switch the next-race button on,
   // which happens between the writes of the money and of the unlock.
@@ -306,7 +306,7 @@ TEST_F(Passage, AFaultHalfWayThroughTheFinishWritesNothing) {
   store().setInt(keys::kCurrency, 1000);
   store().setString(keys::kAutoUnlockNextRace, keys::kTrue);
   setUpRace(2, 1);
-  manager->GetPlayerData();
+  manager->loadPlayerData();
   manager->managerReference.rewardText = nullptr;  // missing after money, before the unlock
   manager->gameTime = 50.0f;
   {

@@ -55,7 +55,7 @@ struct Falls : RaceWorld {
 
 TEST_F(Falls, AFallingOpponentIsBackOnItsRouteAtOnceAndAtRest) {
   RigidBody& body = dropFromTheCourse(1);
-  OpponentAssist& assist = *info(1).aIHelper;
+  OpponentAssist& assist = *info(1).assist;
   WaypointProgressTracker& tracker = car(1).addComponent<WaypointProgressTracker>();
   tracker.setEnabled(false);
   GameObject& target = makeObject("Marco Waypoint Target");
@@ -87,7 +87,7 @@ TEST_F(Falls, ThePlayersOwnCarGoesBackOntoTheCheckpointItPassedLast) {
     if (!body) body = &dropFromTheCourse(0);
     car(0).transform().setPositionAndRotation(Vec3{0, 0.6f, 0}, Quat::identity());
     body->setVelocity(Vec3::zero());
-    info(0).nextWP = c.passed;
+    info(0).checkpointsPassed = c.passed;
     GameObject& checkpoint = *checkpoints.at(size_t(c.checkpoint - 1));
     checkpoint.transform().setRotation(Quat::euler(0, 30, 0));
     const int before = recovery->putBacks(0);

@@ -40,7 +40,7 @@ struct Assist : RaceWorld {
     target = &makeObject("Marco Waypoint Target");
     target->transform().setPositionAndRotation(Vec3{3, 0, 20}, Quat::euler(0, 40, 0));
     tracker.target = target;
-    helper = info(1).aIHelper.get();
+    helper = info(1).assist.get();
     helper->forwardHitLength = 10;
     helper->sideHitLength = 5;
     helper->leftAngleDegree = -30;
@@ -50,7 +50,7 @@ struct Assist : RaceWorld {
     helper->resetAfter = 60;
     helper->stuckReset = 3;
     helper->onStart();   // looks up its companions and the race manager
-    info(1).nextWP = 1;  // past the lap's first checkpoint
+    info(1).checkpointsPassed = 1;  // past the lap's first checkpoint
     controller->speed = 30;
   }
 
@@ -104,10 +104,10 @@ TEST_F(Assist, CautionFollowsWhatLiesAhead) {
     SCOPED_TRACE(c.what);
     std::vector<GameObject*> before = scene.roots();
     c.scene(*this);
-    info(1).nextWP = c.firstCheckpointPassed ? 1 : 0;
+    info(1).checkpointsPassed = c.firstCheckpointPassed ? 1 : 0;
     carObject->transform().setRotation(Quat::identity());
     helper->step(kDt);
-    EXPECT_FLOAT_EQ(driver->m_CautiousSpeedFactor, c.caution);
+    EXPECT_FLOAT_EQ(driver->cautiousSpeedFactor, c.caution);
     EXPECT_NEAR(yaw(), c.turn, 1e-3);
     EXPECT_FLOAT_EQ(helper->stuckTimer, 0.0f);  // moving: never stuck
     // Clear the course for the next case, and the flags with a step in the open.
@@ -127,7 +127,7 @@ TEST_F(Assist, AStuckCarWithBothSidesFreeIsNotTurnedAndIsPutBack) {
     ASSERT_NEAR(yaw(), 0.0f, 1e-3) << i;  // the two nudges cancel
   }
   EXPECT_NEAR(helper->stuckTimer, 3.0f, 1e-4);
-  EXPECT_FLOAT_EQ(driver->m_CautiousSpeedFactor, 0.35f);
+  EXPECT_FLOAT_EQ(driver->cautiousSpeedFactor, 0.35f);
   helper->step(kDt);  // stuck for stuckReset seconds: back at the tracker's target
   EXPECT_EQ(carObject->transform().position(), target->transform().position());
   EXPECT_LT(Quat::angle(carObject->transform().rotation(), target->transform().rotation()), 0.01f);
@@ -163,9 +163,9 @@ TEST_F(Assist, NoCheckpointProgressForResetAfterSecondsPutsTheCarBack) {
   EXPECT_EQ(carObject->transform().position(), target->transform().position());
   // An accepted passage restarts the timer; its progress, lap and scores stay.
   helper->timer = 30.0f;
-  manager->ChangeTarget(1, 2);
+  manager->checkpointEntered(1, 2);
   EXPECT_FLOAT_EQ(helper->timer, 0.0f);
-  EXPECT_EQ(info(1).nextWP, 2);
+  EXPECT_EQ(info(1).checkpointsPassed, 2);
 }
 
 TEST_F(Assist, ACheckpointInTheWayKeepsTheRaysFlags) {
@@ -177,11 +177,11 @@ TEST_F(Assist, ACheckpointInTheWayKeepsTheRaysFlags) {
   gate.getComponent<BoxCollider>()->isTrigger = true;
   helper->step(kDt);
   EXPECT_TRUE(helper->forwardOtherHit);  // as in the frame before
-  EXPECT_FLOAT_EQ(driver->m_CautiousSpeedFactor, 0.35f);
+  EXPECT_FLOAT_EQ(driver->cautiousSpeedFactor, 0.35f);
   scene.destroyImmediate(gate);
   helper->step(kDt);
   EXPECT_FALSE(helper->forwardOtherHit);  // nothing at all: cleared
-  EXPECT_FLOAT_EQ(driver->m_CautiousSpeedFactor, 0.5f);
+  EXPECT_FLOAT_EQ(driver->cautiousSpeedFactor, 0.5f);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct Autopilot : ::testing::Test {
   }
   static bool computerDrives(RaceManager& manager) {
     const RacerInfo& player = manager.racerInfo.at(0);
-    return player.aIController->enabled() && player.waypointController->enabled() &&
+    return player.aiControl->enabled() && player.progressTracker->enabled() &&
            !manager.playerController->enabled();
   }
 };
@@ -54,7 +54,7 @@ TEST_F(Autopilot, DrivesThePlayersCarFromTheReleaseOnlyWhileSwitchedOn) {
     for (int i = 0; i < 2000 && !manager.readyTimer; ++i) engine.step();
     ASSERT_FALSE(manager.racerInfo.empty());
     EXPECT_FALSE(autopilot.handedOver()) << "nothing changes hands during the countdown";
-    EXPECT_FALSE(manager.racerInfo[0].aIController->enabled());
+    EXPECT_FALSE(manager.racerInfo[0].aiControl->enabled());
     if (!c.onAfterRelease) autopilot.setEnabled(false);
     runToRelease(engine, manager);
     autopilot.setEnabled(c.onAfterRelease);
@@ -92,11 +92,11 @@ TEST_F(Autopilot, GivesThePlayersCarTheOpponentsAssistAndRestartsItsTimerOnProgr
   model.resetAfter = 25.0f;
   model.stuckReset = 2.0f;
   model.opponentNumber = 1;
-  manager.racerInfo[1].aIHelper = &model;
+  manager.racerInfo[1].assist = &model;
   runToRelease(engine, manager);
   engine.step();
-  const OpponentAssist* opponent = manager.racerInfo[1].aIHelper.get();
-  const OpponentAssist* assist = manager.racerInfo[0].aIHelper.get();
+  const OpponentAssist* opponent = manager.racerInfo[1].assist.get();
+  const OpponentAssist* assist = manager.racerInfo[0].assist.get();
   ASSERT_NE(opponent, nullptr);
   ASSERT_NE(assist, nullptr);
   EXPECT_EQ(&assist->gameObject(), manager.racerInfo[0].racer.get());
@@ -109,9 +109,9 @@ TEST_F(Autopilot, GivesThePlayersCarTheOpponentsAssistAndRestartsItsTimerOnProgr
   // The race manager restarts only the opponents' timers; the player's restarts too.
   const RacerInfo& player = manager.racerInfo[0];
   for (int passed = 0; passed < 3; ++passed) {
-    const int before = player.nextWP + 100 * player.lap;
+    const int before = player.checkpointsPassed + 100 * player.lap;
     int frames = 0;
-    while (player.nextWP + 100 * player.lap == before && frames < 3000) {
+    while (player.checkpointsPassed + 100 * player.lap == before && frames < 3000) {
       engine.step();
       ++frames;
     }

@@ -163,9 +163,9 @@ TEST(TestRaceScene, HoldsEverythingARaceNeeds) {
   RaceManager& manager = *managerObject->getComponent<RaceManager>();
   ASSERT_NE(managerObject->getComponent<WaypointCircuit>(), nullptr);
   EXPECT_EQ(manager.racerInfo.size(), 6u);  // race 0's racers, as authored
-  ASSERT_EQ(int(manager.Waypoints.size()), manager.TotalWaypoints);
-  for (int n = 1; n <= manager.TotalWaypoints; ++n) {
-    GameObject& cp = *manager.Waypoints[size_t(n - 1)];
+  ASSERT_EQ(int(manager.checkpoints.size()), manager.totalCheckpoints);
+  for (int n = 1; n <= manager.totalCheckpoints; ++n) {
+    GameObject& cp = *manager.checkpoints[size_t(n - 1)];
     EXPECT_EQ(cp.name(), "Waypoint " + std::to_string(n));
     EXPECT_EQ(cp.transform().parentObject(), managerObject);
     EXPECT_EQ(cp.getComponent<CheckpointGate>()->waypointNumber, n);
@@ -173,8 +173,9 @@ TEST(TestRaceScene, HoldsEverythingARaceNeeds) {
   }
   EXPECT_GE(manager.spawnPoints.size(), 8u);
   const RaceSceneReference& ui = manager.managerReference;
-  EXPECT_TRUE(ui.pauseWindow && ui.raceCompleteWindow && ui.racePositionWindow && ui.nextLevelButton &&
-              ui.wrongWayWarning && ui.miniMap && ui.miniMapBorder && ui.WaypointArrow);
+  EXPECT_TRUE(ui.pauseWindow && ui.raceCompleteWindow && ui.racePositionWindow &&
+              ui.nextLevelButton && ui.wrongWayWarning && ui.miniMap && ui.miniMapBorder &&
+              ui.checkpointArrow);
   EXPECT_TRUE(ui.playerPositionText && ui.playerLapText && ui.timerText && ui.completeTime &&
               ui.finalStanding && ui.rewardText);
   EXPECT_EQ(ui.positionText.size(), 12u);

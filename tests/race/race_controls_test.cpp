@@ -44,14 +44,14 @@ TEST_F(Controls, PausingDuringTheCountdownHoldsItAndResumingGoesOnFromThere) {
   countdownFrom(3.0f);
   simulate(0.5);
   EXPECT_NEAR(manager->gameTime, 2.5f, 1e-4);
-  manager->PauseButton();
+  manager->togglePause();
   EXPECT_TRUE(manager->gamePaused);
   EXPECT_EQ(Time::timeScale(), 0.0f);
   EXPECT_TRUE(manager->managerReference.pauseWindow->activeSelf());
   simulate(1.0);
   EXPECT_NEAR(manager->gameTime, 2.5f, 1e-4);
   EXPECT_EQ(manager->managerReference.timerText->text, "00:02.500");  // labels still refresh
-  manager->PauseButton();
+  manager->togglePause();
   EXPECT_FALSE(manager->gamePaused);
   EXPECT_EQ(Time::timeScale(), 1.0f);
   EXPECT_FALSE(manager->managerReference.pauseWindow->activeSelf());
@@ -81,10 +81,10 @@ TEST_F(Controls, ResumeStartsEveryEnabledSourceAlsoThoseThatWereSilent) {
   AudioSource& finished = sound("finished one-shot", true);
   AudioSource& off = sound("switched off", false);
   music.play();
-  manager->PauseButton();
+  manager->togglePause();
   EXPECT_FALSE(music.isPlaying());
   EXPECT_TRUE(music.isPaused());
-  manager->PauseButton();
+  manager->togglePause();
   EXPECT_TRUE(music.isPlaying());
   EXPECT_TRUE(finished.isPlaying());
   EXPECT_FALSE(off.isPlaying());
@@ -96,9 +96,9 @@ TEST_F(Controls, NavigationLoadsTheSceneByName) {
     void (RaceManager::*button)();
     const char* scene;
   };
-  const Case cases[] = {{&RaceManager::RestartButton, "0TestRace"},
-                        {&RaceManager::LoadGarageButton, "Garage"},
-                        {&RaceManager::LoadNextLevelButton, "1Second"}};
+  const Case cases[] = {{&RaceManager::restartRace, "0TestRace"},
+                        {&RaceManager::loadGarage, "Garage"},
+                        {&RaceManager::loadNextRace, "1Second"}};
   Time::setTimeScale(0.0f);
   for (const Case& c : cases) {
     (manager->*c.button)();
@@ -123,11 +123,11 @@ TEST_F(Controls, ALostCarGoesBackToTheCheckpointItPassedLast) {
     const Quat heading = Quat::euler(0, 35, 0);
     car(size_t(c.racer)).transform().setRotation(heading);
     car(size_t(c.racer)).transform().setPosition(Vec3{300, 5, -40});
-    manager->ResetLostPlayer(c.racer);
+    manager->resetLostRacer(c.racer);
     EXPECT_EQ(car(size_t(c.racer)).transform().position(),
               checkpoints[size_t(c.expected - 1)]->transform().position());
     EXPECT_EQ(car(size_t(c.racer)).transform().rotation(), heading);  // orientation kept
-    EXPECT_EQ(info(size_t(c.racer)).nextWP, c.passed);  // progress kept
+    EXPECT_EQ(info(size_t(c.racer)).checkpointsPassed, c.passed);     // progress kept
   }
 }
 

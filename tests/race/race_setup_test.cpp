@@ -51,7 +51,7 @@ struct Setup : RaceWorld {
     manager->readyTime = readyTime;
     activateManager();
   }
-  /// Frames until StartGame has run.
+  /// Frames until startGame has run.
   int runUntilStarted() {
     int frames = 0;
     while (!manager->gameStarted && frames < 100) {
@@ -87,12 +87,12 @@ TEST_F(Setup, StartGameRunsAfterAThirdOfASecondAndSpawnsTheRacers) {
     EXPECT_EQ(r.racer->transform().parent(), nullptr);
     EXPECT_EQ(r.position, int(i) + 1);
     EXPECT_EQ(r.lap, 1);
-    EXPECT_EQ(r.currentWaypoint.get(), checkpoints[0]);
-    EXPECT_TRUE(r.aIController);
-    EXPECT_TRUE(r.waypointController);
+    EXPECT_EQ(r.targetCheckpoint.get(), checkpoints[0]);
+    EXPECT_TRUE(r.aiControl);
+    EXPECT_TRUE(r.progressTracker);
     EXPECT_TRUE(manager->managerReference.positionText[i]->gameObject().activeSelf());
     if (i > 0) {
-      EXPECT_EQ(r.aIHelper->opponentNumber, int(i));
+      EXPECT_EQ(r.assist->opponentNumber, int(i));
     }
   }
   EXPECT_FALSE(manager->playerController->enabled());
@@ -135,7 +135,7 @@ TEST_P(Countdown, HoldsTheCarsUntilItReachesZeroAndSoundsFromTwoSecondsLeft) {
       EXPECT_LE(before, 0.0f);  // the first frame that began at or below zero
     } else {
       EXPECT_GT(before, 0.0f);
-      EXPECT_FALSE(info(1).aIController->enabled());
+      EXPECT_FALSE(info(1).aiControl->enabled());
       EXPECT_FALSE(manager->playerController->enabled());
     }
   }
@@ -148,10 +148,10 @@ TEST_P(Countdown, HoldsTheCarsUntilItReachesZeroAndSoundsFromTwoSecondsLeft) {
   } else {
     EXPECT_NEAR(soundFrame, int((readyTime - 2.0f) / 0.02f + 0.5f), 1);
   }
-  EXPECT_TRUE(info(1).aIController->enabled());
-  EXPECT_TRUE(info(2).aIController->enabled());
+  EXPECT_TRUE(info(1).aiControl->enabled());
+  EXPECT_TRUE(info(2).aiControl->enabled());
   EXPECT_TRUE(manager->playerController->enabled());
-  EXPECT_FALSE(info(0).aIController->enabled());  // the player's stays off until the finish
+  EXPECT_FALSE(info(0).aiControl->enabled());  // the player's stays off until the finish
   // The race clock starts from 0 plus the release frame's time.
   EXPECT_NEAR(manager->gameTime, 0.02f, 1e-5);
   EXPECT_FALSE(manager->readyTimer);
@@ -221,7 +221,7 @@ TEST_F(Setup, MusicPlaysTheListInOrderOrAtRandom) {
   audio->musicSelection = MusicSelection::Random;
   std::vector<int> counts(3, 0);
   for (int i = 0; i < 300; ++i) {
-    manager->PlayNextAudioTrack();
+    manager->playNextTrack();
     counts[size_t(audio->currentAudioTrack)]++;
   }
   for (int n : counts) EXPECT_GT(n, 60);  // every track comes up

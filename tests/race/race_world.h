@@ -111,7 +111,7 @@ struct RaceWorld : ::testing::Test {
     manager->opponentVehicles.set(opponents);
     manager->audioData.set(audio);
     manager->inputData.set(input);
-    manager->TotalWaypoints = checkpointCount;
+    manager->totalCheckpoints = checkpointCount;
     for (int i = 0; i < checkpointCount; ++i) {
       GameObject& cp = makeObject("Waypoint " + std::to_string(i + 1), managerObject);
       cp.setTag("Waypoint");
@@ -119,7 +119,7 @@ struct RaceWorld : ::testing::Test {
       cp.addComponent<CheckpointGate>().waypointNumber = i + 1;
       makeObject(RaceManager::kMarkerName, &cp);
       checkpoints.push_back(&cp);
-      manager->Waypoints.push_back(cp);
+      manager->checkpoints.push_back(cp);
     }
     RaceSceneReference& ui = manager->managerReference;
     ui.pauseWindow = makeWindow("Pause Window");
@@ -129,7 +129,7 @@ struct RaceWorld : ::testing::Test {
     ui.wrongWayWarning = makeWindow("Wrong Way");
     ui.miniMap = makeWindow("Mini Map");
     ui.miniMapBorder = makeWindow("Mini Map Border");
-    ui.WaypointArrow = makeWindow("Waypoint Arrow");
+    ui.checkpointArrow = makeWindow("Waypoint Arrow");
     ui.pauseWindow->setActive(false);
     ui.raceCompleteWindow->setActive(false);
     for (int i = 0; i < std::max(racers, standingsRows); ++i) {
@@ -172,10 +172,10 @@ struct RaceWorld : ::testing::Test {
         OpponentAssist& helper = car.addComponent<OpponentAssist>();
         helper.setEnabled(false);  // driven by hand in these tests
         helper.opponentNumber = int32_t(i);
-        info.aIHelper = helper;
+        info.assist = helper;
       }
       info.racer = car;
-      info.currentWaypoint = manager->Waypoints.at(0);
+      info.targetCheckpoint = manager->checkpoints.at(0);
       info.position = int32_t(i) + 1;
     }
     manager->gameStarted = true;
@@ -195,8 +195,8 @@ struct RaceWorld : ::testing::Test {
 
   /// Passes checkpoints first .. last (1-based, wrapping over the course) for a racer.
   void pass(int racer, int first, int count) {
-    const int total = manager->TotalWaypoints;
-    for (int k = 0; k < count; ++k) manager->ChangeTarget(racer, (first - 1 + k) % total + 1);
+    const int total = manager->totalCheckpoints;
+    for (int k = 0; k < count; ++k) manager->checkpointEntered(racer, (first - 1 + k) % total + 1);
   }
 
   void stepFrames(int frames) {

@@ -57,11 +57,11 @@ TEST_F(Standings, ExactTiesShareTheWorstPlaceOfTheirGroup) {
   info(1).positionScore = 10;
   info(2).positionScore = 6;
   info(3).positionScore = 2;
-  manager->CalculateRacerPositions();
+  manager->calculateRacerPositions();
   EXPECT_EQ(places(), (std::vector<int>{2, 2, 3, 4}));
   // Nobody holds place 1: its standings line keeps the text it had before.
   manager->managerReference.positionText[0]->text = "before";
-  manager->CalculateRacerPositions();
+  manager->calculateRacerPositions();
   EXPECT_EQ(manager->managerReference.positionText[0]->text, "before");
   // Two racers on place 2: the line shows the one with the higher index.
   EXPECT_EQ(manager->managerReference.positionText[1]->text, "2   Marco");
@@ -72,8 +72,8 @@ TEST_F(Standings, LinesFollowPlacesAndNamesPastNinthPlace) {
   std::vector<int> places(12);
   for (int i = 0; i < 12; ++i) places[size_t(i)] = 12 - i;  // the player last
   scoreForPlaces(places);
-  manager->CalculateRacerPositions();
-  manager->CalculateRacerPositions();  // the lines are written from the places of the pass before
+  manager->calculateRacerPositions();
+  manager->calculateRacerPositions();  // the lines are written from the places of the pass before
   auto line = [&](int place) {
     return manager->managerReference.positionText[size_t(place - 1)]->text;
   };
@@ -82,7 +82,7 @@ TEST_F(Standings, LinesFollowPlacesAndNamesPastNinthPlace) {
   // A line that reads right is left as it is; a renamed racer or a changed line is rewritten.
   info(0).racerName = "Ace";
   manager->managerReference.positionText[0]->text = "1   " + info(11).racerName + "x";
-  manager->CalculateRacerPositions();
+  manager->calculateRacerPositions();
   EXPECT_EQ(line(12), "12   Ace");
   EXPECT_EQ(line(1), "1   " + info(11).racerName);
 }
@@ -93,7 +93,7 @@ TEST_F(Standings, AScoreThatIsNotANumberKeepsItsPlace) {
   info(1).positionScore = std::nanf("");
   info(1).position = 1;
   info(2).positionScore = 6;
-  manager->CalculateRacerPositions();
+  manager->calculateRacerPositions();
   EXPECT_EQ(places(), (std::vector<int>{1, 1, 2}));
 }
 
@@ -105,7 +105,7 @@ TEST_F(Standings, ScoreIsCheckpointsMinusTheSquaredDistanceOver500) {
   info(1).positionScore = 2.0f * (k - 1);
   car(0).transform().setPosition(checkpoints[0]->transform().position() - Vec3{0, 0, 800});
   car(1).transform().setPosition(checkpoints[0]->transform().position() - Vec3{0, 0, 100});
-  manager->CalculateRacerPositions();
+  manager->calculateRacerPositions();
   EXPECT_NEAR(info(0).totalScore, 2.0f * k - 2.56f, 1e-4);
   EXPECT_NEAR(info(1).totalScore, 2.0f * k - 2.04f, 1e-4);
   EXPECT_EQ(places(), (std::vector<int>{2, 1}));  // B ahead although A is further along
@@ -132,7 +132,7 @@ TEST_P(PanelLayout, TwelveRacersShowTheTopAndThePlayersNeighbourhood) {
   for (int p = 1; p <= 12; ++p)
     if (p != c.playerPlace) wanted.push_back(p);
   scoreForPlaces(wanted);
-  manager->CalculateRacerPositions();
+  manager->calculateRacerPositions();
   ASSERT_EQ(info(0).position, c.playerPlace);
   for (int p = 1; p <= 12; ++p) {
     const bool shown = std::find(c.shown.begin(), c.shown.end(), p) != c.shown.end();

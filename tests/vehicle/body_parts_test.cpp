@@ -26,8 +26,8 @@ TEST_F(BodyPartsTest, MudguardTurnsBySteerAngleAboutItsOwnVerticalAxis) {
     float angle;     // expected steer angle (deg)
   };
   for (const Case c : {Case{-2.0f / 3.0f, -20.0f}, Case{0.5f, 15.0f}, Case{0.0f, 0.0f}}) {
-    car.controller->Move(c.steering, 0.0f, 0.0f, 0.0f);
-    const float steer = car.controller->CurrentSteerAngle();
+    car.controller->move(c.steering, 0.0f, 0.0f, 0.0f);
+    const float steer = car.controller->currentSteerAngle();
     ASSERT_NEAR(steer, c.angle, 0.05f);  // the car creeps a little on its springs
     engine.step();
     const Quat expected = start * Quat::euler(0.0f, steer, 0.0f);

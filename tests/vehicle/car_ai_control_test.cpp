@@ -30,16 +30,16 @@ struct CarAiControlTest : DriveWorld {
     Driver d;
     d.car = makeCar(
         [&](CarController& c, Car& car) {
-          c.m_Topspeed = topSpeed;
+          c.topSpeed = topSpeed;
           d.ai = &car.root->addComponent<CarAiControl>();
-          d.ai->m_AccelWanderAmount = 0.0f;
+          d.ai->accelWanderAmount = 0.0f;
           d.ai->setEnabled(false);
         },
         at);
     const float b = bearingDeg * mathf::kDeg2Rad;
     d.target = &scene.createObject("Target");
     d.target->transform().setPosition(at + Vec3{std::sin(b), 0.0f, std::cos(b)} * distance);
-    d.ai->SetTarget(d.target);
+    d.ai->setTarget(d.target);
     return d;
   }
 
@@ -65,7 +65,7 @@ TEST_F(CarAiControlTest, SteersInProportionToTheBearingUpToFullLock) {
     Driver d = makeDriver(150.0f, c.bearing, 20.0f, {float(slot++) * 10.0f, 0, 0});
     drive(d);
     // At a standstill the steer angle is the input times the full-lock angle (30).
-    EXPECT_NEAR(d.car.controller->CurrentSteerAngle() / 30.0f, c.steer, 0.01f);
+    EXPECT_NEAR(d.car.controller->currentSteerAngle() / 30.0f, c.steer, 0.01f);
     scene.destroyImmediate(*d.car.root);
   }
 }
@@ -86,8 +86,8 @@ TEST_F(CarAiControlTest, WantedSpeedFromTheTargetDistance) {
     Driver d = makeDriver(c.distance, 0.0f, 20.0f, {float(slot++) * 10.0f, 0, 0});
     settle(0.5);  // at rest on its springs (no spin)
     drive(d);
-    EXPECT_NEAR(d.car.controller->AccelInput(), c.accel, 0.01f);
-    EXPECT_FLOAT_EQ(d.car.controller->BrakeInput(), 0.0f);
+    EXPECT_NEAR(d.car.controller->accelInput(), c.accel, 0.01f);
+    EXPECT_FLOAT_EQ(d.car.controller->brakeInput(), 0.0f);
     scene.destroyImmediate(*d.car.root);
   }
 }
@@ -99,23 +99,24 @@ TEST_F(CarAiControlTest, BrakesFullyOneUnitOverTheWantedSpeed) {
     SpeedType unit;
     float over, brake;
   };
-  const Case cases[] = {{SpeedType::MPH, 1.0f, 1.0f}, {SpeedType::MPH, 3.0f, 1.0f},
-                        {SpeedType::MPH, 0.5f, 0.5f}, {SpeedType::KPH, 1.0f, 1.0f},
-                        {SpeedType::KPH, 0.5f, 0.5f}, {SpeedType::KPH, 20.0f, 1.0f}};
+  const Case cases[] = {{SpeedType::Mph, 1.0f, 1.0f}, {SpeedType::Mph, 3.0f, 1.0f},
+                        {SpeedType::Mph, 0.5f, 0.5f}, {SpeedType::Kph, 1.0f, 1.0f},
+                        {SpeedType::Kph, 0.5f, 0.5f}, {SpeedType::Kph, 20.0f, 1.0f}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.unit == SpeedType::KPH ? "km/h " : "mph ") << c.over);
+    SCOPED_TRACE(testing::Message() << (c.unit == SpeedType::Kph ? "km/h " : "mph ") << c.over);
     Driver d = makeDriver(150.0f, 0.0f, 60.0f);
-    d.car.controller->m_SpeedType = c.unit;
-    d.ai->m_BrakeCondition = CarAiControl::BrakeCondition::NeverBrake;
+    d.car.controller->speedType = c.unit;
+    d.ai->brakeCondition = CarAiControl::BrakeCondition::NeverBrake;
     settle(0.3);
     // Wanted speed is the top speed (60 in the car's unit); run just over it. Set before the
     // step so the driver reads it in its own fixed step.
-    const float mphPerUnit = c.unit == SpeedType::KPH ? kMphPerMps / CarController::kKphPerMps : 1.0f;
+    const float mphPerUnit =
+        c.unit == SpeedType::Kph ? kMphPerMps / CarController::kKphPerMps : 1.0f;
     setSpeed(d.car, (60.0f + c.over) * mphPerUnit);
     d.car.body->setAngularVelocity(Vec3::zero());
     drive(d, false);
-    EXPECT_NEAR(d.car.controller->BrakeInput(), c.brake, 0.02f);
-    EXPECT_FLOAT_EQ(d.car.controller->AccelInput(), 0.0f);
+    EXPECT_NEAR(d.car.controller->brakeInput(), c.brake, 0.02f);
+    EXPECT_FLOAT_EQ(d.car.controller->accelInput(), 0.0f);
     scene.destroyImmediate(*d.car.root);
     scene.destroyImmediate(*d.target);
   }
@@ -128,16 +129,16 @@ TEST_F(CarAiControlTest, SpinMakesTheDriverCautious) {
   d.car.body->setVelocity(Vec3::zero());
   d.car.body->setAngularVelocity(Vec3{0.0f, 50.0f / 30.0f, 0.0f});
   drive(d, false);
-  EXPECT_NEAR(d.car.controller->AccelInput(), 0.04f * 20.0f * 0.05f, 0.01f);
+  EXPECT_NEAR(d.car.controller->accelInput(), 0.04f * 20.0f * 0.05f, 0.01f);
 }
 
 TEST_F(CarAiControlTest, TargetDirectionDifferenceSlowsForTheBend) {
   Driver d = makeDriver(150.0f, 0.0f, 20.0f);
-  d.ai->m_BrakeCondition = CarAiControl::BrakeCondition::TargetDirectionDifference;
+  d.ai->brakeCondition = CarAiControl::BrakeCondition::TargetDirectionDifference;
   d.target->transform().setEulerAngles({0.0f, 25.0f, 0.0f});  // half of the 50-degree limit
   settle(0.3);
   drive(d);
-  EXPECT_NEAR(d.car.controller->AccelInput(), 0.04f * 20.0f * (1 - 0.5f * 0.95f), 0.01f);
+  EXPECT_NEAR(d.car.controller->accelInput(), 0.04f * 20.0f * (1 - 0.5f * 0.95f), 0.01f);
 }
 
 TEST_F(CarAiControlTest, ContactSlowsOnlyBehindAnotherCar) {
@@ -169,22 +170,22 @@ TEST_F(CarAiControlTest, ContactSlowsOnlyBehindAnotherCar) {
   EXPECT_NEAR(me.ai->avoidOtherCarTime(), Time::time() + 1.0f, 1e-4f);
   // For the next second the wanted speed is halved.
   drive(me);
-  EXPECT_NEAR(me.car.controller->AccelInput(), 0.04f * 20.0f * 0.5f, 0.01f);
+  EXPECT_NEAR(me.car.controller->accelInput(), 0.04f * 20.0f * 0.5f, 0.01f);
 
   touch(behind.car.root->getComponentInChildren<BoxCollider>(), behind.car.body);
   EXPECT_FLOAT_EQ(me.ai->avoidOtherCarSlowdown(), 1.0f);
   drive(me);
-  EXPECT_NEAR(me.car.controller->AccelInput(), 0.8f, 0.01f);
+  EXPECT_NEAR(me.car.controller->accelInput(), 0.8f, 0.01f);
 }
 
 TEST_F(CarAiControlTest, StopsOnceTheTargetIsReached) {
   Driver d = makeDriver(1.5f, 0.0f, 20.0f);
-  d.ai->m_StopWhenTargetReached = true;
+  d.ai->stopWhenTargetReached = true;
   settle(0.3);
   drive(d);
-  EXPECT_FALSE(d.ai->m_Driving);
+  EXPECT_FALSE(d.ai->driving);
   engine.step();
-  EXPECT_FLOAT_EQ(d.car.controller->BrakeInput(), 1.0f);
+  EXPECT_FLOAT_EQ(d.car.controller->brakeInput(), 1.0f);
   EXPECT_FLOAT_EQ(d.car.wheels[2]->brakeTorque, kFloatMax);
 }
 
@@ -198,14 +199,14 @@ TEST_F(CarAiControlTest, WithoutTargetOrDrivingItBrakesWithTheHandbrake) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Driver d = makeDriver(50.0f, 10.0f, 20.0f, {float(slot++) * 10.0f, 0, 0});
-    if (!c.target) d.ai->m_Target = nullptr;
-    d.ai->m_Driving = c.driving;
+    if (!c.target) d.ai->driveTarget = nullptr;
+    d.ai->driving = c.driving;
     d.ai->setEnabled(true);
     settle(0.3);
     // (0, 0, -1, 1) at a standstill: reverse torque on the driven wheels, rears locked.
-    EXPECT_FLOAT_EQ(d.car.controller->CurrentSteerAngle(), 0.0f);
-    EXPECT_FLOAT_EQ(d.car.controller->AccelInput(), 0.0f);
-    EXPECT_FLOAT_EQ(d.car.controller->BrakeInput(), 1.0f);
+    EXPECT_FLOAT_EQ(d.car.controller->currentSteerAngle(), 0.0f);
+    EXPECT_FLOAT_EQ(d.car.controller->accelInput(), 0.0f);
+    EXPECT_FLOAT_EQ(d.car.controller->brakeInput(), 1.0f);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(d.car.wheels[i]->motorTorque, -300.0f) << i;
     EXPECT_FLOAT_EQ(d.car.wheels[2]->brakeTorque, kFloatMax);
     EXPECT_FLOAT_EQ(d.car.wheels[3]->brakeTorque, kFloatMax);

@@ -1,4 +1,4 @@
-// The drive model: what Move writes into the wheel colliders (torque split,
+// The drive model: what move() writes into the wheel colliders (torque split,
 // brake versus reverse, clamping, handbrake), the speed cap, gears, revs and
 // the traction control; then the player's upgrades, nitro and dashboard.
 #include <gtest/gtest.h>
@@ -56,22 +56,22 @@ TEST_F(CarControllerTest, FullThrottleSharesTheTorqueOverTheDrivenWheelsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.type));
-    Car car = makeCar([&](CarController& cc, Car&) { cc.m_CarDriveType = c.type; },
+    Car car = makeCar([&](CarController& cc, Car&) { cc.driveType = c.type; },
                       {float(int(c.type)) * 10.0f, 0, 0});
     settle(0.1);
     setMotor(car, 123.0f);
-    car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+    car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(car.wheels[i]->motorTorque, c.expected[i]) << i;
-    EXPECT_FLOAT_EQ(car.controller->AccelInput(), 1.0f);
-    EXPECT_FLOAT_EQ(car.controller->BrakeInput(), 0.0f);
+    EXPECT_FLOAT_EQ(car.controller->accelInput(), 1.0f);
+    EXPECT_FLOAT_EQ(car.controller->brakeInput(), 0.0f);
   }
 }
 
 TEST_F(CarControllerTest, StartingTorqueIsTheFullTorqueLessTheTractionControlShare) {
-  Car car = makeCar([](CarController& c, Car&) { c.m_TractionControl = 0.25f; });
+  Car car = makeCar([](CarController& c, Car&) { c.tractionControl = 0.25f; });
   settle(0.02);
   EXPECT_FLOAT_EQ(car.controller->currentTorque(), 750.0f);
-  EXPECT_FLOAT_EQ(car.controller->m_MaxHandbrakeTorque, kFloatMax);
+  EXPECT_FLOAT_EQ(car.controller->maxHandbrakeTorque, kFloatMax);
   EXPECT_EQ(car.body->centerOfMass, (Vec3{0.0f, -0.3f, 0.0f}));
 }
 
@@ -104,7 +104,7 @@ TEST_F(CarControllerTest, FootbrakeBrakesWhenRollingForwardsAndReversesOtherwise
     setBrake(car, 77.0f);
     setMotor(car, 77.0f);
     setSpeed(car, c.mph, c.offsetDeg);
-    car.controller->Move(0.0f, 0.0f, c.footbrake, 0.0f);
+    car.controller->move(0.0f, 0.0f, c.footbrake, 0.0f);
     for (int i = 0; i < 4; ++i) {
       EXPECT_FLOAT_EQ(car.wheels[i]->brakeTorque, c.brake) << i;
       EXPECT_FLOAT_EQ(car.wheels[i]->motorTorque, c.motor) << i;
@@ -122,15 +122,15 @@ TEST_F(CarControllerTest, ACarStoppedHardWhileBrakingDrivesOffOnTheThrottle) {
   Car car = makeCar();
   settle(0.5);
   setSpeed(car, 40);
-  car.controller->Move(0.0f, 0.0f, -1.0f, 0.0f);
+  car.controller->move(0.0f, 0.0f, -1.0f, 0.0f);
   ASSERT_FLOAT_EQ(car.wheels[0]->brakeTorque, 800.0f);
   setSpeed(car, 0);
   for (int k = 0; k < 50; ++k) {
-    car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+    car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
     engine.step();
   }
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(car.wheels[i]->brakeTorque, 0.0f) << i;
-  EXPECT_GT(car.controller->CurrentSpeed(), 5.0f);
+  EXPECT_GT(car.controller->currentSpeed(), 5.0f);
 }
 
 // ---- Input clamping and handbrake ---------------------------------------------------------------
@@ -151,13 +151,13 @@ TEST_F(CarControllerTest, InputsAreClampedToTheirRanges) {
     SCOPED_TRACE(c.steering);
     car.body->setVelocity(Vec3::zero());
     setBrake(car, 77.0f);
-    car.controller->Move(c.steering, c.accel, c.footbrake, c.handbrake);
-    EXPECT_FLOAT_EQ(car.controller->CurrentSteerAngle(), c.steerAngle);
+    car.controller->move(c.steering, c.accel, c.footbrake, c.handbrake);
+    EXPECT_FLOAT_EQ(car.controller->currentSteerAngle(), c.steerAngle);
     EXPECT_FLOAT_EQ(car.wheels[0]->steerAngle, c.steerAngle);
     EXPECT_FLOAT_EQ(car.wheels[1]->steerAngle, c.steerAngle);
     EXPECT_FLOAT_EQ(car.wheels[2]->steerAngle, 0.0f);
-    EXPECT_FLOAT_EQ(car.controller->AccelInput(), c.accelInput);
-    EXPECT_FLOAT_EQ(car.controller->BrakeInput(), c.brakeInput);
+    EXPECT_FLOAT_EQ(car.controller->accelInput(), c.accelInput);
+    EXPECT_FLOAT_EQ(car.controller->brakeInput(), c.brakeInput);
     EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, c.rearBrake);
     EXPECT_FLOAT_EQ(car.wheels[3]->brakeTorque, c.rearBrake);
   }
@@ -168,30 +168,30 @@ TEST_F(CarControllerTest, SteeringRangeNarrowsWithSpeed) {
   settle(0.5);
   // t = 0.5 * 50 mph * 1.609344 / 100 = 0.402: lerp(30, 10, 0.402).
   setSpeed(car, 50.0f);
-  car.controller->Move(1.0f, 0.0f, 0.0f, 0.0f);
-  EXPECT_NEAR(car.controller->CurrentSteerAngle(), 30.0f - 20.0f * 0.402336f, 1e-3f);
+  car.controller->move(1.0f, 0.0f, 0.0f, 0.0f);
+  EXPECT_NEAR(car.controller->currentSteerAngle(), 30.0f - 20.0f * 0.402336f, 1e-3f);
 }
 
 TEST_F(CarControllerTest, HandbrakeLocksTheRearWheelsUntilItIsLetGo) {
   Car car = makeCar();
   settle(0.5);
   setBrake(car, 0.0f);
-  car.controller->Move(0.0f, 0.0f, 0.0f, 1.0f);
+  car.controller->move(0.0f, 0.0f, 0.0f, 1.0f);
   EXPECT_FLOAT_EQ(car.wheels[0]->brakeTorque, 0.0f);
   EXPECT_FLOAT_EQ(car.wheels[1]->brakeTorque, 0.0f);
   EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, kFloatMax);
   EXPECT_FLOAT_EQ(car.wheels[3]->brakeTorque, kFloatMax);
   // Let go while standing still with no other input: the rear wheels are free again.
-  car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
   EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, 0.0f);
   // (0, 0, -1, 1) at a standstill: full reverse on the driven wheels, rears locked.
-  car.controller->Move(0.0f, 0.0f, -1.0f, 1.0f);
+  car.controller->move(0.0f, 0.0f, -1.0f, 1.0f);
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(car.wheels[i]->motorTorque, -300.0f);
   EXPECT_FLOAT_EQ(car.wheels[0]->brakeTorque, 0.0f);
   EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, kFloatMax);
   // Rolling forwards above 5 mph, the drive step writes the rear brakes again.
   setSpeed(car, 20.0f);
-  car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
   EXPECT_FLOAT_EQ(car.wheels[2]->brakeTorque, 0.0f);
 }
 
@@ -203,23 +203,23 @@ TEST_F(CarControllerTest, SpeedIsCappedAtTheTopSpeedInTheCarsUnit) {
     float topSpeed, metresPerSecond, factor;
   };
   const Case cases[] = {
-      {SpeedType::MPH, 50.0f, 30.0f, 2.23693629f},
-      {SpeedType::KPH, 80.0f, 30.0f, 3.6f},
-      {SpeedType::KPH, 200.0f, 30.0f, 3.6f},  // under the cap: untouched
+      {SpeedType::Mph, 50.0f, 30.0f, 2.23693629f},
+      {SpeedType::Kph, 80.0f, 30.0f, 3.6f},
+      {SpeedType::Kph, 200.0f, 30.0f, 3.6f},  // under the cap: untouched
   };
   int slot = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.topSpeed);
     Car car = makeCar(
         [&](CarController& cc, Car&) {
-          cc.m_SpeedType = c.unit;
-          cc.m_Topspeed = c.topSpeed;
+          cc.speedType = c.unit;
+          cc.topSpeed = c.topSpeed;
         },
         {float(slot++) * 10.0f, 0, 0});
     settle(0.3);
     const Vec3 dir = Vec3{1.0f, 0.0f, 2.0f}.normalized();
     car.body->setVelocity(dir * c.metresPerSecond);
-    car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_NEAR(car.controller->speed, c.metresPerSecond * c.factor, 1e-3f);
     const float expected = std::min(c.metresPerSecond, c.topSpeed / c.factor);
     const Vec3 v = car.body->velocity();
@@ -243,26 +243,26 @@ TEST_F(CarControllerTest, GearFollowsTheSpeedBandsOneGearPerMove) {
     SCOPED_TRACE(c.mph);
     for (int k = 0; k < 6; ++k) {
       setSpeed(car, c.mph);
-      car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+      car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
     }
     EXPECT_EQ(car.controller->gearNum(), c.gear);
   }
-  // From first gear, a jump to 90 mph shifts only one gear per Move.
+  // From first gear, a jump to 90 mph shifts only one gear per move().
   setSpeed(car, 90.0f);
-  car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
   EXPECT_EQ(car.controller->gearNum(), 1);
 }
 
 TEST_F(CarControllerTest, KphCarTopsOutInTheFourthGear) {
   Car car = makeCar([](CarController& c, Car&) {
-    c.m_SpeedType = SpeedType::KPH;
-    c.m_Topspeed = 160.0f;
+    c.speedType = SpeedType::Kph;
+    c.topSpeed = 160.0f;
   });
   settle(0.3);
   const auto driveAt = [&](float kph) {
     for (int k = 0; k < 8; ++k) {
       car.body->setVelocity(car.root->transform().forward() * (kph / 3.6f));
-      car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+      car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
     }
     return car.controller->gearNum();
   };
@@ -272,124 +272,124 @@ TEST_F(CarControllerTest, KphCarTopsOutInTheFourthGear) {
 }
 
 TEST_F(CarControllerTest, RevsSweepEachGearBetweenItsFloorAndCeiling) {
-  Car car = makeCar([](CarController& c, Car&) { c.m_RevRangeBoundary = 0.5f; });
+  Car car = makeCar([](CarController& c, Car&) { c.revRangeBoundary = 0.5f; });
   buildDashboard();
-  car.controller->autoFindRPMSlider = true;
+  car.controller->autoFindRpmSlider = true;
   settle(0.3);
   Slider* bar = scene.find("RPM Slider")->getComponent<Slider>();
   // Gear 2 (band 0.4..0.6), speed at 0.5 of the top speed: the gear factor heads for 0.5.
   for (int k = 0; k < 3; ++k) {
     setSpeed(car, 50.0f);
-    car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
   }
   ASSERT_EQ(car.controller->gearNum(), 2);
-  // One Move moves the factor a tenth of the way (step time 0.02 s x 5).
+  // One move() moves the factor a tenth of the way (step time 0.02 s x 5).
   const float before = car.controller->gearFactor();
   setSpeed(car, 50.0f);
-  car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
   EXPECT_NEAR(car.controller->gearFactor(), before + (0.5f - before) * 0.1f, 1e-4f);
   for (int k = 0; k < 300; ++k) {
     setSpeed(car, 50.0f);
-    car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
   }
   EXPECT_NEAR(car.controller->gearFactor(), 0.5f, 1e-3f);
-  // floor = 0.5 * CurveFactor(0.4) = 0.32, ceiling = lerp(0.5, 1, 0.4) = 0.7.
-  EXPECT_NEAR(car.controller->Revs(), 0.51f, 1e-3f);
+  // floor = 0.5 * curveFactor(0.4) = 0.32, ceiling = lerp(0.5, 1, 0.4) = 0.7.
+  EXPECT_NEAR(car.controller->revs(), 0.51f, 1e-3f);
   EXPECT_NEAR(bar->value(), 0.5f, 1e-3f);
 }
 
 TEST_F(CarControllerTest, KphRevBarRunsBackwardsInTheFourthGear) {
   Car car = makeCar([](CarController& c, Car&) {
-    c.m_SpeedType = SpeedType::KPH;
-    c.m_Topspeed = 160.0f;
-    c.autoFindRPMSlider = true;
+    c.speedType = SpeedType::Kph;
+    c.topSpeed = 160.0f;
+    c.autoFindRpmSlider = true;
   });
   buildDashboard();
   settle(0.3);
   Slider* bar = scene.find("RPM Slider")->getComponent<Slider>();
   for (int k = 0; k < 10; ++k) {
     car.body->setVelocity(car.root->transform().forward() * (158.0f / 3.6f));
-    car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
   }
   ASSERT_EQ(car.controller->gearNum(), 3);
   EXPECT_NEAR(bar->value(), 0.9f - car.controller->gearFactor(), 1e-5f);
 }
 
 TEST_F(CarControllerTest, CurveHelpers) {
-  EXPECT_FLOAT_EQ(CarController::ULerp(2.0f, 4.0f, 1.5f), 5.0f);
-  EXPECT_FLOAT_EQ(CarController::ULerp(2.0f, 4.0f, -0.5f), 1.0f);
-  EXPECT_FLOAT_EQ(CarController::CurveFactor(0.0f), 0.0f);
-  EXPECT_FLOAT_EQ(CarController::CurveFactor(0.4f), 0.64f);
-  EXPECT_FLOAT_EQ(CarController::CurveFactor(1.0f), 1.0f);
+  EXPECT_FLOAT_EQ(CarController::unclampedLerp(2.0f, 4.0f, 1.5f), 5.0f);
+  EXPECT_FLOAT_EQ(CarController::unclampedLerp(2.0f, 4.0f, -0.5f), 1.0f);
+  EXPECT_FLOAT_EQ(CarController::curveFactor(0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(CarController::curveFactor(0.4f), 0.64f);
+  EXPECT_FLOAT_EQ(CarController::curveFactor(1.0f), 1.0f);
 }
 
 // ---- Traction control and tyre effects ----------------------------------------------------------
 
 TEST_F(CarControllerTest, TractionControlCutsTorqueOnWheelspinButNotOnLockedWheels) {
   Car car = makeCar([](CarController& c, Car&) {
-    c.m_FullTorqueOverAllWheels = 8000.0f;  // far more than the tyres can put down
-    c.m_TractionControl = 0.5f;
+    c.fullTorqueOverAllWheels = 8000.0f;  // far more than the tyres can put down
+    c.tractionControl = 0.5f;
   });
   settle(0.5);
   ASSERT_FLOAT_EQ(car.controller->currentTorque(), 4000.0f);
-  // Full throttle from rest: every wheel spins (slip > 0.3), each takes 5 off per Move.
-  car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+  // Full throttle from rest: every wheel spins (slip > 0.3), each takes 5 off per move().
+  car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
   engine.step();
   WheelHit hit;
   car.wheels[0]->getGroundHit(hit);
   ASSERT_GT(hit.forwardSlip, 0.3f);
   const float spinning = car.controller->currentTorque();
-  car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+  car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
   EXPECT_FLOAT_EQ(car.controller->currentTorque(), spinning - 20.0f);
 
   // A second car rolling at 40 mph with its rear wheels locked: their slip is about -1,
   // which never cuts the torque.
   Car rolling = makeCar(
       [](CarController& c, Car&) {
-        c.m_FullTorqueOverAllWheels = 8000.0f;
-        c.m_TractionControl = 0.5f;
+        c.fullTorqueOverAllWheels = 8000.0f;
+        c.tractionControl = 0.5f;
       },
       {10.0f, 0.0f, 0.0f});
   settle(0.5);
   setSpeed(rolling, 40.0f);
-  rolling.controller->Move(0.0f, 0.0f, 0.0f, 1.0f);
+  rolling.controller->move(0.0f, 0.0f, 0.0f, 1.0f);
   engine.step();
   rolling.wheels[2]->getGroundHit(hit);
   ASSERT_LT(hit.forwardSlip, -0.3f);
   const float locked = rolling.controller->currentTorque();
   ASSERT_LT(locked, 8000.0f - 20.0f);
-  rolling.controller->Move(0.0f, 0.0f, 0.0f, 1.0f);
+  rolling.controller->move(0.0f, 0.0f, 0.0f, 1.0f);
   EXPECT_FLOAT_EQ(rolling.controller->currentTorque(), locked + 20.0f);
 }
 
 TEST_F(CarControllerTest, RisingTorqueStopsAtTheFullTorque) {
-  Car car = makeCar([](CarController& c, Car&) { c.m_TractionControl = 0.5f; });
+  Car car = makeCar([](CarController& c, Car&) { c.tractionControl = 0.5f; });
   settle(0.5);
-  for (int k = 0; k < 200; ++k) car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  for (int k = 0; k < 200; ++k) car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
   EXPECT_FLOAT_EQ(car.controller->currentTorque(), 1000.0f);
 }
 
 TEST_F(CarControllerTest, SlippingWheelsSmokeButOnlyOneStartsItsScreech) {
-  Car car = makeCar([](CarController& c, Car&) { c.m_FullTorqueOverAllWheels = 8000.0f; });
+  Car car = makeCar([](CarController& c, Car&) { c.fullTorqueOverAllWheels = 8000.0f; });
   settle(0.5);
-  car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+  car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
   engine.step();  // the wheels spin up
-  car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+  car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
   for (int i = 0; i < 4; ++i) {
     EXPECT_GE(car.effects[i]->smokeEmitted(), 1) << i;
     EXPECT_TRUE(car.effects[i]->skidding()) << i;
   }
-  EXPECT_TRUE(car.effects[0]->PlayingAudio());
-  for (int i = 1; i < 4; ++i) EXPECT_FALSE(car.effects[i]->PlayingAudio()) << i;
+  EXPECT_TRUE(car.effects[0]->playingAudio());
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(car.effects[i]->playingAudio()) << i;
 
   // Grip again (standing still, no throttle): the screech stops and the marks end.
   setMotor(car, 0.0f);
   car.body->setVelocity(Vec3::zero());
   setBrake(car, 1000.0f);
   simulate(1.0);
-  car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+  car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_FALSE(car.effects[i]->PlayingAudio()) << i;
+    EXPECT_FALSE(car.effects[i]->playingAudio()) << i;
     EXPECT_FALSE(car.effects[i]->skidding()) << i;
   }
 }
@@ -398,9 +398,9 @@ TEST_F(CarControllerTest, MoveAllocatesNothing) {
   buildDashboard();
   Car car = makeCar([](CarController& c, Car&) {
     c.playerCar = true;
-    c.autoFindSpeedText = c.autoFindGearText = c.autoFindRPMSlider = true;
+    c.autoFindSpeedText = c.autoFindGearText = c.autoFindRpmSlider = true;
     c.autoFindDistanceMetricText = true;
-    c.m_FullTorqueOverAllWheels = 8000.0f;  // wheelspin: smoke and screech calls too
+    c.fullTorqueOverAllWheels = 8000.0f;  // wheelspin: smoke and screech calls too
   });
   settle(0.5);
   const float inputs[][4] = {{0, 1, 0, 0}, {1, 0, -1, 0}, {-1, 0, 0, 1}, {0.3f, 0.5f, -0.2f, 0}};
@@ -409,7 +409,7 @@ TEST_F(CarControllerTest, MoveAllocatesNothing) {
   for (int k = 0; k < 200; ++k) {
     if (k % 50 == 0) setSpeed(car, float(k) * 0.4f);  // through the gears and labels
     const float* in = inputs[k % 4];
-    car.controller->Move(in[0], in[1], in[2], in[3]);
+    car.controller->move(in[0], in[1], in[2], in[3]);
   }
   gCountAllocations = false;
   EXPECT_EQ(gAllocations, 0);
@@ -431,8 +431,8 @@ TEST_F(CarControllerTest, DrivenCarsPhysicsStepsAllocateNothing) {
 TEST_F(CarControllerTest, EmptyWheelSlotFailsTheMove) {
   Car car = makeCar();
   settle(0.3);
-  car.controller->m_WheelMeshes[2] = nullptr;
-  EXPECT_THROW(car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f), MissingReferenceError);
+  car.controller->wheelMeshes[2] = nullptr;
+  EXPECT_THROW(car.controller->move(0.0f, 1.0f, 0.0f, 0.0f), MissingReferenceError);
 }
 
 // ---- Upgrades -----------------------------------------------------------------------------------
@@ -448,7 +448,7 @@ TEST_F(CarControllerTest, PlayersCarAppliesStoredUpgradesBeforeTheStartingTorque
   const auto tune = [](bool player) {
     return [player](CarController& c, Car&) {
       c.playerCar = player;
-      c.m_TractionControl = 0.2f;
+      c.tractionControl = 0.2f;
     };
   };
   Car player = makeCar(tune(true), {0, 0, 0});
@@ -458,11 +458,11 @@ TEST_F(CarControllerTest, PlayersCarAppliesStoredUpgradesBeforeTheStartingTorque
   const CarController& p = *player.controller;
   EXPECT_EQ(p.vehicleNumber, 2);
   EXPECT_EQ(p.levelTopSpeed, 3);
-  EXPECT_FLOAT_EQ(p.m_Topspeed, 115.0f);
-  EXPECT_FLOAT_EQ(p.m_FullTorqueOverAllWheels, 1225.0f);
-  EXPECT_FLOAT_EQ(p.m_BrakeTorque, 1100.0f);
-  EXPECT_FLOAT_EQ(p.m_TractionControl, 0.32f);
-  EXPECT_FLOAT_EQ(p.m_SteerSensitivity, 0.56f);
+  EXPECT_FLOAT_EQ(p.topSpeed, 115.0f);
+  EXPECT_FLOAT_EQ(p.fullTorqueOverAllWheels, 1225.0f);
+  EXPECT_FLOAT_EQ(p.brakeTorque, 1100.0f);
+  EXPECT_FLOAT_EQ(p.tractionControl, 0.32f);
+  EXPECT_FLOAT_EQ(p.steerSensitivity, 0.56f);
   EXPECT_NEAR(p.currentTorque(), 1225.0f * (1.0f - 0.32f), 1e-3f);
 
   const CarController& o = *opponent.controller;
@@ -470,8 +470,8 @@ TEST_F(CarControllerTest, PlayersCarAppliesStoredUpgradesBeforeTheStartingTorque
   EXPECT_EQ(o.levelTopSpeed + o.levelAcceleration + o.levelBrakePower + o.levelTireTraction +
                 o.levelSteerSensitivity,
             0);
-  EXPECT_FLOAT_EQ(o.m_Topspeed, 100.0f);
-  EXPECT_FLOAT_EQ(o.m_FullTorqueOverAllWheels, 1000.0f);
+  EXPECT_FLOAT_EQ(o.topSpeed, 100.0f);
+  EXPECT_FLOAT_EQ(o.fullTorqueOverAllWheels, 1000.0f);
   EXPECT_FLOAT_EQ(o.currentTorque(), 800.0f);
 }
 
@@ -500,10 +500,10 @@ TEST_F(NitroTest, StartsOnlyWithMoreThanTwoUnitsInTheTank) {
     SCOPED_TRACE(c.tank);
     Car car = player(c.tank);
     settle(0.02);
-    car.controller->NitroOn();
-    EXPECT_EQ(car.controller->nitroOn, c.starts);
-    EXPECT_FLOAT_EQ(car.controller->m_Topspeed, c.starts ? 130.0f : 100.0f);
-    EXPECT_FLOAT_EQ(car.controller->m_FullTorqueOverAllWheels, c.starts ? 1500.0f : 1000.0f);
+    car.controller->startNitro();
+    EXPECT_EQ(car.controller->nitroRunning, c.starts);
+    EXPECT_FLOAT_EQ(car.controller->topSpeed, c.starts ? 130.0f : 100.0f);
+    EXPECT_FLOAT_EQ(car.controller->fullTorqueOverAllWheels, c.starts ? 1500.0f : 1000.0f);
     scene.destroyImmediate(*car.root);
     for (const char* name : {"Speed Text", "MPH Text", "Gear Text", "RPM Slider", "Nitro Slider"})
       scene.destroyImmediate(*scene.find(name));
@@ -514,15 +514,15 @@ TEST_F(NitroTest, RunsDryThenRefillsToExactlyTheCapacity) {
   Car car = player(3.0f, 1.0f, 0.7f);
   settle(0.02);
   CarController& c = *car.controller;
-  c.NitroOn();
-  ASSERT_TRUE(c.nitroOn);
+  c.startNitro();
+  ASSERT_TRUE(c.nitroRunning);
   simulate(2.5);
-  EXPECT_TRUE(c.nitroOn);
+  EXPECT_TRUE(c.nitroRunning);
   EXPECT_NEAR(c.nitroTank(), 0.5f, 0.03f);
   simulate(0.6);
-  EXPECT_FALSE(c.nitroOn);
-  EXPECT_FLOAT_EQ(c.m_Topspeed, 100.0f);
-  EXPECT_FLOAT_EQ(c.m_FullTorqueOverAllWheels, 1000.0f);
+  EXPECT_FALSE(c.nitroRunning);
+  EXPECT_FLOAT_EQ(c.topSpeed, 100.0f);
+  EXPECT_FLOAT_EQ(c.fullTorqueOverAllWheels, 1000.0f);
   // Clamped at 0 when it ran out, then refilling at 0.7 per second, never past the capacity.
   EXPECT_LT(c.nitroTank(), 0.7f * 0.6f);
   float highest = 0.0f;
@@ -541,11 +541,11 @@ TEST_F(NitroTest, TheNKeyTogglesNitro) {
   Input& input = Input::get();
   input.injectKeyDown(Key::N);
   engine.step();
-  EXPECT_TRUE(car.controller->nitroOn);
+  EXPECT_TRUE(car.controller->nitroRunning);
   input.injectKeyUp(Key::N);
   engine.step();
-  EXPECT_FALSE(car.controller->nitroOn);
-  EXPECT_FLOAT_EQ(car.controller->m_Topspeed, 100.0f);
+  EXPECT_FALSE(car.controller->nitroRunning);
+  EXPECT_FLOAT_EQ(car.controller->topSpeed, 100.0f);
 }
 
 TEST_F(NitroTest, NitroSoundPlaysUnlessAudioIsOff) {
@@ -561,8 +561,8 @@ TEST_F(NitroTest, NitroSoundPlaysUnlessAudioIsOff) {
       engine.store().deleteAll();
     Car car = player(5.0f);
     settle(0.02);
-    car.controller->NitroOn();
-    ASSERT_TRUE(car.controller->nitroOn);
+    car.controller->startNitro();
+    ASSERT_TRUE(car.controller->nitroRunning);
     const bool muted = std::string(setting) == "OFF";
     EXPECT_EQ(car.controller->audioMuted(), muted);
     EXPECT_EQ(scene.find("Audio Clip - Nitro") != nullptr, !muted);
@@ -582,9 +582,9 @@ TEST_F(NitroTest, NitroButtonGetsPressAndReleaseEntriesWhenTouchControlsExist) {
   EXPECT_EQ(trigger.triggers[0].eventID, EventTriggerType::PointerDown);
   EXPECT_EQ(trigger.triggers[1].eventID, EventTriggerType::PointerUp);
   trigger.dispatch(EventTriggerType::PointerDown);
-  EXPECT_TRUE(car.controller->nitroOn);
+  EXPECT_TRUE(car.controller->nitroRunning);
   trigger.dispatch(EventTriggerType::PointerUp);
-  EXPECT_FALSE(car.controller->nitroOn);
+  EXPECT_FALSE(car.controller->nitroRunning);
 }
 
 TEST_F(NitroTest, WithoutTouchControlsTheButtonIsLeftAlone) {
@@ -623,7 +623,7 @@ TEST_F(DashboardTest, GearLabelShowsNeutralReverseAndTheGear) {
     SCOPED_TRACE(c.what);
     for (int k = 0; k < 3; ++k) {
       setSpeed(car, c.mph);
-      car.controller->Move(0.0f, c.accel, c.footbrake, 0.0f);
+      car.controller->move(0.0f, c.accel, c.footbrake, 0.0f);
     }
     EXPECT_EQ(label("Gear Text")->text, c.text);
   }
@@ -637,34 +637,34 @@ TEST_F(DashboardTest, SpeedAndUnitLabels) {
     const char* speed;
     const char* unitText;
   };
-  const Case cases[] = {{SpeedType::MPH, 87.6f / 2.23693629f, "88", "MPH"},
-                        {SpeedType::KPH, 10.0f, "36", "KPH"}};
+  const Case cases[] = {{SpeedType::Mph, 87.6f / 2.23693629f, "88", "MPH"},
+                        {SpeedType::Kph, 10.0f, "36", "KPH"}};
   int slot = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unitText);
     Car car = makeCar(
         [&](CarController& cc, Car&) {
-          cc.m_SpeedType = c.unit;
+          cc.speedType = c.unit;
           cc.autoFindSpeedText = cc.autoFindDistanceMetricText = true;
-          cc.m_Topspeed = 300.0f;
+          cc.topSpeed = 300.0f;
         },
         {float(slot++) * 10.0f, 0, 0});
     settle(0.3);
     EXPECT_EQ(label("MPH Text")->text, c.unitText);
     car.body->setVelocity(car.root->transform().forward() * c.metresPerSecond);
-    car.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(label("Speed Text")->text, c.speed);
     scene.destroyImmediate(*car.root);
   }
 }
 
 TEST_F(DashboardTest, SharedSpeedLabelShowsTheLastMovedCarsRoundedSpeed) {
-  // Every car writes the same label; each Move must leave its own speed there, also when
+  // Every car writes the same label; each move() must leave its own speed there, also when
   // its whole-number speed is the one it showed before another car wrote over it.
   buildDashboard();
   auto showSpeed = [](CarController& cc, Car&) {
     cc.autoFindSpeedText = true;
-    cc.m_Topspeed = 300.0f;
+    cc.topSpeed = 300.0f;
   };
   Car a = makeCar(showSpeed, {0, 0, 0});
   Car b = makeCar(showSpeed, {10, 0, 0});
@@ -673,13 +673,13 @@ TEST_F(DashboardTest, SharedSpeedLabelShowsTheLastMovedCarsRoundedSpeed) {
   for (float mph : mphA) {
     SCOPED_TRACE(mph);
     setSpeed(a, mph);
-    a.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    a.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(label("Speed Text")->text, formatF0(a.controller->speed));
     setSpeed(b, 12.0f);
-    b.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    b.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(label("Speed Text")->text, formatF0(b.controller->speed));
     setSpeed(a, mph);
-    a.controller->Move(0.0f, 0.0f, 0.0f, 0.0f);
+    a.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(label("Speed Text")->text, formatF0(a.controller->speed));
   }
 }
@@ -701,13 +701,13 @@ TEST_F(DashboardTest, MissingNamedObjectStopsTheStartUpAtThatStep) {
     LogCapture log;
     Car car = makeCar([&](CarController& cc, Car&) {
       cc.playerCar = c.player;
-      cc.autoFindSpeedText = cc.autoFindGearText = cc.autoFindRPMSlider =
+      cc.autoFindSpeedText = cc.autoFindGearText = cc.autoFindRpmSlider =
           cc.autoFindDistanceMetricText = true;
     });
     settle(0.02);
     EXPECT_TRUE(log.contains(c.missing));
     // The drive model's start-up did not run: the handbrake torque is still the authored one.
-    EXPECT_FLOAT_EQ(car.controller->m_MaxHandbrakeTorque, 5.0f);
+    EXPECT_FLOAT_EQ(car.controller->maxHandbrakeTorque, 5.0f);
     EXPECT_FLOAT_EQ(car.controller->currentTorque(), 0.0f);
     scene.destroyImmediate(*car.root);
     for (const char* name : {"Speed Text", "MPH Text", "Gear Text", "RPM Slider", "Nitro Slider"})

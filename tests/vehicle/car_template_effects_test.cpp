@@ -43,9 +43,9 @@ TEST_F(CarTemplateEffectsTest, EveryCarTemplateHasItsSoundsSmokeAndSkidMarks) {
 
     const CarController& controller = *car.getComponent<CarController>();
     for (int i = 0; i < 4; ++i) {
-      const WheelEffects* effects = controller.m_WheelEffects[i].get();
+      const WheelEffects* effects = controller.wheelEffects[i].get();
       ASSERT_NE(effects, nullptr) << i;
-      EXPECT_TRUE(effects->SkidTrailPrefab.isSet()) << i;
+      EXPECT_TRUE(effects->skidTrailPrefab.isSet()) << i;
       const AudioSource* screech = effects->gameObject().getComponent<AudioSource>();
       ASSERT_NE(screech, nullptr) << i;
       EXPECT_TRUE(screech->loop) << i;

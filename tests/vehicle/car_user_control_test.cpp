@@ -1,4 +1,4 @@
-// The player's input on the "Player Car" template: the smoothed axes reach Move
+// The player's input on the "Player Car" template: the smoothed axes reach move()
 // as (h, v, v, 0) — steering, throttle, brake or reverse, never the handbrake.
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ struct CarUserControlTest : ::testing::Test {
     Input::get().setAxisOverride("Horizontal", horizontal);
     Input::get().setAxisOverride("Vertical", vertical);
   }
-  WheelCollider* wheel(int slot) { return controller->m_WheelColliders[size_t(slot)].get(); }
+  WheelCollider* wheel(int slot) { return controller->wheelColliders[size_t(slot)].get(); }
   std::string gearLabel() { return scene.find("Gear Text")->getComponent<Text>()->text; }
 };
 
@@ -55,21 +55,21 @@ TEST_F(CarUserControlTest, FullLeftWithoutThrottleOnlySteers) {
   hold(-1.0f, 0.0f);
   engine.step();
   // At a standstill the whole steering range is available.
-  EXPECT_NEAR(controller->CurrentSteerAngle(), -controller->m_MaximumSteerAngle, 0.01f);
-  EXPECT_FLOAT_EQ(wheel(0)->steerAngle, controller->CurrentSteerAngle());
-  EXPECT_FLOAT_EQ(wheel(1)->steerAngle, controller->CurrentSteerAngle());
-  EXPECT_FLOAT_EQ(controller->AccelInput(), 0.0f);
-  EXPECT_FLOAT_EQ(controller->BrakeInput(), 0.0f);
+  EXPECT_NEAR(controller->currentSteerAngle(), -controller->maximumSteerAngle, 0.01f);
+  EXPECT_FLOAT_EQ(wheel(0)->steerAngle, controller->currentSteerAngle());
+  EXPECT_FLOAT_EQ(wheel(1)->steerAngle, controller->currentSteerAngle());
+  EXPECT_FLOAT_EQ(controller->accelInput(), 0.0f);
+  EXPECT_FLOAT_EQ(controller->brakeInput(), 0.0f);
   for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(wheel(i)->motorTorque, 0.0f) << i;
 }
 
 TEST_F(CarUserControlTest, PullingBackFromStandstillReverses) {
   hold(0.0f, -1.0f);
   engine.step();
-  EXPECT_FLOAT_EQ(controller->BrakeInput(), 1.0f);
+  EXPECT_FLOAT_EQ(controller->brakeInput(), 1.0f);
   EXPECT_TRUE(controller->reversing);
   for (int i = 0; i < 4; ++i) {
-    EXPECT_FLOAT_EQ(wheel(i)->motorTorque, -controller->m_ReverseTorque) << i;
+    EXPECT_FLOAT_EQ(wheel(i)->motorTorque, -controller->reverseTorque) << i;
     EXPECT_FLOAT_EQ(wheel(i)->brakeTorque, 0.0f) << i;
   }
   EXPECT_EQ(gearLabel(), "R");
@@ -80,25 +80,25 @@ TEST_F(CarUserControlTest, PullingBackFromStandstillReverses) {
 TEST_F(CarUserControlTest, PullingBackAtSpeedBrakesUntilFiveMph) {
   hold(0.0f, 1.0f);
   simulate(3.0);
-  ASSERT_GT(controller->CurrentSpeed(), 20.0f);
+  ASSERT_GT(controller->currentSpeed(), 20.0f);
   EXPECT_EQ(gearLabel(), std::to_string(controller->gearNum() + 1));
   hold(0.0f, -1.0f);
   bool reversedAbove5 = false;
-  for (int i = 0; i < 300 && controller->CurrentSpeed() > 5.5f; ++i) {
+  for (int i = 0; i < 300 && controller->currentSpeed() > 5.5f; ++i) {
     engine.step();
     if (controller->reversing) reversedAbove5 = true;
-    EXPECT_FLOAT_EQ(wheel(0)->brakeTorque, controller->m_BrakeTorque * controller->BrakeInput());
+    EXPECT_FLOAT_EQ(wheel(0)->brakeTorque, controller->brakeTorque * controller->brakeInput());
   }
   EXPECT_FALSE(reversedAbove5);
-  EXPECT_LE(controller->CurrentSpeed(), 5.5f);
+  EXPECT_LE(controller->currentSpeed(), 5.5f);
 }
 
 TEST_F(CarUserControlTest, DisabledInputSendsNothing) {
   car->getComponent<CarUserControl>()->setEnabled(false);
   hold(1.0f, 1.0f);
   simulate(0.5);
-  EXPECT_FLOAT_EQ(controller->AccelInput(), 0.0f);
-  EXPECT_FLOAT_EQ(controller->CurrentSteerAngle(), 0.0f);
+  EXPECT_FLOAT_EQ(controller->accelInput(), 0.0f);
+  EXPECT_FLOAT_EQ(controller->currentSteerAngle(), 0.0f);
 }
 
 }  // namespace

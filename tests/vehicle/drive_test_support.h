@@ -2,7 +2,7 @@
 // A floor, a car and simulate(seconds) for the drive-model tests. The car is the
 // physics layer's reference car (1000 kg box on four wheels) with a CarController
 // of known, round tuning, four wheel meshes and four WheelEffects, so that a test
-// can read exactly what Move wrote into the wheel colliders.
+// can read exactly what move() wrote into the wheel colliders.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,24 +29,24 @@ constexpr float kFloatMax = std::numeric_limits<float>::max();
 
 /// Round tuning; tests change what they need before the first frame.
 inline void applyTestTuning(CarController& c) {
-  c.m_CarDriveType = CarDriveType::FourWheelDrive;
-  c.m_SpeedType = SpeedType::MPH;
-  c.m_Topspeed = 100.0f;
-  c.m_FullTorqueOverAllWheels = 1000.0f;
-  c.m_ReverseTorque = 300.0f;
-  c.m_BrakeTorque = 800.0f;
-  c.m_MaxHandbrakeTorque = 5.0f;  // replaced at start-up by the largest float
-  c.m_Downforce = 100.0f;
-  c.m_RevRangeBoundary = 1.0f;
-  c.m_SlipLimit = 0.3f;
-  c.m_CentreOfMassOffset = Vec3{0.0f, -0.3f, 0.0f};
-  c.m_SteerSensitivity = 0.5f;
-  c.m_MaximumSteerAngle = 30.0f;
-  c.m_SteerAngleAtMaxSpeed = 10.0f;
-  c.m_SteerHelper = 0.0f;
-  c.m_TractionControl = 0.0f;
+  c.driveType = CarDriveType::FourWheelDrive;
+  c.speedType = SpeedType::Mph;
+  c.topSpeed = 100.0f;
+  c.fullTorqueOverAllWheels = 1000.0f;
+  c.reverseTorque = 300.0f;
+  c.brakeTorque = 800.0f;
+  c.maxHandbrakeTorque = 5.0f;  // replaced at start-up by the largest float
+  c.downforce = 100.0f;
+  c.revRangeBoundary = 1.0f;
+  c.slipLimit = 0.3f;
+  c.centreOfMassOffset = Vec3{0.0f, -0.3f, 0.0f};
+  c.steerSensitivity = 0.5f;
+  c.maximumSteerAngle = 30.0f;
+  c.steerAngleAtMaxSpeed = 10.0f;
+  c.steerHelper = 0.0f;
+  c.tractionControl = 0.0f;
   c.playerCar = false;
-  c.autoFindSpeedText = c.autoFindGearText = c.autoFindRPMSlider = c.autoFindDistanceMetricText =
+  c.autoFindSpeedText = c.autoFindGearText = c.autoFindRpmSlider = c.autoFindDistanceMetricText =
       false;
 }
 
@@ -99,9 +99,9 @@ struct DriveWorld : ::testing::Test {
     for (int i = 0; i < 4; ++i) {
       car.effects[i] = &car.wheels[i]->gameObject().addComponent<WheelEffects>();
       GameObject& mesh = scene.createObject(std::string("Wheel Mesh ") + char('0' + i), car.root);
-      car.controller->m_WheelColliders[i] = car.wheels[i];
-      car.controller->m_WheelEffects[i] = car.effects[i];
-      car.controller->m_WheelMeshes[i] = &mesh;
+      car.controller->wheelColliders[i] = car.wheels[i];
+      car.controller->wheelEffects[i] = car.effects[i];
+      car.controller->wheelMeshes[i] = &mesh;
     }
     tune(*car.controller, car);
     car.root->setActive(true);

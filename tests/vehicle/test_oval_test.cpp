@@ -61,7 +61,7 @@ TEST_F(TestOvalWorld, GeometryRoundTripsAlongTheCentreline) {
 TEST_F(TestOvalWorld, BuildsWallsCircuitAndDashboard) {
   TestOval oval = buildTestOval(scene);
   ASSERT_NE(oval.circuit, nullptr);
-  EXPECT_EQ(oval.circuit->Waypoints().size(), 18u);
+  EXPECT_EQ(oval.circuit->waypoints().size(), 18u);
   EXPECT_EQ(oval.circuit->numPoints, 18);
   // The circuit's straight-line loop is a little shorter than the curved centreline.
   EXPECT_NEAR(oval.circuit->distances.back(), oval.length(), oval.length() * 0.02f);
@@ -88,8 +88,8 @@ TEST_F(TestOvalWorld, WiringPointsTrackerAndDriverAtTheCircuit) {
   GameObject* target = scene.find("Lena Waypoint Target");
   ASSERT_NE(target, nullptr);
   EXPECT_EQ(tracker->target.get(), target);
-  EXPECT_EQ(driver->m_Target.get(), target);
-  EXPECT_TRUE(driver->m_Driving);
+  EXPECT_EQ(driver->driveTarget.get(), target);
+  EXPECT_TRUE(driver->driving);
   EXPECT_FALSE(driver->enabled());  // the race switches the driver on
   EXPECT_EQ(scene.objectCount(), before + 1);
 
@@ -99,7 +99,7 @@ TEST_F(TestOvalWorld, WiringPointsTrackerAndDriverAtTheCircuit) {
   second.getComponent<WaypointProgressTracker>()->target = &own;
   const size_t count = scene.objectCount();
   wireSpawnedCar(second, *oval.circuit);
-  EXPECT_EQ(second.getComponent<CarAiControl>()->m_Target.get(), &own);
+  EXPECT_EQ(second.getComponent<CarAiControl>()->driveTarget.get(), &own);
   EXPECT_EQ(scene.objectCount(), count);
 }
 
@@ -109,7 +109,7 @@ TEST_F(TestOvalWorld, OpponentOnlyStartsWithoutDashboardObjects) {
   engine.step();
   auto* c = car.getComponent<CarController>();
   EXPECT_FALSE(c->playerCar);
-  EXPECT_EQ(c->m_MaxHandbrakeTorque, std::numeric_limits<float>::max());  // start-up completed
+  EXPECT_EQ(c->maxHandbrakeTorque, std::numeric_limits<float>::max());  // start-up completed
   EXPECT_GT(c->currentTorque(), 0.0f);
 }
 

@@ -60,9 +60,9 @@ TEST_F(RouteCircuit, CachesPositionsAndCumulativeDistancesOnCreation) {
   for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(c.distances[k], expected[k], kTol) << k;
   ASSERT_EQ(c.points.size(), 4u);
   EXPECT_EQ(c.points[3], c.points[0]);
-  EXPECT_EQ(c.Length(), 0.0f);  // fixed by the first sampling
-  c.GetRoutePosition(1);
-  EXPECT_NEAR(c.Length(), kLoop, kTol);
+  EXPECT_EQ(c.length(), 0.0f);  // fixed by the first sampling
+  c.routePosition(1);
+  EXPECT_NEAR(c.length(), kLoop, kTol);
 }
 
 TEST_F(RouteCircuit, SamplesPositionsAlongTheLoop) {
@@ -85,17 +85,17 @@ TEST_F(RouteCircuit, SamplesPositionsAlongTheLoop) {
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "smooth " << k.smooth << " dist " << k.dist);
     WaypointCircuit& c = triangle(k.smooth);
-    expectNear(c.GetRoutePosition(k.dist), k.expected);
+    expectNear(c.routePosition(k.dist), k.expected);
   }
 }
 
 TEST_F(RouteCircuit, SmoothSamplingKeepsItsControlPoints) {
   WaypointCircuit& c = triangle(true);
-  c.GetRoutePosition(5);
-  EXPECT_EQ(c.P0, (Vec3{10, 0, 10}));
-  EXPECT_EQ(c.P1, (Vec3{0, 0, 0}));
-  EXPECT_EQ(c.P2, (Vec3{10, 0, 0}));
-  EXPECT_EQ(c.P3, (Vec3{10, 0, 10}));
+  c.routePosition(5);
+  EXPECT_EQ(c.control0, (Vec3{10, 0, 10}));
+  EXPECT_EQ(c.control1, (Vec3{0, 0, 0}));
+  EXPECT_EQ(c.control2, (Vec3{10, 0, 0}));
+  EXPECT_EQ(c.control3, (Vec3{10, 0, 10}));
   EXPECT_FLOAT_EQ(c.i, 0.5f);
   EXPECT_EQ(c.p0n, 2);
   EXPECT_EQ(c.p1n, 0);
@@ -107,25 +107,25 @@ TEST_F(RouteCircuit, AnyDistanceWrapsAroundTheLoop) {
   for (bool smooth : {false, true}) {
     SCOPED_TRACE(smooth ? "smooth" : "straight");
     WaypointCircuit& c = triangle(smooth);
-    c.GetRoutePosition(0);
-    const float len = c.Length();
-    expectNear(c.GetRoutePosition(-1), c.GetRoutePosition(len - 1));
-    expectNear(c.GetRoutePosition(len + 3), c.GetRoutePosition(3), 1e-3f);
-    expectNear(c.GetRoutePosition(-2 * len + 12), c.GetRoutePosition(12), 1e-3f);
-    expectNear(c.GetRoutePosition(7 * len + 25), c.GetRoutePosition(25), 1e-3f);
+    c.routePosition(0);
+    const float len = c.length();
+    expectNear(c.routePosition(-1), c.routePosition(len - 1));
+    expectNear(c.routePosition(len + 3), c.routePosition(3), 1e-3f);
+    expectNear(c.routePosition(-2 * len + 12), c.routePosition(12), 1e-3f);
+    expectNear(c.routePosition(7 * len + 25), c.routePosition(25), 1e-3f);
   }
 }
 
 TEST_F(RouteCircuit, RoutePointDirectionProbesAheadAcrossTheStart) {
   WaypointCircuit& c = triangle(false);
-  WaypointCircuit::RoutePoint p = c.GetRoutePoint(5);
+  WaypointCircuit::RoutePoint p = c.routePoint(5);
   expectNear(p.position, {5, 0, 0});
   expectNear(p.direction, {1, 0, 0});
 
   const float d = kLoop - 0.05f;  // the probe 0.1 m further lies past waypoint 0
-  p = c.GetRoutePoint(d);
-  const Vec3 before = c.GetRoutePosition(d);
-  const Vec3 after = c.GetRoutePosition(0.05f);
+  p = c.routePoint(d);
+  const Vec3 before = c.routePosition(d);
+  const Vec3 after = c.routePosition(0.05f);
   expectNear(p.position, before);
   expectNear(p.direction, (after - before).normalized());
   EXPECT_NEAR(p.direction.length(), 1.0f, kTol);
@@ -147,7 +147,7 @@ Vec3 referencePosition(const WaypointCircuit& c, float dist) {
   const int32_t p0 = point >= 2 ? point - 2 : point + n - 2;
   const int32_t p2 = point == n ? 0 : point;
   const int32_t p3 = point + 1 >= n ? point + 1 - n : point + 1;
-  return WaypointCircuit::CatmullRom(c.points[size_t(p0)], c.points[size_t(p1)],
+  return WaypointCircuit::catmullRom(c.points[size_t(p0)], c.points[size_t(p1)],
                                      c.points[size_t(p2)], c.points[size_t(p3)], t);
 }
 
@@ -163,17 +163,17 @@ TEST_F(RouteCircuit, SamplingFromAnyHintGivesTheSearchedPositionToTheBit) {
     for (float d = -len - 0.3f; d < 3 * len; d += 0.37f) {
       SCOPED_TRACE(::testing::Message() << "dist " << d);
       const Vec3 expected = referencePosition(c, d);
-      EXPECT_EQ(c.GetRoutePosition(d, carried), expected);
+      EXPECT_EQ(c.routePosition(d, carried), expected);
       for (int32_t hint : {-4, 0, 2, 3, 7, 1000}) {
         int32_t h = hint;
-        EXPECT_EQ(c.GetRoutePosition(d, h), expected) << "hint " << hint;
+        EXPECT_EQ(c.routePosition(d, h), expected) << "hint " << hint;
         EXPECT_EQ(h, carried);  // every hint ends on the stretch found
       }
-      EXPECT_EQ(c.GetRoutePosition(d), expected);
+      EXPECT_EQ(c.routePosition(d), expected);
     }
     for (float d : {0.0f, 3.0f, len, 2 * len}) {  // exactly on waypoints and the start
       int32_t h = 5;
-      EXPECT_EQ(c.GetRoutePosition(d, h), referencePosition(c, d)) << "dist " << d;
+      EXPECT_EQ(c.routePosition(d, h), referencePosition(c, d)) << "dist " << d;
     }
   }
 }
@@ -182,8 +182,8 @@ TEST_F(RouteCircuit, HintedRoutePointMatchesThePlainOne) {
   WaypointCircuit& c = makeCircuit({{0, 0, 0}, {20, 0, 0}, {25, 0, 15}, {5, 0, 20}}, true);
   int32_t hint = 3;
   for (float d : {0.0f, 19.95f, 33.0f, 61.9f, 200.0f}) {
-    const WaypointCircuit::RoutePoint hinted = c.GetRoutePoint(d, hint);
-    const WaypointCircuit::RoutePoint plain = c.GetRoutePoint(d);
+    const WaypointCircuit::RoutePoint hinted = c.routePoint(d, hint);
+    const WaypointCircuit::RoutePoint plain = c.routePoint(d);
     EXPECT_EQ(hinted.position, plain.position) << d;
     EXPECT_EQ(hinted.direction, plain.direction) << d;
   }
@@ -196,28 +196,30 @@ TEST_F(RouteCircuit, RoutePointLeavesItsProbeSamplingOnRecord) {
     // The probe 0.1 m on crosses into the next stretch (waypoint 1 is at 20 m).
     for (float d : {7.0f, 19.95f}) {
       SCOPED_TRACE(::testing::Message() << "dist " << d);
-      c.GetRoutePosition(d + 0.1f);
-      const auto expected =
-          std::make_tuple(c.p0n, c.p1n, c.p2n, c.p3n, c.i, c.P0, c.P1, c.P2, c.P3);
-      c.GetRoutePosition(d + 30.0f);  // something else on record in between
-      c.GetRoutePoint(d);
-      EXPECT_EQ(std::make_tuple(c.p0n, c.p1n, c.p2n, c.p3n, c.i, c.P0, c.P1, c.P2, c.P3), expected);
+      c.routePosition(d + 0.1f);
+      const auto expected = std::make_tuple(c.p0n, c.p1n, c.p2n, c.p3n, c.i, c.control0, c.control1,
+                                            c.control2, c.control3);
+      c.routePosition(d + 30.0f);  // something else on record in between
+      c.routePoint(d);
+      EXPECT_EQ(std::make_tuple(c.p0n, c.p1n, c.p2n, c.p3n, c.i, c.control0, c.control1, c.control2,
+                                c.control3),
+                expected);
     }
   }
 }
 
 TEST_F(RouteCircuit, MovingWaypointsAfterCreationLeavesTheRoute) {
   WaypointCircuit& c = triangle(false);
-  c.Waypoints()[1]->transform().setPosition({50, 0, 0});
-  expectNear(c.GetRoutePosition(10), {10, 0, 0});
+  c.waypoints()[1]->transform().setPosition({50, 0, 0});
+  expectNear(c.routePosition(10), {10, 0, 0});
 }
 
 TEST_F(RouteCircuit, FewerThanTwoWaypointsCacheNothingAndSamplingFails) {
   WaypointCircuit& c = makeCircuit({{1, 2, 3}}, true);
   EXPECT_EQ(c.numPoints, 1);
   EXPECT_TRUE(c.distances.empty());
-  EXPECT_THROW(c.GetRoutePosition(0), std::exception);
-  EXPECT_THROW(c.GetRoutePoint(0), std::exception);
+  EXPECT_THROW(c.routePosition(0), std::exception);
+  EXPECT_THROW(c.routePoint(0), std::exception);
 }
 
 TEST_F(RouteCircuit, ReadsWaypointReferencesFromASceneFile) {
@@ -235,7 +237,7 @@ TEST_F(RouteCircuit, ReadsWaypointReferencesFromASceneFile) {
   EXPECT_EQ(c->waypointList.circuit.get(), c);
   ASSERT_EQ(c->distances.size(), 4u);
   EXPECT_NEAR(c->distances[3], kLoop, kTol);
-  expectNear(c->GetRoutePosition(15), {10, 0, 5});
+  expectNear(c->routePosition(15), {10, 0, 5});
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ struct ProgressTracker : ::testing::Test {
     t.progressStyle = style;
     return t;
   }
-  Vec3 waypoint(size_t k) const { return circuit->Waypoints()[k]->transform().position(); }
+  Vec3 waypoint(size_t k) const { return circuit->waypoints()[k]->transform().position(); }
 };
 
 TEST_F(ProgressTracker, CarAtTheStartHasItsTargetFiveMetresAheadFacingTheRoute) {
@@ -141,7 +141,7 @@ TEST_F(ProgressTracker, PointToPointMovesTheTargetOnWithinTheThreshold) {
     EXPECT_EQ(t.progressNum, k.expected);
     expectNear(t.target->transform().position(), waypoint(size_t(k.expected)));
     expectNear(t.target->transform().forward(),
-               circuit->Waypoints()[size_t(k.expected)]->transform().forward());
+               circuit->waypoints()[size_t(k.expected)]->transform().forward());
     scene.destroyImmediate(t.gameObject());
   }
 }

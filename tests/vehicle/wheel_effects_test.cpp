@@ -36,8 +36,8 @@ struct WheelEffectsTest : DriveWorld {
     if (!floorBuilt) buildFloor();
     floorBuilt = true;
     return makeCar([&](CarController& c, Car& car) {
-      c.m_CarDriveType = drive;
-      c.m_FullTorqueOverAllWheels = torque;
+      c.driveType = drive;
+      c.fullTorqueOverAllWheels = torque;
       smoke = &scene.createObject("Tyre Smoke", car.root).addComponent<ParticleSystem>();
       smoke->playOnAwake = false;
       for (int i = 0; i < 4; ++i) {
@@ -45,7 +45,7 @@ struct WheelEffectsTest : DriveWorld {
         s.playOnAwake = false;
         s.loop = true;
         s.setClip(screech.get());
-        car.effects[i]->SkidTrailPrefab.set(mark.get());
+        car.effects[i]->skidTrailPrefab.set(mark.get());
       }
     });
   }
@@ -60,10 +60,10 @@ TEST_F(WheelEffectsTest, TwoSlippingWheelsBothSmokeAndLayMarksButOnlyTheFirstScr
   Car car = makeEffectsCar(CarDriveType::RearWheelDrive, 8000.0f);
   settle(0.5);
   ASSERT_FALSE(smoke->isPlaying());
-  car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+  car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
   engine.step();
   const uint64_t before = smoke->emittedCount();
-  car.controller->Move(0.0f, 1.0f, 0.0f, 0.0f);
+  car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
 
   ASSERT_EQ(smoke->emittedCount(), before + 2);
   const size_t n = smoke->particleCount();
@@ -78,9 +78,9 @@ TEST_F(WheelEffectsTest, TwoSlippingWheelsBothSmokeAndLayMarksButOnlyTheFirstScr
     EXPECT_EQ(trail->transform().parent(), &car.wheels[i]->transform());
     EXPECT_LT((trail->transform().localPosition() - Vec3{0, -0.35f, 0}).length(), 1e-5f);
   }
-  EXPECT_TRUE(car.effects[2]->PlayingAudio());
+  EXPECT_TRUE(car.effects[2]->playingAudio());
   EXPECT_TRUE(car.wheels[2]->getComponent<AudioSource>()->isPlaying());
-  EXPECT_FALSE(car.effects[3]->PlayingAudio());
+  EXPECT_FALSE(car.effects[3]->playingAudio());
   EXPECT_FALSE(car.wheels[3]->getComponent<AudioSource>()->isPlaying());
 }
 
@@ -96,12 +96,12 @@ TEST_F(WheelEffectsTest,
     Car car = makeEffectsCar();
     settle(0.2);
     WheelEffects& wheel = *car.effects[1];
-    wheel.EmitTyreSmoke();  // one slipping check...
+    wheel.emitTyreSmoke();  // one slipping check...
     engine.step();
     Ref<GameObject> laid = wheel.currentSkidTrail();
     ASSERT_TRUE(laid);
     const Vec3 where = laid->transform().position();
-    wheel.EndSkidTrail();  // ...and grip again on the next
+    wheel.endSkidTrail();  // ...and grip again on the next
     EXPECT_FALSE(wheel.skidding());
     GameObject* holder = WheelEffects::skidTrailsDetachedParent.get();
     ASSERT_NE(holder, nullptr);
@@ -128,10 +128,10 @@ TEST_F(WheelEffectsTest, TheNextSkidTakesAFinishedMarkClearedButNeverOneStillLyi
   Car car = makeEffectsCar();
   settle(0.2);
   auto skid = [&](WheelEffects& wheel) {
-    wheel.EmitTyreSmoke();
+    wheel.emitTyreSmoke();
     simulate(0.3);
     Ref<GameObject> laid = wheel.currentSkidTrail();
-    wheel.EndSkidTrail();
+    wheel.endSkidTrail();
     return laid;
   };
   WheelEffects& front = *car.effects[0];
@@ -149,7 +149,7 @@ TEST_F(WheelEffectsTest, TheNextSkidTakesAFinishedMarkClearedButNeverOneStillLyi
   EXPECT_FALSE(first->activeInHierarchy());
   EXPECT_TRUE(second->activeInHierarchy());
   const size_t objects = scene.objectCount();
-  rear.EmitTyreSmoke();
+  rear.emitTyreSmoke();
   GameObject* third = rear.currentSkidTrail();
   EXPECT_EQ(third, first.get());
   EXPECT_EQ(scene.objectCount(), objects);
@@ -165,7 +165,7 @@ TEST_F(WheelEffectsTest, TheNextSkidTakesAFinishedMarkClearedButNeverOneStillLyi
   // Laid again, it stays its full time once more.
   simulate(0.3);
   const Vec3 where = third->transform().position();
-  rear.EndSkidTrail();
+  rear.endSkidTrail();
   car.root->transform().setPosition(car.root->transform().position() + Vec3{5, 0, 5});
   simulate(WheelEffects::kDetachedMarkLifetime - 0.1);
   EXPECT_TRUE(third->activeInHierarchy());
@@ -178,32 +178,32 @@ TEST_F(WheelEffectsTest, MarksOfAnotherTemplateOrWithoutASkidTrailAreNotReused) 
   Car car = makeEffectsCar();
   settle(0.2);
   WheelEffects& wheel = *car.effects[1];
-  wheel.EmitTyreSmoke();
+  wheel.emitTyreSmoke();
   engine.step();
   Ref<GameObject> laid = wheel.currentSkidTrail();
-  wheel.EndSkidTrail();
+  wheel.endSkidTrail();
   simulate(WheelEffects::kDetachedMarkLifetime + 0.2);
   ASSERT_TRUE(laid);
   ASSERT_TRUE(laid->getComponent<SkidTrail>()->spare());
 
   // Another template: a copy of its own.
   std::unique_ptr<ObjectTemplate> other = skidMarkTemplate(30.0f);
-  wheel.SkidTrailPrefab.set(other.get());
-  wheel.EmitTyreSmoke();
+  wheel.skidTrailPrefab.set(other.get());
+  wheel.emitTyreSmoke();
   EXPECT_NE(wheel.currentSkidTrail(), laid.get());
   EXPECT_FALSE(laid->activeInHierarchy());
-  wheel.EndSkidTrail();
+  wheel.endSkidTrail();
 
   // A template without a SkidTrail: the mark is destroyed after its 10 s.
   auto plain = ObjectTemplate::fromJson(
       nullptr, "Plain Mark",
       {{"name", "Plain Mark"}, {"components", {{{"type", "TrailRenderer"}}}}});
   ASSERT_TRUE(plain) << plain.message();
-  wheel.SkidTrailPrefab.set(plain.value().get());
-  wheel.EmitTyreSmoke();
+  wheel.skidTrailPrefab.set(plain.value().get());
+  wheel.emitTyreSmoke();
   Ref<GameObject> bare = wheel.currentSkidTrail();
   ASSERT_TRUE(bare);
-  wheel.EndSkidTrail();
+  wheel.endSkidTrail();
   simulate(WheelEffects::kDetachedMarkLifetime - 0.1);
   EXPECT_TRUE(bare);
   simulate(0.2);
@@ -214,12 +214,12 @@ TEST_F(WheelEffectsTest, ADisabledScreechSourceStaysSilentAndIsNotPlaying) {
   Car car = makeEffectsCar();
   settle(0.2);
   car.wheels[0]->getComponent<AudioSource>()->setEnabled(false);
-  car.effects[0]->PlayAudio();
-  EXPECT_FALSE(car.effects[0]->PlayingAudio());
-  car.effects[1]->PlayAudio();
-  EXPECT_TRUE(car.effects[1]->PlayingAudio());
-  car.effects[1]->StopAudio();
-  EXPECT_FALSE(car.effects[1]->PlayingAudio());
+  car.effects[0]->playAudio();
+  EXPECT_FALSE(car.effects[0]->playingAudio());
+  car.effects[1]->playAudio();
+  EXPECT_TRUE(car.effects[1]->playingAudio());
+  car.effects[1]->stopAudio();
+  EXPECT_FALSE(car.effects[1]->playingAudio());
   EXPECT_FALSE(car.wheels[1]->getComponent<AudioSource>()->isPlaying());
 }
 
