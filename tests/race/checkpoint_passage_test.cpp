@@ -7,6 +7,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/scene/type_registry.h"
 #include "race_world.h"
+#include "support/test_names.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_user_control.h"
 #include "vehicle/waypoint_progress_tracker.h"
@@ -194,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewardCase{"fourth", 4, "TRUE", 0, 1000, 0, false, -1, "authored reward"},
         RewardCase{"first in the last race", 1, "TRUE", 1, 1300, 1, false, 0, "Reward: $300"},
         RewardCase{"unlock switched off", 1, "FALSE", 0, 1300, 0, false, 0, "Reward: $300"},
-        RewardCase{"unlock key missing", 1, nullptr, 0, 1300, 0, false, 0, "Reward: $300"}));
+        RewardCase{"unlock key missing", 1, nullptr, 0, 1300, 0, false, 0, "Reward: $300"}),
+    NameByText{});
 
 TEST_F(Passage, ABestTimeIsStoredOnlyWhenStrictlyLower) {
   struct Case {

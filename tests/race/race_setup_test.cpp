@@ -7,6 +7,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/log.h"
 #include "race_world.h"
+#include "support/test_names.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_user_control.h"
 #include "vehicle/waypoint_progress_tracker.h"
@@ -158,7 +159,10 @@ TEST_P(Countdown, HoldsTheCarsUntilItReachesZeroAndSoundsFromTwoSecondsLeft) {
   EXPECT_FALSE(manager->countDown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Setup, Countdown, ::testing::Values(0.0f, 1.0f, 2.0f, 3.0f));
+INSTANTIATE_TEST_SUITE_P(Setup, Countdown, ::testing::Values(0.0f, 1.0f, 2.0f, 3.0f),
+                         [](const ::testing::TestParamInfo<float>& p) {
+                           return testName("countdown of " + std::to_string(int(p.param)) + " s");
+                         });
 
 struct StoreRead : Setup, ::testing::WithParamInterface<bool> {};
 
@@ -191,7 +195,10 @@ TEST_P(StoreRead, TheStoreFillsTheRaceRecord) {
   AudioSystem::setPaused(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Setup, StoreRead, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Setup, StoreRead, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "stored" : "empty_store");
+                         });
 
 TEST_F(Setup, MusicPlaysTheListInOrderOrAtRandom) {
   auto tone = [this](const char* name, int frames) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "race_world.h"
+#include "support/test_names.h"
 
 namespace racer::test {
 namespace {
@@ -151,7 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Player 10th: places 1-5, then 8, 9, 10 in the slots; 6, 7, 11, 12 hidden.
         PanelCase{10, {1, 2, 3, 4, 5, 8, 9, 10}, {{8, -90.0f}, {9, -160.0f}, {10, -230.0f}}},
         // Player 8th: places 1-6 as authored, 7 and 8 in the lower slots, 9-12 hidden.
-        PanelCase{8, {1, 2, 3, 4, 5, 6, 7, 8}, {{7, -160.0f}, {8, -230.0f}}}));
+        PanelCase{8, {1, 2, 3, 4, 5, 6, 7, 8}, {{7, -160.0f}, {8, -230.0f}}}),
+    [](const ::testing::TestParamInfo<PanelCase>& p) {
+      return testName("player in place " + std::to_string(p.param.playerPlace));
+    });
 
 }  // namespace
 }  // namespace racer::test

@@ -22,6 +22,7 @@
 #include "platform/startup/standard_engine.h"
 #include "sound_analysis.h"
 #include "sound_catalog.h"
+#include "support/test_names.h"
 
 namespace racer::synth {
 namespace {
@@ -125,7 +126,7 @@ TEST_P(EverySound, IsTheSameEveryTimeAndMatchesTheCommittedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalog, EverySound, ::testing::ValuesIn(catalogNames()),
-                         [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
+                         racer::test::NameByText{});
 
 TEST(Countdown, ThreeEqualBeepsThenAHigherStartToneTwoSecondsIn) {
   const SoundEntry& e = entry("countdown");
