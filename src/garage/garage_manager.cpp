@@ -7,6 +7,7 @@
 #include "data/playable_vehicles.h"
 #include "data/player_prefs_data.h"
 #include "data/race_data.h"
+#include "data/saved_data_version.h"
 #include "data/saved_keys.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/errors.h"
@@ -186,10 +187,7 @@ void GarageManager::onStart() { startUp(); }
 
 void GarageManager::startUp() {
   ProgressStore& store = engine().store();
-  if (store.getString(keys::kCurrentVersion) != kSavedDataVersion) {
-    store.deleteAll();
-    store.setString(keys::kCurrentVersion, kSavedDataVersion);
-  }
+  checkSavedDataVersion(store);
 
   if (scene().isPlaying()) {
     audioContainer_ = &scene().createObject("Audio Container", &gameObject());

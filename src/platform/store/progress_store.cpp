@@ -10,7 +10,9 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <system_error>
+#include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <pwd.h>
@@ -18,11 +20,14 @@
 #endif
 
 #include "platform/core/log.h"
+#include "platform/store/store_files.h"
 
 namespace racer {
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace store_files;
 
 constexpr const char* kTag = "store";
 constexpr int kSchemaVersion = 1;
@@ -41,23 +46,39 @@ constexpr const char* kStatementSql[] = {
     "SAVEPOINT nested_batch",
     "RELEASE nested_batch",
     "ROLLBACK TO nested_batch",
+    // Rewrites the first page, which carries the store's identity, in every commit (the value
+    // is the schema version, unchanged).
+    "PRAGMA user_version = 1",
 };
 
 // The value column has no declared type, so SQLite keeps whatever storage class we bind.
-constexpr const char* kCreateSchema =
-    "BEGIN IMMEDIATE;"
-    "CREATE TABLE IF NOT EXISTS progress ("
-    "  key   TEXT PRIMARY KEY NOT NULL,"
-    "  type  INTEGER NOT NULL CHECK (type IN (0, 1, 2)),"
-    "  value"
-    ") WITHOUT ROWID;"
-    "PRAGMA user_version = 1;"  // kSchemaVersion
-    "COMMIT;";
+std::string createSchema(uint32_t identity) {
+  return "BEGIN IMMEDIATE;"
+         "CREATE TABLE IF NOT EXISTS progress ("
+         "  key   TEXT PRIMARY KEY NOT NULL,"
+         "  type  INTEGER NOT NULL CHECK (type IN (0, 1, 2)),"
+         "  value"
+         ") WITHOUT ROWID;"
+         "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";"
+         "PRAGMA application_id = " + std::to_string(int32_t(identity)) + ";"
+         "COMMIT;";
+}
+
+// A random identity for a new store; never 0, which stores from before identities have.
+uint32_t newIdentity() {
+  std::random_device rd;
+  uint32_t id = 0;
+  while (id == 0) id = rd();
+  return id;
+}
 
 bool isDamage(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
+
+// A write the file refuses for good: handled like damage (moved aside, a fresh file).
+bool isUnwritable(int rc) { return (rc & 0xff) == SQLITE_READONLY; }
 
 // Resets a statement when the scope using it ends, so a failed step never leaves it busy.
 struct ResetOnExit {
@@ -77,61 +98,6 @@ std::string columnText(sqlite3_stmt* stmt, int index) {
   return text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
 }
 
-// Reads the (type, value) columns starting at `first` into `out`; false for a row we do not
-// understand, which reads as missing.
-bool decodeValue(sqlite3_stmt* stmt, int first, ProgressStore::Entry& out) {
-  using Type = ProgressStore::Entry::Type;
-  const int value = first + 1;
-  switch (sqlite3_column_int(stmt, first)) {
-    case 0: {
-      const sqlite3_int64 v = sqlite3_column_int64(stmt, value);
-      if (sqlite3_column_type(stmt, value) != SQLITE_INTEGER ||
-          v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        return false;
-      out.type = Type::Int;
-      out.i = static_cast<int32_t>(v);
-      return true;
-    }
-    case 1:
-      out.type = Type::Float;
-      // SQLite stores a bound NaN as NULL.
-      out.f = sqlite3_column_type(stmt, value) == SQLITE_NULL
-                  ? std::numeric_limits<float>::quiet_NaN()
-                  : static_cast<float>(sqlite3_column_double(stmt, value));
-      return true;
-    case 2:
-      out.type = Type::String;
-      out.s = columnText(stmt, value);
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
-
-std::string utcStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-  return text;
-}
-
-fs::path withSuffix(const fs::path& p, std::string_view suffix) {
-  fs::path out = p;
-  out += std::string(suffix);
-  return out;
-}
-
-bool pathTaken(const fs::path& p) {
-  std::error_code ec;
-  return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
-}
-
 // Runs a one-row statement and returns the first column as text. Returns the step result.
 int firstRow(sqlite3* db, const char* sql, std::string& out) {
   sqlite3_stmt* stmt = nullptr;
@@ -142,45 +108,8 @@ int firstRow(sqlite3* db, const char* sql, std::string& out) {
   return rc;
 }
 
-// A missing or empty file is a new database; anything else must start with SQLite's header.
-bool headerLooksValid(const fs::path& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return true;  // missing, or unreadable: SQLite reports that properly
-  static constexpr char kHeader[] = "SQLite format 3";  // 16 bytes with the NUL
-  char head[sizeof kHeader] = {};
-  const size_t got = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return got == 0 || (got == sizeof head && std::equal(head, head + sizeof head, kHeader));
-}
-
-// The companions SQLite keeps beside the main file. A stale WAL or hot journal left next to a
-// fresh database would be replayed into it, so they move together with the damaged file.
-constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
-
-// Renames `file` (and companions) to `file.damaged-<UTC stamp>[-N]`. Returns the new main path,
-// or an empty path with `error` set.
-fs::path moveAside(const fs::path& file, std::string& error) {
-  const fs::path base = withSuffix(file, ".damaged-" + utcStamp());
-  fs::path target = base;
-  for (int n = 2; pathTaken(target) || pathTaken(withSuffix(target, "-wal")); ++n)
-    target = withSuffix(base, "-" + std::to_string(n));
-
-  std::error_code ec;
-  fs::rename(file, target, ec);
-  if (ec) {
-    error = ec.message();
-    return {};
-  }
-  for (const char* companion : kCompanions) {
-    const fs::path from = withSuffix(file, companion);
-    if (!pathTaken(from)) continue;
-    fs::rename(from, withSuffix(target, companion), ec);
-    if (ec) {
-      // Leaving it would taint the fresh database; dropping it loses nothing we could read.
-      fs::remove(from, ec);
-    }
-  }
-  return target;
+std::string keysText(size_t n) {
+  return n == 1 ? "the 1 entry" : "the " + std::to_string(n) + " entries";
 }
 
 }  // namespace
@@ -224,22 +153,41 @@ ProgressStore::~ProgressStore() {
 
 void ProgressStore::startFile(std::string damage) {
   std::string reason = std::move(damage);
-  Connect result = reason.empty() ? connect(path_, reason) : Connect::Damaged;
+  Connect result = Connect::Damaged;
+  if (reason.empty()) {
+    bool unclean = false;
+    result = inspectFiles(reason, unclean);
+    if (result == Connect::Ok) result = connect(path_, reason, unclean);
+  }
   if (result == Connect::Damaged) {
     disconnect();
     std::string moveError;
     const fs::path aside = moveAside(path_, moveError);
+    // Read back from the copy kept aside or, when it could not be moved, from the file itself.
+    const fs::path from = aside.empty() ? path_ : aside;
+    std::vector<Entry> kept = salvage(from, withSuffix(from, "-wal"));
     if (aside.empty()) {
       Log::error(kTag, "Progress database " + quoted(path_) + " is damaged (" + reason +
                            ") and could not be moved aside (" + moveError +
-                           "); progress is kept in memory only this session.");
+                           "); progress is kept in memory only this session, starting with " +
+                           keysText(kept.size()) + " that could be read from it.");
       path_.clear();
       connectMemory();
+      restore(kept);
+      recovered_ = true;
       return;
     }
-    Log::warning(kTag, "Progress database " + quoted(path_) + " was damaged (" + reason +
-                           "); moved it to " + quoted(aside) + " and started a fresh one.");
-    result = connect(path_, reason);
+    std::string freshReason;
+    result = connect(path_, freshReason, false);
+    if (result == Connect::Ok) {
+      restore(kept);
+      recovered_ = true;
+      Log::warning(kTag, "Progress database " + quoted(path_) + " was damaged (" + reason +
+                             "); moved it to " + quoted(aside) + " and started a fresh one with " +
+                             keysText(kept.size()) + " that could be read from it.");
+      return;
+    }
+    reason = freshReason;
   }
   if (result != Connect::Ok) {
     disconnect();
@@ -247,19 +195,81 @@ void ProgressStore::startFile(std::string damage) {
                          "); progress is kept in memory only this session.");
     path_.clear();
     connectMemory();
+    restore(pendingRestore_);
+    pendingRestore_.clear();
+    return;
   }
+  restore(pendingRestore_);
+  pendingRestore_.clear();
 }
 
 void ProgressStore::connectMemory() {
   std::string reason;
-  if (connect({}, reason) != Connect::Ok) {
+  if (connect({}, reason, false) != Connect::Ok) {
     disconnect();
     Log::error(kTag, "Could not create an in-memory progress store (" + reason +
                          "); progress will not be kept.");
   }
 }
 
-ProgressStore::Connect ProgressStore::connect(const fs::path& file, std::string& reason) {
+ProgressStore::Connect ProgressStore::inspectFiles(std::string& reason, bool& unclean) {
+  const fs::path wal = withSuffix(path_, "-wal");
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const fs::path p = withSuffix(path_, suffix);
+    if (std::string kind = kindProblem(p); !kind.empty()) {
+      reason = p.filename().string() + " " + kind;
+      return Connect::Damaged;
+    }
+  }
+  std::error_code ec;
+  const bool haveMain = fs::exists(path_, ec);
+  const bool haveLog = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
+  const bool emptyMain = haveMain && fs::file_size(path_, ec) == 0;
+  if (haveLog && (!haveMain || emptyMain)) {
+    // SQLite would delete a log beside a missing or empty database, with every commit in it.
+    pendingRestore_ = salvage(haveMain ? path_ : fs::path(), wal);
+    std::string error;
+    const fs::path aside = setAside(wal, "orphaned", error);
+    fs::remove(withSuffix(path_, "-shm"), ec);
+    if (aside.empty()) {
+      reason = "a write-ahead log without its database could not be moved aside: " + error;
+      return Connect::Unavailable;
+    }
+    Log::warning(kTag, "Found a write-ahead log without its database beside " + quoted(path_) +
+                           "; moved it to " + quoted(aside) + " and started a fresh store with " +
+                           keysText(pendingRestore_.size()) + " that could be read from it.");
+    return Connect::Ok;
+  }
+  if (!haveMain) return Connect::Ok;
+
+  Header header;
+  if (std::string problem = headerProblem(path_, haveLog, header); !problem.empty()) {
+    reason = problem;
+    return Connect::Damaged;
+  }
+  if (haveLog) {
+    std::string why;
+    if (inspectLog(wal, header, why) == LogVerdict::Foreign) {
+      std::string error;
+      const fs::path aside = setAside(wal, "foreign", error);
+      if (aside.empty()) {
+        reason = "a write-ahead log that is not its own could not be moved aside: " + error;
+        return Connect::Unavailable;
+      }
+      fs::remove(withSuffix(path_, "-shm"), ec);
+      Log::warning(kTag, "The write-ahead log beside " + quoted(path_) + " does not belong to it (" +
+                             why + "); moved it to " + quoted(aside) +
+                             " and opened the database as it is.");
+    } else {
+      unclean = true;  // the last session did not close the store
+    }
+  }
+  if (pathTaken(withSuffix(path_, "-journal"))) unclean = true;
+  return Connect::Ok;
+}
+
+ProgressStore::Connect ProgressStore::connect(const fs::path& file, std::string& reason,
+                                              bool unclean) {
   const bool memory = file.empty();
   if (!memory && file.has_parent_path()) {
     std::error_code ec;
@@ -270,41 +280,46 @@ ProgressStore::Connect ProgressStore::connect(const fs::path& file, std::string&
     }
   }
 
-  if (!memory && !headerLooksValid(file)) {
-    // Caught before SQLite opens it, which would discard companions it cannot make sense of.
-    reason = "not a database file";
-    return Connect::Damaged;
-  }
-
   const std::string name = memory ? std::string(":memory:") : file.string();
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   const auto fail = [&](int code, std::string what) {
     reason = what + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+    if (isUnwritable(code)) return Connect::Damaged;
     return isDamage(code) ? Connect::Damaged : Connect::Unavailable;
   };
   if (rc != SQLITE_OK) return fail(rc, "open failed");
   sqlite3_extended_result_codes(db_, 1);
+  // Closing would write the log back into the file: a file found damaged must be moved aside
+  // exactly as it was, so that only happens once the file is accepted (below).
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (!memory && sqlite3_db_readonly(db_, "main") == 1) {
-    reason = "the file is read-only";
-    return Connect::Unavailable;
+    reason = "the file cannot be written";
+    return Connect::Damaged;
   }
   sqlite3_busy_timeout(db_, 2000);
 
   if (!memory) {
-    // Checks only read, so a file that turns out damaged is moved aside exactly as it was.
-    std::string check;
-    rc = firstRow(db_, "PRAGMA quick_check", check);
-    if (rc != SQLITE_ROW) return fail(rc, "integrity check failed");
-    if (check != "ok") {
-      reason = "integrity check: " + check;
-      return Connect::Damaged;
+    // Checks only read, so a file that turns out damaged is moved aside exactly as it was. The
+    // full check also compares keys with their order and constraints, which a flipped byte in
+    // a record can break while the quick check passes; it runs after a session that did not
+    // close the store.
+    for (const char* check : {"PRAGMA quick_check", "PRAGMA integrity_check"}) {
+      std::string result;
+      rc = firstRow(db_, check, result);
+      if (rc != SQLITE_ROW) return fail(rc, "integrity check failed");
+      if (result != "ok") {
+        reason = "integrity check: " + result.substr(0, result.find('\n'));
+        return Connect::Damaged;
+      }
+      if (!unclean) break;
     }
   }
 
   // Layout: either an empty database, which gets our schema, or exactly our table.
   std::vector<std::string> tables;
   int version = 0;
+  uint32_t identity = 0;
   {
     sqlite3_stmt* stmt = nullptr;
     rc = sqlite3_prepare_v2(db_,
@@ -321,6 +336,9 @@ ProgressStore::Connect ProgressStore::connect(const fs::path& file, std::string&
     rc = firstRow(db_, "PRAGMA user_version", text);
     if (rc != SQLITE_ROW) return fail(rc, "cannot read the schema version");
     version = std::atoi(text.c_str());
+    rc = firstRow(db_, "PRAGMA application_id", text);
+    if (rc != SQLITE_ROW) return fail(rc, "cannot read the store's identity");
+    identity = uint32_t(std::atoll(text.c_str()));
   }
 
   if (!tables.empty()) {
@@ -341,6 +359,26 @@ ProgressStore::Connect ProgressStore::connect(const fs::path& file, std::string&
       reason = "unexpected table layout";
       return Connect::Damaged;
     }
+    // Every value must be one of ours: a key with a value of another kind, out of range or
+    // too long is damage, and the rest is read back into a fresh file.
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM progress", -1, &stmt, nullptr);
+    int unreadable = 0;
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        Entry e;
+        if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT ||
+            size_t(sqlite3_column_bytes(stmt, 0)) > kMaxKeyBytes || !decodeValue(stmt, 1, e))
+          ++unreadable;
+      }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return fail(rc, "cannot read the entries");
+    if (unreadable > 0) {
+      reason = std::to_string(unreadable) + (unreadable == 1 ? " entry is" : " entries are") +
+               " not a value the store writes";
+      return Connect::Damaged;
+    }
   }
 
   if (!memory) {
@@ -354,8 +392,19 @@ ProgressStore::Connect ProgressStore::connect(const fs::path& file, std::string&
   }
   if (tables.empty()) {
     // Another process could be creating it at the same moment; IF NOT EXISTS keeps that benign.
-    rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db_, createSchema(newIdentity()).c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "cannot create the table");
+  } else if (!memory) {
+    // A store that opens but cannot be written would lose every change of the session: try a
+    // write now (it also gives a store from before identities its own).
+    std::string sql = "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    if (identity == 0) sql += "PRAGMA application_id = " + std::to_string(int32_t(newIdentity())) + ";";
+    sql += "COMMIT;";
+    rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return fail(rc, "the file cannot be written");
+    }
   }
 
   static_assert(std::size(kStatementSql) == static_cast<size_t>(Stmt::Count));
@@ -364,6 +413,7 @@ ProgressStore::Connect ProgressStore::connect(const fs::path& file, std::string&
                             nullptr);
     if (rc != SQLITE_OK) return fail(rc, "cannot prepare statements");
   }
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return Connect::Ok;
 }
 
@@ -374,6 +424,22 @@ void ProgressStore::disconnect() {
   }
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+}
+
+void ProgressStore::restore(const std::vector<Entry>& entries) {
+  if (entries.empty() || !db_) return;
+  // One commit of its own, also when damage was found inside a batch (which restarts after).
+  const int depth = std::exchange(batchDepth_, 0);
+  int rc = commitChange([&] {
+    for (const Entry& e : entries) {
+      const int written = stepWrite(e);
+      if (written != SQLITE_DONE) return written;
+    }
+    return int(SQLITE_DONE);
+  });
+  if (rc == SQLITE_DONE) committed();
+  else Log::error(kTag, std::string("Could not write back the entries read from the damaged store: ") + sqlite3_errmsg(db_));
+  batchDepth_ = depth;
 }
 
 void ProgressStore::recoverFromDamage(const std::string& reason) {
@@ -388,14 +454,33 @@ void ProgressStore::recoverFromDamage(const std::string& reason) {
   }
 }
 
-bool ProgressStore::runStatement(Stmt which, std::string_view context) {
+int ProgressStore::step(Stmt which) {
   sqlite3_stmt* stmt = db_ ? stmts_[static_cast<int>(which)] : nullptr;
-  if (!stmt) return false;
+  if (!stmt) return SQLITE_MISUSE;
   ResetOnExit reset{stmt};
-  const int rc = sqlite3_step(stmt);
+  return sqlite3_step(stmt);
+}
+
+bool ProgressStore::runStatement(Stmt which, std::string_view context) {
+  if (!db_ || !stmts_[static_cast<int>(which)]) return false;
+  const int rc = step(which);
   if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
   Log::error(kTag, "Progress store could not " + std::string(context) + ": " + sqlite3_errmsg(db_));
   return false;
+}
+
+int ProgressStore::commitChange(const std::function<int()>& change) {
+  if (batchDepth_ > 0) return change();  // the batch commits it
+  int rc = step(Stmt::Begin);
+  if (rc == SQLITE_DONE) rc = change();
+  if (rc == SQLITE_DONE) rc = step(Stmt::Touch);
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) rc = step(Stmt::Commit);
+  if (rc != SQLITE_DONE && db_ && !sqlite3_get_autocommit(db_)) step(Stmt::Rollback);
+  return rc;
+}
+
+void ProgressStore::committed() {
+  if (batchDepth_ == 0 && commitListener_) commitListener_(*this);
 }
 
 bool ProgressStore::find(std::string_view key, Entry& out) const {
@@ -410,6 +495,13 @@ bool ProgressStore::find(std::string_view key, Entry& out) const {
     return false;
   }
   return decodeValue(stmt, 0, out);
+}
+
+std::optional<ProgressStore::Entry> ProgressStore::entry(std::string_view key) const {
+  Entry e;
+  if (!find(key, e)) return std::nullopt;
+  e.key = std::string(key);
+  return e;
 }
 
 int32_t ProgressStore::getInt(std::string_view key, int32_t defaultValue) const {
@@ -451,6 +543,24 @@ std::vector<ProgressStore::Entry> ProgressStore::entries() const {
   return out;
 }
 
+fs::path ProgressStore::keepCopy(std::string_view label) {
+  if (!db_ || inMemory()) return {};
+  const fs::path target = freeName(withSuffix(path_, "." + std::string(label) + "-" + utcStamp()));
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "VACUUM INTO ?1", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) {
+    bindText(stmt, 1, target.string());
+    rc = sqlite3_step(stmt);
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    Log::error(kTag, "Could not keep a copy of the progress database in " + quoted(target) + ": " +
+                         sqlite3_errmsg(db_));
+    return {};
+  }
+  return target;
+}
+
 void ProgressStore::setInt(std::string_view key, int32_t value) {
   Entry e{std::string(key), Entry::Type::Int, value, 0.0f, {}};
   write(e);
@@ -490,12 +600,19 @@ int ProgressStore::stepWrite(const Entry& entry) {
 
 void ProgressStore::write(const Entry& entry) {
   if (!db_) return;
-  int rc = stepWrite(entry);
-  if (rc == SQLITE_DONE) return;
-  if (isDamage(rc) && !inMemory()) {
+  if (entry.key.size() > kMaxKeyBytes || entry.s.size() > kMaxValueBytes) {
+    Log::error(kTag, "Could not save '" + entry.key.substr(0, 64) + "': keys may be " +
+                         std::to_string(kMaxKeyBytes) + " bytes and texts " +
+                         std::to_string(kMaxValueBytes) + " bytes at most");
+    return;
+  }
+  auto change = [&] { return stepWrite(entry); };
+  int rc = commitChange(change);
+  if (rc == SQLITE_DONE) return committed();
+  if ((isDamage(rc) || isUnwritable(rc)) && !inMemory()) {
     recoverFromDamage(sqlite3_errmsg(db_));
-    rc = stepWrite(entry);
-    if (rc == SQLITE_DONE) return;
+    rc = commitChange(change);
+    if (rc == SQLITE_DONE) return committed();
   }
   Log::error(kTag,
              "Could not save '" + entry.key + "': " + (db_ ? sqlite3_errmsg(db_) : "no database"));
@@ -503,16 +620,12 @@ void ProgressStore::write(const Entry& entry) {
 
 void ProgressStore::deleteAll() {
   if (!db_) return;
-  sqlite3_stmt* stmt = stmts_[static_cast<int>(Stmt::DeleteAll)];
-  int rc;
-  {
-    ResetOnExit reset{stmt};
-    rc = sqlite3_step(stmt);
-  }
-  if (rc == SQLITE_DONE) return;
-  if (isDamage(rc) && !inMemory()) {
-    // A fresh file is empty, which is what was asked for.
+  const int rc = commitChange([&] { return step(Stmt::DeleteAll); });
+  if (rc == SQLITE_DONE) return committed();
+  if ((isDamage(rc) || isUnwritable(rc)) && !inMemory()) {
+    // A fresh file holds what could be read of the damaged one; empty it as was asked.
     recoverFromDamage(sqlite3_errmsg(db_));
+    if (commitChange([&] { return step(Stmt::DeleteAll); }) == SQLITE_DONE) committed();
     return;
   }
   Log::error(kTag, std::string("Could not delete all progress: ") + sqlite3_errmsg(db_));
@@ -536,15 +649,11 @@ void ProgressStore::endBatch(bool nested, bool keep) {
     runStatement(Stmt::Rollback, "roll back a batch");
     return;
   }
-  sqlite3_stmt* stmt = stmts_[static_cast<int>(Stmt::Commit)];
-  int rc;
-  {
-    ResetOnExit reset{stmt};
-    rc = sqlite3_step(stmt);
-  }
-  if (rc == SQLITE_DONE) return;
+  int rc = step(Stmt::Touch);
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) rc = step(Stmt::Commit);
+  if (rc == SQLITE_DONE) return committed();
   const std::string message = sqlite3_errmsg(db_);
-  if (isDamage(rc) && !inMemory()) {
+  if ((isDamage(rc) || isUnwritable(rc)) && !inMemory()) {
     recoverFromDamage(message);
   } else {
     Log::error(kTag, "Could not save a batch of progress: " + message);

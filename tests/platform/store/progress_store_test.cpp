@@ -559,7 +559,8 @@ TEST_F(ProgressStoreTest, DamageFoundByAWriteRestartsTheFileAndKeepsTheWrite) {
     EXPECT_EQ(countLevel(cap, LogLevel::Warning), 1);
     EXPECT_EQ(countLevel(cap, LogLevel::Error), 0);
     EXPECT_FALSE(store->inMemory());
-    EXPECT_FALSE(store->hasKey("old"));
+    // The broken schema stops SQLite, but the entry written before it is intact on its page.
+    EXPECT_EQ(store->getInt("old"), 1);
 
     int aside = 0;
     for (const auto& f : fs::directory_iterator(dir.path()))
@@ -633,21 +634,11 @@ void expectMemoryFallback(const fs::path& p) {
 }
 
 TEST_F(ProgressStoreTest, UnusableLocationFallsBackToMemory) {
+  // A file where the data directory should be: nothing can be created there. (A directory or
+  // other non-file in the database's own place is moved aside: see DamagedStores.)
   writeBytes(tmp_.path() / "plain-file", "x");
-  fs::create_directories(tmp_.path() / "dir-named-like-the-db" / "progress.db");
-  const fs::path cases[] = {
-      tmp_.path() / "plain-file" / "sub" / "progress.db",  // a file where a directory should be
-      tmp_.path() / "dir-named-like-the-db" / "progress.db",
-  };
-  for (const fs::path& p : cases) {
-    SCOPED_TRACE(p.string());
-    expectMemoryFallback(p);
-  }
-  // Nothing was moved aside or created in place of the directory.
-  EXPECT_TRUE(fs::is_directory(tmp_.path() / "dir-named-like-the-db" / "progress.db"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(tmp_.path() / "dir-named-like-the-db"),
-                          fs::directory_iterator()),
-            1);
+  expectMemoryFallback(tmp_.path() / "plain-file" / "sub" / "progress.db");
+  EXPECT_EQ(readBytes(tmp_.path() / "plain-file"), "x");
 }
 
 TEST_F(ProgressStoreTest, ReadOnlyDirectoryFallsBackToMemory) {
