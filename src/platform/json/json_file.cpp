@@ -73,6 +73,12 @@ Result<nlohmann::json> parseJsonText(std::string_view text, const std::string& l
     auto pos = what.find("parse error");
     if (pos != std::string::npos) what = what.substr(pos);
     return Result<nlohmann::json>::failure(label + ": " + what);
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double ("1e400") is refused with another kind of error.
+    std::string what = e.what();
+    auto pos = what.find("] ");
+    if (pos != std::string::npos) what = what.substr(pos + 2);
+    return Result<nlohmann::json>::failure(label + ": " + what);
   }
 }
 

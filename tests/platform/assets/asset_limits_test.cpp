@@ -79,6 +79,16 @@ TEST(AssetLimits, JsonNestingIsLimitedBeforeAnythingWalksIt) {
                              std::to_string(kMaxJsonDepth) + " levels");
 }
 
+TEST(AssetLimits, NumbersTooLargeForADoubleAreRefusedNotThrown) {
+  // The parser reports these with another kind of error than a syntax error.
+  for (const char* text : {"[1e400]", "{\"width\": -6666666E666666666666666666666666}"}) {
+    SCOPED_TRACE(text);
+    auto r = parseJsonText(text, "big.json");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.message().find("big.json: number overflow parsing"), std::string::npos) << r.message();
+  }
+}
+
 TEST(AssetLimits, ObjectsNestAtMostTheLimitAlsoThroughTemplates) {
   registerProbe();
   TempRoot root;
