@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/option_checks.h"
 #include "app/race_commands.h"
 #include "app/race_run_command.h"
 #include "app/race_scene_command.h"
@@ -23,6 +26,7 @@
 #include "platform/render/renderer.h"
 #include "platform/script/script_runner.h"
 #include "platform/startup/standard_engine.h"
+#include "platform/store/progress_store.h"
 #include "platform/time/time.h"
 #include "platform/window/window.h"
 #include "race/race_autopilot.h"
@@ -47,7 +51,23 @@ struct Options {
   int height = 720;
   bool fullscreen = false;
   std::string quality;
+  std::string storeLog;
 };
+
+// The store's entries as one JSON line: [[key, "int" | "float" | "string", value], ...] in key
+// order. The crash harness reads these back to know every state a run passes through.
+void logStoreState(std::ostream& out, const ProgressStore& store) {
+  nlohmann::json state = nlohmann::json::array();
+  for (const ProgressStore::Entry& e : store.entries()) {
+    switch (e.type) {
+      case ProgressStore::Entry::Type::Int: state.push_back({e.key, "int", e.i}); break;
+      case ProgressStore::Entry::Type::Float: state.push_back({e.key, "float", e.f}); break;
+      case ProgressStore::Entry::Type::String: state.push_back({e.key, "string", e.s}); break;
+    }
+  }
+  out << state.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  out.flush();
+}
 
 bool displayPresent() {
   for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -103,6 +123,14 @@ int runGame(const Options& o) {
   if (!o.dataDir.empty()) config.dataDir = o.dataDir;
   if (!o.assetDir.empty()) config.assetRoot = o.assetDir;
   StandardEngine engine(config);
+  std::shared_ptr<std::ofstream> storeLog;
+  if (!o.storeLog.empty()) {
+    storeLog = std::make_shared<std::ofstream>(o.storeLog, std::ios::app);
+    if (!*storeLog) return fail("--store-log: cannot write '" + o.storeLog + "'");
+    logStoreState(*storeLog, engine.store());
+    engine.store().setCommitListener(
+        [storeLog](const ProgressStore& store) { logStoreState(*storeLog, store); });
+  }
   Renderer* renderer = engine.findModule<Renderer>();
   if (wantWindow && (!renderer || !renderer->ready())) {
     std::fprintf(stderr, "racer: cannot open the game window (see the log above); --headless runs without one\n");
@@ -137,34 +165,34 @@ int runGame(const Options& o) {
 
 int runMain(int argc, char** argv) {
   Options o;
-  auto positive = CLI::Validator(
-      [](std::string& v) -> std::string {
-        try {
-          size_t used = 0;
-          double d = std::stod(v, &used);
-          if (used == v.size() && d > 0) return "";
-        } catch (...) {
-        }
-        return "expected a number above 0, got '" + v + "'";
-      },
-      "NUMBER>0");
+  // Upper bounds keep a typo from running for ever: 100 million frames are 23 days of game
+  // time at the headless frame; a race or a run of a million seconds is 11 days.
+  constexpr int64_t kMostFrames = 100'000'000;
+  constexpr double kMostSeconds = 1'000'000;
   CLI::App app{"racer: a car racing game"};
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.add_flag("--headless", o.headless, "Run without a window, audio device or real-time pacing");
-  app.add_option("--scene", o.scene, "Scene to start in (a file under assets/scenes/)");
+  app.add_option("--scene", o.scene, "Scene to start in (a file under assets/scenes/)")->check(notEmpty());
   auto* framesOpt = app.add_option("--frames", o.frames, "Stop after this many frames")
-                        ->check(positive);
+                        ->check(wholeNumber(1, kMostFrames));
   auto* secondsOpt = app.add_option("--seconds", o.seconds, "Stop after this much game time (s)")
-                         ->check(positive);
+                         ->check(secondsUpTo(kMostSeconds));
   framesOpt->excludes(secondsOpt);
-  app.add_option("--data-dir", o.dataDir, "Folder of the save store (default: the user's data folder)");
-  app.add_option("--asset-dir", o.assetDir, "Folder holding the game's assets");
-  app.add_option("--seed", o.seed, "Seed of the random source (a whole number)");
-  app.add_option("--script", o.script, "Run an automation script (see docs/scripts.md); the run ends with it");
+  app.add_option("--data-dir", o.dataDir, "Folder of the save store (default: the user's data folder)")
+      ->check(notEmpty());
+  app.add_option("--asset-dir", o.assetDir, "Folder holding the game's assets")->check(notEmpty());
+  app.add_option("--seed", o.seed, "Seed of the random source (a whole number)")->check(seedNumber());
+  app.add_option("--script", o.script, "Run an automation script (see docs/scripts.md); the run ends with it")
+      ->check(notEmpty());
   app.add_option("--screenshot", o.screenshot,
-                 "Write frame N (--frames N, default 1) of a windowed run to this PNG file, then quit");
-  app.add_option("--width", o.width, "Window width (screen points)")->check(CLI::Range(160, 16384));
-  app.add_option("--height", o.height, "Window height (screen points)")->check(CLI::Range(120, 16384));
+                 "Write frame N (--frames N, default 1) of a windowed run to this PNG file, then quit")
+      ->check(notEmpty());
+  app.add_option("--store-log", o.storeLog,
+                 "Append the save store's entries to this file after every commit, one JSON line each "
+                 "(tools/crash_harness)")
+      ->check(notEmpty());
+  app.add_option("--width", o.width, "Window width (screen points)")->check(wholeNumber(160, 16384));
+  app.add_option("--height", o.height, "Window height (screen points)")->check(wholeNumber(120, 16384));
   app.add_flag("--fullscreen", o.fullscreen, "Start fullscreen (F11 toggles)");
   app.add_option("--quality", o.quality,
                  "Graphics quality for this run, not saved: a level name (Low, Medium, High) or number");
@@ -191,9 +219,12 @@ int runMain(int argc, char** argv) {
   auto* editWaypointsCommand =
       edit->add_subcommand("waypoints", "Create, number and prune a race scene's checkpoints");
   editWaypointsCommand->fallthrough();
-  editWaypointsCommand->add_option("--scene", waypointEdit.scene, "Race scene to edit")->required();
+  editWaypointsCommand->add_option("--scene", waypointEdit.scene, "Race scene to edit")
+      ->required()
+      ->check(notEmpty());
   editWaypointsCommand->add_option("--total", waypointEdit.total, "Checkpoints wanted (1..100)")
-      ->required();
+      ->required()
+      ->check(wholeNumber(1, 100));
   RaceSceneOptions raceScene;
   auto* raceSceneCommand = addRaceSceneCommand(app, raceScene);
   RaceRunOptions raceRun;
@@ -205,11 +236,17 @@ int runMain(int argc, char** argv) {
   auto* autopilotFlag = app.add_flag(
       "--autopilot", autopilotOn,
       "Run race --race with the computer driving every car, then print the results");
+  // The counts are checked against the race data once it is loaded; these bounds only keep
+  // the numbers whole and sane.
   app.add_option("--race", autopilot.race, "Race number for --autopilot (default 0)")
-      ->needs(autopilotFlag);
+      ->needs(autopilotFlag)
+      ->check(wholeNumber(0, 9999));
   auto* racersOpt = app.add_option("--racers", autopilotRacers, "Racers for --autopilot, player included")
-                        ->needs(autopilotFlag);
-  auto* lapsOpt = app.add_option("--laps", autopilotLaps, "Laps for --autopilot")->needs(autopilotFlag);
+                        ->needs(autopilotFlag)
+                        ->check(wholeNumber(1, 9999));
+  auto* lapsOpt = app.add_option("--laps", autopilotLaps, "Laps for --autopilot")
+                      ->needs(autopilotFlag)
+                      ->check(wholeNumber(1, 9999));
 
   try {
     app.parse(argc, argv);

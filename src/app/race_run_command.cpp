@@ -1,4 +1,6 @@
 #include "app/race_run_command.h"
+
+#include "app/option_checks.h"
 #include "app/race_start.h"
 
 #include <algorithm>
@@ -229,16 +231,20 @@ int runRaceCommand(const RaceRunOptions& options) {
 CLI::App* addRaceCommand(CLI::App& app, RaceRunOptions& o) {
   auto* command = app.add_subcommand("race", "Run a race headless with the computer driving every car");
   command->fallthrough();
-  command->add_option("--race", o.race, "Race number (default 0)");
-  command->add_option("--racers", o.racers, "Racers, the player's car included");
-  command->add_option("--laps", o.laps, "Laps");
-  command->add_option("--seed", o.seed, "Seed of the random source");
-  command->add_option("--car", o.car, "The player's car number");
-  command->add_option("--json", o.jsonPath, "Write the results to this JSON file");
-  command->add_option("--data-dir", o.dataDir, "Save store folder (default: a store in memory)");
-  command->add_option("--asset-dir", o.assetDir, "Folder holding the game's assets");
+  // The numbers are checked against the race data once it is loaded; these bounds only keep
+  // them whole and sane.
+  command->add_option("--race", o.race, "Race number (default 0)")->check(wholeNumber(0, 9999));
+  command->add_option("--racers", o.racers, "Racers, the player's car included")
+      ->check(wholeNumber(1, 9999));
+  command->add_option("--laps", o.laps, "Laps")->check(wholeNumber(1, 9999));
+  command->add_option("--seed", o.seed, "Seed of the random source")->check(seedNumber());
+  command->add_option("--car", o.car, "The player's car number")->check(wholeNumber(0, 9999));
+  command->add_option("--json", o.jsonPath, "Write the results to this JSON file")->check(notEmpty());
+  command->add_option("--data-dir", o.dataDir, "Save store folder (default: a store in memory)")
+      ->check(notEmpty());
+  command->add_option("--asset-dir", o.assetDir, "Folder holding the game's assets")->check(notEmpty());
   command->add_option("--max-seconds", o.maxSeconds, "Give up after this much race time (s)")
-      ->check(CLI::PositiveNumber);
+      ->check(secondsUpTo(1'000'000));
   return command;
 }
 

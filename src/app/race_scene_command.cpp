@@ -1,4 +1,5 @@
 #include "app/race_scene_command.h"
+#include "app/option_checks.h"
 #include "app/race_hud_source.h"
 
 #include <cmath>
@@ -356,13 +357,18 @@ Result<json> buildRaceScene(AssetDatabase& assets, const TrackAsset& track, cons
 CLI::App* addRaceSceneCommand(CLI::App& app, RaceSceneOptions& o) {
   auto* command = app.add_subcommand("make-race-scene", "Write a race scene from a track file");
   command->fallthrough();
-  command->add_option("--track", o.track, "Track file under assets/tracks/")->required();
+  command->add_option("--track", o.track, "Track file under assets/tracks/")->required()->check(notEmpty());
   command->add_option("--race", o.race, "Race number; the scene is named by it and the race's name")
-      ->required();
-  command->add_option("--out", o.out, "Output file (default: assets/scenes/<race><name>.json)");
-  command->add_option("--hud-scene", o.hudScene, "Scene whose HUD objects are copied (default: the template)");
-  command->add_option("--hud-template", o.hudTemplate, "Template of the HUD (default \"Race HUD\")");
-  command->add_option("--ready-time", o.readyTime, "Countdown before the start (s, 0..60)");
+      ->required()
+      ->check(wholeNumber(0, 9999));
+  command->add_option("--out", o.out, "Output file (default: assets/scenes/<race><name>.json)")
+      ->check(notEmpty());
+  command->add_option("--hud-scene", o.hudScene, "Scene whose HUD objects are copied (default: the template)")
+      ->check(notEmpty());
+  command->add_option("--hud-template", o.hudTemplate, "Template of the HUD (default \"Race HUD\")")
+      ->check(notEmpty());
+  command->add_option("--ready-time", o.readyTime, "Countdown before the start (s, 0..60)")
+      ->check(secondsUpTo(60, /*zeroAllowed=*/true));
   return command;
 }
 
