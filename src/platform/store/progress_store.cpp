@@ -108,8 +108,11 @@ int firstRow(sqlite3* db, const char* sql, std::string& out) {
   return rc;
 }
 
-std::string keysText(size_t n) {
-  return n == 1 ? "the 1 entry" : "the " + std::to_string(n) + " entries";
+// "with the 12 entries that could be read from it", or that nothing could be.
+std::string keptText(size_t n) {
+  if (n == 0) return "; nothing in it could be read.";
+  return std::string(" with ") + (n == 1 ? "the 1 entry" : "the " + std::to_string(n) + " entries") +
+         " that could be read from it.";
 }
 
 }  // namespace
@@ -169,8 +172,7 @@ void ProgressStore::startFile(std::string damage) {
     if (aside.empty()) {
       Log::error(kTag, "Progress database " + quoted(path_) + " is damaged (" + reason +
                            ") and could not be moved aside (" + moveError +
-                           "); progress is kept in memory only this session, starting with " +
-                           keysText(kept.size()) + " that could be read from it.");
+                           "); progress is kept in memory only this session" + keptText(kept.size()));
       path_.clear();
       connectMemory();
       restore(kept);
@@ -183,8 +185,8 @@ void ProgressStore::startFile(std::string damage) {
       restore(kept);
       recovered_ = true;
       Log::warning(kTag, "Progress database " + quoted(path_) + " was damaged (" + reason +
-                             "); moved it to " + quoted(aside) + " and started a fresh one with " +
-                             keysText(kept.size()) + " that could be read from it.");
+                             "); moved it to " + quoted(aside) + " and started a fresh one" +
+                             keptText(kept.size()));
       return;
     }
     reason = freshReason;
@@ -236,8 +238,8 @@ ProgressStore::Connect ProgressStore::inspectFiles(std::string& reason, bool& un
       return Connect::Unavailable;
     }
     Log::warning(kTag, "Found a write-ahead log without its database beside " + quoted(path_) +
-                           "; moved it to " + quoted(aside) + " and started a fresh store with " +
-                           keysText(pendingRestore_.size()) + " that could be read from it.");
+                           "; moved it to " + quoted(aside) + " and started a fresh store" +
+                           keptText(pendingRestore_.size()));
     return Connect::Ok;
   }
   if (!haveMain) return Connect::Ok;
@@ -309,6 +311,9 @@ ProgressStore::Connect ProgressStore::connect(const fs::path& file, std::string&
       rc = firstRow(db_, check, result);
       if (rc != SQLITE_ROW) return fail(rc, "integrity check failed");
       if (result != "ok") {
+        // The first line of a report may only name the database ("*** in database main ***").
+        if (result.rfind("***", 0) == 0 && result.find('\n') != std::string::npos)
+          result = result.substr(result.find('\n') + 1);
         reason = "integrity check: " + result.substr(0, result.find('\n'));
         return Connect::Damaged;
       }
