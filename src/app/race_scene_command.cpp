@@ -326,13 +326,28 @@ Result<json> buildRaceScene(AssetDatabase& assets, const TrackAsset& track, cons
                                      {"farClipPlane", 1500}},
                                 json{{"type", "AudioListener"}}})}};
   }
+  // The track's sky: its sun, sky colours and haze.
+  const SkyLook sky = TrackLook::skyOf(track.definition.look.sky);
+  auto colour = [](const Color& c) { return json::array({round3(c.r), round3(c.g), round3(c.b)}); };
   json sun = {{"id", ids()},
               {"name", "Sun"},
               {"position", json::array({0, 80, 0})},
-              {"rotation", json::array({42, 35, 0})},
+              {"rotation", json::array({round3(sky.sunPitch), round3(sky.sunYaw), 0})},
               {"components", json::array({json{{"type", "Light"},
-                                                {"color", json::array({1, 0.95, 0.85})},
-                                                {"intensity", 1.4}}})}};
+                                                {"color", colour(sky.sunColor)},
+                                                {"intensity", round3(sky.sunIntensity)},
+                                                {"shadowStrength", round3(sky.shadowStrength)}}})}};
+  json environment = {{"id", ids()},
+                      {"name", std::string("Environment (") + TrackLook::skyName(track.definition.look.sky) + ")"},
+                      {"components", json::array({json{{"type", "RenderEnvironment"},
+                                                        {"skyTopColor", colour(sky.skyTop)},
+                                                        {"skyHorizonColor", colour(sky.skyHorizon)},
+                                                        {"groundColor", colour(sky.ground)},
+                                                        {"ambientIntensity", round3(sky.ambient)},
+                                                        {"fog", true},
+                                                        {"fogColor", colour(sky.fog)},
+                                                        {"fogDensity", sky.fogDensity},
+                                                        {"sunSize", round3(sky.sunSize)}}})}};
   json levelManager = {{"id", levelManagerId},
                        {"name", "Level Manager"},
                        {"components", json::array({level})}};
@@ -344,6 +359,7 @@ Result<json> buildRaceScene(AssetDatabase& assets, const TrackAsset& track, cons
   objects.push_back(canvasCopy.value());
   objects.push_back(openWorldCopy.value());
   objects.push_back(levelManager);
+  objects.push_back(environment);
 
   char summary[160];
   std::snprintf(summary, sizeof summary, "%.0f m, %zu checkpoints, %zu route points, %zu grid slots",

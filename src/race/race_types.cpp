@@ -2,6 +2,7 @@
 
 #include "platform/scene/type_registry.h"
 #include "race/autopilot_assist.h"
+#include "race/checkpoint_arch.h"
 #include "race/checkpoint_gate.h"
 #include "race/fall_recovery.h"
 #include "race/game_mode_setup.h"
@@ -37,6 +38,7 @@ void registerRaceTypes(TypeRegistry& r) {
   r.add<RaceObserver>("RaceObserver");
   r.add<FallRecovery>("FallRecovery");
   r.add<AutopilotAssist>("AutopilotAssist");
+  r.add<CheckpointArch>("CheckpointArch");
 }
 
 }  // namespace racer

@@ -75,7 +75,7 @@ Result<TrackDefinition> TrackDefinition::fromJson(const nlohmann::json& json, co
   r.unknownKeys(json, "", {"name", "points", "defaults", "resolution", "kerbWidth", "kerbCurvature",
                            "barrierOffset", "barrierHeight", "checkpoints", "routeWaypoints",
                            "racingLine", "startDistance", "gridSpacing", "groundMargin", "scenery",
-                           "comment"});
+                           "look", "comment"});
   if (json.contains("name")) {
     if (json["name"].is_string())
       d.name = json["name"].get<std::string>();
@@ -167,6 +167,9 @@ Result<TrackDefinition> TrackDefinition::fromJson(const nlohmann::json& json, co
       d.scenery.seed = uint32_t(seed);
     }
   }
+  if (json.contains("look"))
+    d.look = TrackLook::fromJson(json["look"], "/look",
+                                 [&](const std::string& at, const std::string& what) { r.error(at, what); });
   if (!r.errors.empty()) {
     constexpr size_t kShown = 20;  // a file wrong everywhere still gives a readable message
     std::string message;

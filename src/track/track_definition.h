@@ -10,6 +10,7 @@
 
 #include "platform/core/result.h"
 #include "platform/math/vec2.h"
+#include "track/track_look.h"
 
 namespace racer {
 
@@ -49,6 +50,7 @@ struct TrackDefinition {
   float gridSpacing = 8.0f;               ///< distance between grid rows (m, 4..20)
   float groundMargin = 60.0f;             ///< ground extends this far past the track's bounds (m)
   TrackScenery scenery;
+  TrackLook look;                         ///< sky, harbour, landmark bridge, hills ("look")
 
   /// Reads a definition; errors name `label` and the JSON pointer.
   static Result<TrackDefinition> fromJson(const nlohmann::json& json, const std::string& label);

@@ -1,15 +1,20 @@
 #include "track/track_surface.h"
 
+#include <map>
+#include <memory>
+
 #include "platform/engine/engine.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/planar_reflection.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_registry.h"
+#include "track/track_scenery.h"
 
 namespace racer {
 
@@ -30,6 +35,32 @@ std::shared_ptr<Mesh> toMesh(const MeshData& data) {
 
 Material* material(const char* name) { return engine().assets().get<Material>(name); }
 
+/// A track's themed scenery and its meshes, built once per track and shared by every scene
+/// that shows it.
+struct ThemedMeshes {
+  ThemedScenery scenery;
+  std::vector<std::shared_ptr<Mesh>> meshes;  // one per scenery.meshes entry
+  std::vector<Vec3> origins;                  // where each mesh's object stands
+};
+
+const ThemedMeshes& themedMeshesOf(const TrackAsset& asset) {
+  static std::map<const TrackAsset*, std::unique_ptr<ThemedMeshes>> cache;
+  auto& entry = cache[&asset];
+  if (entry) return *entry;
+  entry = std::make_unique<ThemedMeshes>();
+  entry->scenery = buildThemedScenery(asset.definition, asset.geometry);
+  for (SceneryMesh& m : entry->scenery.meshes) {
+    // A mirror stands level with its surface, where its reach is measured from.
+    Vec3 origin;
+    if (m.mirrorStrength > 0) origin = {m.mirrorCentre.x, m.mirrorHeight, m.mirrorCentre.z};
+    for (Vec3& p : m.mesh.positions) p -= origin;
+    entry->meshes.push_back(toMesh(m.mesh));
+    entry->origins.push_back(origin);
+    m.mesh = MeshData{};  // the mesh holds it now
+  }
+  return *entry;
+}
+
 }  // namespace
 
 void TrackSurface::onCreate() {
@@ -37,6 +68,7 @@ void TrackSurface::onCreate() {
   const TrackGeometry& g = asset.geometry;
   Scene& s = scene();
   built_ = 0;
+  const ThemedMeshes* theme = buildScenery && buildVisuals ? &themedMeshesOf(asset) : nullptr;
 
   // A part of the track: drawn (when it has a material), collided with, or both.
   auto part = [&](const char* name, const MeshData& data, const char* tag, const char* materialName,
@@ -66,20 +98,28 @@ void TrackSurface::onCreate() {
   // What cars meet at the barriers: their inner faces, so tall that no car gets over them.
   part("Fences", g.fences, "Wall", nullptr, true, false);
   part("Embankments", g.embankments, "Terrain", "Track Surface", true, false);
-  part("Ground", g.ground, "Terrain", "Grass", true, false);
+  // Under rolling hills the flat ground is only what cars would land on.
+  part("Ground", g.ground, "Terrain", theme && theme->scenery.coversGround ? nullptr : "Grass", true, false);
 
   if (!buildScenery || !buildVisuals) return;
   GameObject& scenery = s.createObject("Scenery", &gameObject());
+  int detail = 0;  // the lowest scenery detail that draws the next prop
   auto prop = [&](GameObject& parent, const char* name, const char* mesh, const char* mat,
                   const Vec3& localPos, const Vec3& scale) {
     GameObject& o = s.createObject(name, &parent);
     o.transform().setLocalPosition(localPos);
     o.transform().setLocalScale(scale);
     o.addComponent<MeshFilter>().mesh.set(engine().assets().get<Mesh>(mesh));
-    o.addComponent<MeshRenderer>().materials.push_back(AssetRef<Material>(material(mat)));
+    auto& r = o.addComponent<MeshRenderer>();
+    r.materials.push_back(AssetRef<Material>(material(mat)));
+    r.minimumDetail = detail;
     ++built_;
   };
-  for (const SceneryItem& item : g.scenery) {
+  int trees = 0;
+  for (size_t index = 0; index < g.scenery.size(); ++index) {
+    const SceneryItem& item = g.scenery[index];
+    // Sparse scenery (the lowest detail) keeps every other tree.
+    detail = item.kind == SceneryItem::Kind::Tree && trees++ % 2 == 1 ? 1 : 0;
     const char* kind = "Prop";
     switch (item.kind) {
       case SceneryItem::Kind::Tree: kind = "Tree"; break;
@@ -89,7 +129,9 @@ void TrackSurface::onCreate() {
       case SceneryItem::Kind::Pillar: kind = "Pillar"; break;
     }
     GameObject& root = s.createObject(kind, &scenery);
-    root.transform().setPositionAndRotation(item.position, Quat::euler(0, item.yaw, 0));
+    Vec3 at = item.position;
+    if (theme && index < theme->scenery.standHeight.size()) at.y = theme->scenery.standHeight[index];
+    root.transform().setPositionAndRotation(at, Quat::euler(0, item.yaw, 0));
     float k = item.scale;
     switch (item.kind) {
       case SceneryItem::Kind::Tree:
@@ -112,6 +154,27 @@ void TrackSurface::onCreate() {
         prop(root, "Column", "cube", "Concrete", {0, item.scale * 0.5f, 0}, {1.2f, item.scale, 1.2f});
         break;
     }
+  }
+
+  // The track's own look: water, quays, cranes, landmark steelwork, hills, dense woods.
+  if (!theme) return;
+  for (size_t i = 0; i < theme->meshes.size(); ++i) {
+    const SceneryMesh& m = theme->scenery.meshes[i];
+    GameObject& o = s.createObject(m.name, &scenery);
+    o.setActive(false);
+    o.transform().setLocalPosition(theme->origins[i]);
+    o.addComponent<MeshFilter>().setMesh(theme->meshes[i]);
+    auto& r = o.addComponent<MeshRenderer>();
+    r.materials.push_back(AssetRef<Material>(material(m.material.c_str())));
+    r.minimumDetail = m.minimumDetail;
+    r.castShadows = m.castShadows;
+    if (m.mirrorStrength > 0) {
+      auto& mirror = o.addComponent<PlanarReflection>();
+      mirror.strength = m.mirrorStrength;
+      mirror.radius = m.mirrorRadius;
+    }
+    o.setActive(true);
+    ++built_;
   }
 }
 

@@ -4,7 +4,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/physics/box_collider.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/store/progress_store.h"
+#include "race/checkpoint_arch.h"
 #include "platform/scene/type_registry.h"
 #include "race_world.h"
 #include "support/test_names.h"
@@ -319,6 +323,46 @@ TEST_F(Passage, AFaultHalfWayThroughTheFinishWritesNothing) {
   EXPECT_FALSE(store().hasKey(keys::bestTime(0)));
   EXPECT_FALSE(store().hasKey(keys::kRaceNumber));
   EXPECT_FALSE(store().hasKey(keys::raceLock("Second")));
+}
+
+}  // namespace
+}  // namespace racer::test
+
+namespace racer::test {
+namespace {
+
+TEST_F(Passage, OneGateShowsThePlayersNextCheckpointFromTheStart) {
+  setUpRace(2);
+  // Every checkpoint wears a gate as wide as its trigger.
+  for (GameObject* cp : checkpoints) {
+    cp->addComponent<BoxCollider>().size = {24, 6, 2};
+    cp->transform().find(RaceManager::kMarkerName)->gameObject().addComponent<CheckpointArch>();
+  }
+  engine.step();
+  auto gate = [&](int checkpoint) {
+    return checkpoints.at(size_t(checkpoint - 1))->transform().find(RaceManager::kMarkerName)
+        ->gameObject().getComponent<MeshRenderer>();
+  };
+  ASSERT_NE(gate(1), nullptr);
+  const Mesh* mesh = gate(1)->getComponent<MeshFilter>()->currentMesh();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_NEAR(mesh->boundsMax().x - mesh->boundsMin().x, 24.0f + 0.7f, 0.01f);  // post to post
+  EXPECT_NEAR(mesh->boundsMin().y, -2.5f, 0.01f);                           // on the road
+  // Lap one: every marker is up as authored, but only the target's gate is drawn.
+  struct Step {
+    std::vector<int> passed;
+    int shown;
+  } steps[] = {{{}, 1}, {{1}, 2}, {{2, 3}, 4}, {{4}, 1}};
+  for (const Step& s : steps) {
+    for (int cp : s.passed) manager->checkpointEntered(0, cp);
+    engine.step();
+    for (int k = 1; k <= 4; ++k)
+      EXPECT_EQ(gate(k)->isActiveAndEnabled(), k == s.shown) << "target " << s.shown << ", gate " << k;
+  }
+  // An opponent's progress moves no gate.
+  manager->checkpointEntered(1, 1);
+  engine.step();
+  EXPECT_TRUE(gate(1)->isActiveAndEnabled());
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
   Studio Backdrop   the showroom's cyclorama: a round wall with a cove down to the floor,
                     lighter low down, facing inwards
   Guide Arrow       the race's 3-D guide arrow: a bevelled shaft and head pointing along +Z
-  Checkpoint Arch   the next checkpoint's gate: two posts and a banner across a 1 m road
-                    (scaled across to the road's width), opening along Z
 
     python3 tools/meshes/make_meshes.py            # writes them
     python3 tools/meshes/make_meshes.py --check    # fails if a file is stale
@@ -134,8 +132,70 @@ def studio_backdrop():
     return b.document("The showroom's cyclorama (tools/meshes/make_meshes.py).")
 
 
+def offset_outline(outline, d):
+    """The outline (counter-clockwise seen from above, x right, z forward) moved d inwards."""
+    n = len(outline)
+    out = []
+    for i in range(n):
+        p0, p1, p2 = outline[i - 1], outline[i], outline[(i + 1) % n]
+        # Inward normals of the two edges (the outline runs counter-clockwise in x-z).
+        def inward(a, b):
+            ex, ez = b[0] - a[0], b[1] - a[1]
+            length = math.hypot(ex, ez)
+            return (-ez / length, ex / length)
+        n0, n1 = inward(p0, p1), inward(p1, p2)
+        bx, bz = n0[0] + n1[0], n0[1] + n1[1]
+        blen = math.hypot(bx, bz)
+        bx, bz = bx / blen, bz / blen
+        cos_half = bx * n0[0] + bz * n0[1]
+        k = d / max(cos_half, 0.2)
+        out.append((p1[0] + bx * k, p1[1] + bz * k))
+    return out
+
+
+def guide_arrow():
+    """An arrow 1.5 m long pointing along +Z, 0.84 m across the head, 0.16 m thick, its edges
+    bevelled; the pivot in its middle."""
+    b = MeshBuilder()
+    hw_shaft, hw_head, z_tail, z_neck, z_tip = 0.15, 0.42, -0.75, 0.02, 0.75
+    outline = [(hw_shaft, z_tail), (hw_shaft, z_neck), (hw_head, z_neck), (0.0, z_tip),
+               (-hw_head, z_neck), (-hw_shaft, z_neck), (-hw_shaft, z_tail)]
+    # Counter-clockwise seen from above means: turning left along the outline (x right, z fwd).
+    area = sum(outline[i][0] * outline[(i + 1) % len(outline)][1] - outline[(i + 1) % len(outline)][0] * outline[i][1]
+               for i in range(len(outline)))
+    if area < 0:
+        outline.reverse()
+    bevel, half = 0.045, 0.08
+    inner = offset_outline(outline, bevel)
+    top, low = half, half - bevel
+    # Convex pieces of the face: the shaft and the head.
+    def faces(ring, y, normal):
+        idx = {p: i for i, p in enumerate(outline)}
+        shaft = [ring[idx[(hw_shaft, z_tail)]], ring[idx[(hw_shaft, z_neck)]],
+                 ring[idx[(-hw_shaft, z_neck)]], ring[idx[(-hw_shaft, z_tail)]]]
+        head = [ring[idx[(hw_head, z_neck)]], ring[idx[(0.0, z_tip)]], ring[idx[(-hw_head, z_neck)]]]
+        for piece in (shaft, head):
+            b.quad([[p[0], y, p[1]] for p in piece], normal)
+    faces(inner, top, [0, 1, 0])
+    faces(inner, -top, [0, -1, 0])
+    n = len(outline)
+    for i in range(n):
+        j = (i + 1) % n
+        a, c = outline[i], outline[j]
+        ai, ci = inner[i], inner[j]
+        ex, ez = c[0] - a[0], c[1] - a[1]
+        length = math.hypot(ex, ez)
+        out = [ez / length, 0, -ex / length]  # outward (the outline runs counter-clockwise)
+        b.quad([[a[0], low, a[1]], [c[0], low, c[1]], [c[0], -low, c[1]], [a[0], -low, a[1]]], out)
+        up_bevel = unit([out[0], 1.0, out[2]])
+        down_bevel = unit([out[0], -1.0, out[2]])
+        b.quad([[ai[0], top, ai[1]], [ci[0], top, ci[1]], [c[0], low, c[1]], [a[0], low, a[1]]], up_bevel)
+        b.quad([[ai[0], -top, ai[1]], [ci[0], -top, ci[1]], [c[0], -low, c[1]], [a[0], -low, a[1]]], down_bevel)
+    return b.document("")
+
+
 def main():
-    meshes = {"Studio Backdrop": studio_backdrop()}
+    meshes = {"Studio Backdrop": studio_backdrop(), "Guide Arrow": guide_arrow()}
     stale = []
     os.makedirs(OUT, exist_ok=True)
     for name, doc in meshes.items():

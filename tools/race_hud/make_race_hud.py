@@ -133,10 +133,8 @@ def camera_rig():
         {"id": chase_id, "name": "Chase Camera", "tag": "MainCamera", "components": [
             {"type": "Camera", "fieldOfView": 58, "nearClipPlane": 0.2, "farClipPlane": 1500}, {"type": "AudioListener"}]},
         # Above the line of sight to the car, so it points the way without hiding the car.
-        {"id": nid(), "name": "Waypoint Arrow", "position": [0, 0.9, 4.5], "scale": [0.25, 0.08, 1.1], "components": [
-            {"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["RenderTest Green"], "castShadows": False}],
-         "children": [{"id": nid(), "name": "Waypoint Arrow Head", "position": [0, 0, 0.55], "rotation": [0, 45, 0], "scale": [2.4, 1, 0.6],
-                       "components": [{"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["RenderTest Green"], "castShadows": False}]}]},
+        {"id": nid(), "name": "Waypoint Arrow", "position": [0, 0.9, 4.5], "scale": [0.6, 0.6, 0.6], "components": [
+            {"type": "MeshFilter", "mesh": "Guide Arrow"}, {"type": "MeshRenderer", "materials": ["Guide Arrow"], "castShadows": False}]},
         {"id": nid(), "name": "Player Arrow", "position": [0, -0.2, 6.5], "scale": [0.5, 0.05, 0.5], "rotation": [0, 45, 0], "components": [
             {"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["RenderTest Yellow"], "castShadows": False}]},
         {"id": helmet_id, "name": "Helmet Camera", "active": False, "position": [-0.35, 0.55, 0.1], "components": [

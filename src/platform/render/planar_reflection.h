@@ -8,7 +8,9 @@
 // Scene file: {"type": "PlanarReflection", "strength": 0.35, "radius": 12, "height": 0.03}
 // The mirror plane is level, `height` above the object's origin (the surface's top). It needs
 // a MeshRenderer on the same object; objects whose bounds' centre lies further than `radius`
-// from the object's origin (measured across the plane) are not mirrored.
+// from the object's origin (measured across the plane) are not mirrored, nor objects wholly
+// under the plane. The images are not clipped at the plane: what reaches below the surface
+// would show above it in the image, so mirrored things should stand on the surface or above.
 #include "platform/scene/component.h"
 
 namespace racer {

@@ -510,8 +510,6 @@ void Renderer::setLightUniforms(ShaderProgram& p, const FrameEnv& env, bool mirr
     p.set(kColor[i], env.lightColor[i]);
     p.set(kRange[i], env.lightRange[i]);
   }
-  p.set("uClip", mirrored ? 1 : 0);
-  p.set("uClipAbove", mirrorY);
 }
 
 void Renderer::drawMirrorImages(const std::vector<const Instance*>& opaque, Scene& scene,

@@ -90,8 +90,6 @@ uniform int uLightCount;
 uniform vec4 uLightPos[4];
 uniform vec3 uLightColor[4];
 uniform float uLightRange[4];
-uniform float uClipAbove;    // a mirror image: nothing is drawn above this height
-uniform int uClip;
 uniform float uOpacity;      // < 1: a mirroring surface lets the image under it show
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -126,7 +124,6 @@ float sunVisibility(float ndl) {
 }
 
 void main() {
-  if (uClip == 1 && vWorldPos.y > uClipAbove) discard;
   vec4 base = uColor * texture(uTexture, vUv) * vColor;
   base.rgb = toLinear(base.rgb);
   vec3 color;
