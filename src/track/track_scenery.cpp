@@ -174,7 +174,7 @@ void harbour(ThemedScenery& out, const TrackDefinition& def, const TrackGeometry
   water.mirrorStrength = 0.35f;
   water.mirrorHeight = waterY;
   water.mirrorCentre = at(length * 0.5f, -30.0f, waterY - gr.y);
-  water.mirrorRadius = length * 0.5f + 120.0f;
+  water.mirrorRadius = std::min(length * 0.5f, 260.0f) + 60.0f;  // the quay's cranes and yards
   out.meshes.push_back(std::move(water));
 
   // Quay walls round the whole ground, a capping kerb and bollards on the harbour side.

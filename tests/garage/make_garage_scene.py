@@ -195,10 +195,9 @@ objects.append(obj("Turntable", [{"type": "MeshFilter", "mesh": "cylinder"},
                                  {"type": "MeshRenderer", "materials": ["Studio Turntable"]},
                                  {"type": "PlanarReflection", "strength": 0.3, "radius": 6, "height": 0.03}],
                    position=[0, 0.03, 0], scale=[5.2, 0.03, 5.2]))
-objects.append(obj("Turntable Light Ring", [{"type": "MeshFilter", "mesh": "cylinder"},
+objects.append(obj("Turntable Light Ring", [{"type": "MeshFilter", "mesh": "Studio Light Ring"},
                                             {"type": "MeshRenderer", "materials": ["Studio Light Ring"],
-                                             "castShadows": False}],
-                   position=[0, 0.01, 0], scale=[5.27, 0.01, 5.27]))
+                                             "castShadows": False}]))
 
 
 scene_models, scene_glows = [], []

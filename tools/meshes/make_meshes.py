@@ -4,6 +4,7 @@
   Studio Backdrop   the showroom's cyclorama: a round wall with a cove down to the floor,
                     lighter low down, facing inwards
   Guide Arrow       the race's 3-D guide arrow: a bevelled shaft and head pointing along +Z
+  Studio Light Ring the glowing band round the showroom turntable's foot
 
     python3 tools/meshes/make_meshes.py            # writes them
     python3 tools/meshes/make_meshes.py --check    # fails if a file is stale
@@ -194,8 +195,22 @@ def guide_arrow():
     return b.document("")
 
 
+def light_ring():
+    """A glowing band round the turntable's foot: 2.6 m inside, 2.64 m outside, 2 cm tall."""
+    b = MeshBuilder()
+    segments, inner, outer, top = 48, 2.6, 2.64, 0.02
+    for i in range(segments):
+        a0, a1 = 2 * math.pi * i / segments, 2 * math.pi * (i + 1) / segments
+        d0, d1 = (math.sin(a0), math.cos(a0)), (math.sin(a1), math.cos(a1))
+        p = lambda d, r, y: [d[0] * r, y, d[1] * r]
+        b.quad([p(d0, inner, top), p(d1, inner, top), p(d1, outer, top), p(d0, outer, top)], [0, 1, 0])
+        mid = (d0[0] + d1[0], 0, d0[1] + d1[1])
+        b.quad([p(d0, outer, 0), p(d1, outer, 0), p(d1, outer, top), p(d0, outer, top)], [mid[0], 0, mid[2]])
+    return b.document("")
+
+
 def main():
-    meshes = {"Studio Backdrop": studio_backdrop(), "Guide Arrow": guide_arrow()}
+    meshes = {"Studio Backdrop": studio_backdrop(), "Guide Arrow": guide_arrow(), "Studio Light Ring": light_ring()}
     stale = []
     os.makedirs(OUT, exist_ok=True)
     for name, doc in meshes.items():

@@ -512,26 +512,31 @@ void Renderer::setLightUniforms(ShaderProgram& p, const FrameEnv& env, bool mirr
   }
 }
 
-void Renderer::drawMirrorImages(const std::vector<const Instance*>& opaque, Scene& scene,
-                                const FrameEnv& env, const Mat4& viewProj,
-                                std::vector<const Instance*>& surfaces) {
+std::vector<std::pair<const Renderer::Instance*, PlanarReflection*>> Renderer::mirrorSurfaces(
+    const std::vector<const Instance*>& opaque, Scene& scene) {
+  std::vector<std::pair<const Instance*, PlanarReflection*>> out;
   RenderWorld* world = scene.findSystem<RenderWorld>();
-  if (!world || !quality_.settings().planarReflections || world->mirrors().empty()) return;
-  Plane planes[6];
-  frustumPlanes(viewProj, planes);
+  if (!world || !quality_.settings().planarReflections) return out;
   for (PlanarReflection* mirror : world->mirrors()) {
     if (!mirror->gameObject().activeInHierarchy()) continue;
-    const Instance* surface = nullptr;
     for (const Instance* in : opaque)
-      if (&in->renderer->gameObject() == &mirror->gameObject()) surface = in;
-    if (!surface) continue;  // not in view (or nothing to draw it with)
-    surfaces.push_back(surface);
+      if (&in->renderer->gameObject() == &mirror->gameObject()) out.emplace_back(in, mirror);
+  }
+  return out;
+}
+
+void Renderer::drawMirrorImages(const std::vector<const Instance*>& solid,
+                                const std::vector<std::pair<const Instance*, PlanarReflection*>>& mirrors,
+                                const FrameEnv& env, const Mat4& viewProj) {
+  Plane planes[6];
+  frustumPlanes(viewProj, planes);
+  for (const auto& [surface, mirror] : mirrors) {
     const Vec3 origin = mirror->transform().position();
     const float h = origin.y + mirror->height, reach = std::max(0.0f, mirror->radius);
     const Mat4 flip = Mat4::translate({0, h, 0}) * Mat4::scale({1, -1, 1}) * Mat4::translate({0, -h, 0});
     std::vector<Instance> images;
-    for (const Instance* in : opaque) {
-      if (in == surface || in->centre.y + in->radius <= h) continue;
+    for (const Instance* in : solid) {
+      if (in->centre.y + in->radius <= h) continue;
       const float across = std::hypot(in->centre.x - origin.x, in->centre.z - origin.z);
       if (across > reach + in->radius) continue;
       Instance image = *in;
@@ -540,6 +545,7 @@ void Renderer::drawMirrorImages(const std::vector<const Instance*>& opaque, Scen
       if (!sphereVisible(planes, image.centre, image.radius)) continue;
       images.push_back(image);
     }
+    // The images go in after the scene, so what the scene hides of them is never shaded.
     std::vector<const Instance*> drawn;
     for (const Instance& i : images) drawn.push_back(&i);
     glFrontFace(GL_CCW);  // the flip turns every triangle over
@@ -645,13 +651,14 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
   glBindTexture(GL_TEXTURE_2D, shadowMap_->texture());
   glActiveTexture(GL_TEXTURE0);
   glDisable(GL_BLEND);
-  std::vector<const Instance*> mirrors;
-  drawMirrorImages(opaque, scene, env, viewProj, mirrors);
+  // Mirroring surfaces (High) wait until the scene and their images are in.
+  const auto mirrors = mirrorSurfaces(opaque, scene);
   if (!mirrors.empty())
     std::erase_if(opaque, [&](const Instance* in) {
-      return std::find(mirrors.begin(), mirrors.end(), in) != mirrors.end();
+      return std::any_of(mirrors.begin(), mirrors.end(), [&](const auto& m) { return m.first == in; });
     });
   drawMeshes(opaque, false, env);
+  if (!mirrors.empty()) drawMirrorImages(opaque, mirrors, env, viewProj);
 
   // Trails and blended surfaces: depth tested, not written.
   glDepthMask(GL_FALSE);

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/engine_module.h"
@@ -39,6 +40,7 @@ class FrameTarget;
 class Material;
 class Mesh;
 class MeshRenderer;
+class PlanarReflection;
 class RenderEnvironment;
 class Scene;
 class ShaderProgram;
@@ -102,11 +104,15 @@ class Renderer : public EngineModule {
   void drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int width, int height);
   void drawMeshes(const std::vector<const Instance*>& items, bool transparentPass,
                   const FrameEnv& env);
-  /// Mirror images under the PlanarReflection surfaces in view, then the surfaces over them
-  /// (when the quality level has planar reflections); `surfaces` gets the surfaces drawn.
-  void drawMirrorImages(const std::vector<const Instance*>& opaque, Scene& scene,
-                        const FrameEnv& env, const Mat4& viewProj,
-                        std::vector<const Instance*>& surfaces);
+  /// The PlanarReflection surfaces among the opaque draws in view (none unless the quality
+  /// level has planar reflections).
+  std::vector<std::pair<const Instance*, PlanarReflection*>> mirrorSurfaces(
+      const std::vector<const Instance*>& opaque, Scene& scene);
+  /// After the scene (`solid`): the mirror images of what stands near each surface, then the
+  /// surfaces over them.
+  void drawMirrorImages(const std::vector<const Instance*>& solid,
+                        const std::vector<std::pair<const Instance*, PlanarReflection*>>& mirrors,
+                        const FrameEnv& env, const Mat4& viewProj);
   void setLightUniforms(ShaderProgram& p, const FrameEnv& env, bool mirrored, float mirrorY);
   void drawTrails(Scene& scene, const Vec3& eye);
   void drawParticles(Scene& scene, const Mat4& view);
