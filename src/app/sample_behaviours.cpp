@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
-#include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
+#include "platform/scene/scene_context.h"
+#include "platform/scene/type_registry.h"
+#include "platform/store/progress_store.h"
 #include "platform/time/time.h"
 
 namespace racer {
@@ -26,7 +28,7 @@ void SampleGreeter::sayHello() {
 }
 
 void SampleRunCounter::onStart() {
-  auto& store = engine().store();
+  auto& store = context().store();
   int runs = store.getInt(key, 0) + 1;
   store.setInt(key, runs);
   std::printf("[%s s] %s: this is run %d (stored under \"%s\")\n",

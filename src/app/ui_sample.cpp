@@ -2,15 +2,17 @@
 
 #include <cstdio>
 
-#include "platform/engine/engine.h"
-#include "platform/time/time.h"
 #include "platform/scene/reflect.h"
+#include "platform/scene/scene_context.h"
+#include "platform/scene/type_registry.h"
+#include "platform/store/progress_store.h"
+#include "platform/time/time.h"
 
 namespace racer {
 
 void UiSampleCounter::addAmount(int amount) {
   count += amount;
-  if (!storeKey.empty()) engine().store().setInt(storeKey, count);
+  if (!storeKey.empty()) context().store().setInt(storeKey, count);
   show();
   if (AudioSource* sound = clickSound.get()) sound->play();
   if (report) std::printf("[%.2f s] label: %s\n", Time::timeAsDouble(), label->text.c_str());

@@ -12,14 +12,14 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
+#include "platform/math/random.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/object_template.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
-#include "platform/services/application.h"
+#include "platform/scene/scene_context.h"
 #include "platform/services/web_links.h"
 #include "platform/store/progress_store.h"
 #include "platform/time/time.h"
@@ -186,7 +186,7 @@ GameObject* GarageManager::soundContainer() const { return audioContainer_.get()
 void GarageManager::onStart() { startUp(); }
 
 void GarageManager::startUp() {
-  ProgressStore& store = engine().store();
+  ProgressStore& store = context().store();
   checkSavedDataVersion(store);
 
   if (scene().isPlaying()) {
@@ -246,7 +246,7 @@ void GarageManager::startUp() {
 }
 
 void GarageManager::loadPlayerData() {
-  ProgressStore& store = engine().store();
+  ProgressStore& store = context().store();
   PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   PlayerPrefsData& prefs = require(playerPrefsData.get(), "playerPrefsData");
   RaceData& races = require(raceData.get(), "raceData");
@@ -337,7 +337,7 @@ void GarageManager::browseCar(int next) {
   setText(ui.carNameText, entry(cars.vehicleNames, v, "PlayableVehicles vehicleNames"));
   if (entry(cars.carUnlocked, v, "PlayableVehicles carUnlocked")) {
     hide(ui.buyCarButton);
-    engine().store().setInt(keys::kVehicleNumber, v);
+    context().store().setInt(keys::kVehicleNumber, v);
     hide(ui.priceUi);
     show(ui.unlockedVehicleOptions);
   } else {
@@ -377,7 +377,7 @@ void GarageManager::buyCar() {
   BoolFlag& owned = entry(cars.carUnlocked, v, "PlayableVehicles carUnlocked");
   hide(ui.carConfirmWindow);
   {
-    ProgressStore& store = engine().store();
+    ProgressStore& store = context().store();
     ProgressStore::Batch batch(store);
     store.setInt(keys::carUnlocked(v), keys::kCarUnlockedValue);
     owned = true;
@@ -407,7 +407,7 @@ void GarageManager::play() {
     playSelectSound();
   } else {
     PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
-    if (engine().store().getInt(keys::carUnlocked(vehicleNumber_), 0) == 0) {
+    if (context().store().getInt(keys::carUnlocked(vehicleNumber_), 0) == 0) {
       // The car shown is not bought: the menu shows car 0; the stored car stays as it was.
       hide(entry(sceneCarModel, vehicleNumber_, "sceneCarModel"));
       vehicleNumber_ = 0;
@@ -485,7 +485,7 @@ void GarageManager::buyColour(const ColourGroup& g) {
   const float r = sliderValue(ui.*g.red), gr = sliderValue(ui.*g.green), b = sliderValue(ui.*g.blue);
   const float a = g.alpha ? sliderValue(ui.*g.alpha) : 0.0f;
   {
-    ProgressStore& store = engine().store();
+    ProgressStore& store = context().store();
     ProgressStore::Batch batch(store);
     currency_ -= price;
     store.setInt(keys::kCurrency, currency_);
@@ -585,7 +585,7 @@ void GarageManager::buyUpgrade() {
   const int v = vehicleNumber_;
   {
     // The dialog's question says which upgrade is being bought.
-    ProgressStore& store = engine().store();
+    ProgressStore& store = context().store();
     ProgressStore::Batch batch(store);
     for (const UpgradeRow& row : kUpgrades) {
       if (row.question + formatN0(cars.*row.price) != question) continue;
@@ -684,7 +684,7 @@ void GarageManager::buyRaceUnlock() {
   BoolFlag& locked = entry(races.raceLocked, r, "RaceData raceLocked");
   playSelectSound();
   {
-    ProgressStore& store = engine().store();
+    ProgressStore& store = context().store();
     ProgressStore::Batch batch(store);
     currency_ -= price;
     store.setInt(keys::kCurrency, currency_);
@@ -709,7 +709,7 @@ void GarageManager::startRace() {
                              entry(races.secondPrize, r, "RaceData secondPrize"),
                              entry(races.thirdPrize, r, "RaceData thirdPrize")};
   raceNameToLoad_ = raceSceneName(r, races);
-  ProgressStore& store = engine().store();
+  ProgressStore& store = context().store();
   store.setString(keys::kGameMode, keys::kSinglePlayer);
   show(ui.loadingWindow);
   {
@@ -720,7 +720,7 @@ void GarageManager::startRace() {
     for (int place = 1; place <= 3; ++place)
       store.setInt(keys::raceReward(place), mul32(mul32(laps, prizes[place - 1]), racers));
   }
-  engine().loadScene(raceNameToLoad_);
+  context().loadScene(raceNameToLoad_);
 }
 
 namespace {
@@ -738,7 +738,7 @@ void GarageManager::increaseLaps() {
   laps = cycleUp(laps, entry(races.lapLimit, raceNumber_, "RaceData lapLimit"));
   setText(ui.lapText, "Laps\n" + std::to_string(laps));
   refreshRewardText();
-  engine().store().setInt(keys::raceLaps(raceNumber_), laps);
+  context().store().setInt(keys::raceLaps(raceNumber_), laps);
 }
 
 void GarageManager::decreaseLaps() {
@@ -747,7 +747,7 @@ void GarageManager::decreaseLaps() {
   laps = cycleDown(laps, entry(races.lapLimit, raceNumber_, "RaceData lapLimit"));
   setText(ui.lapText, "Laps\n" + std::to_string(laps));
   refreshRewardText();
-  engine().store().setInt(keys::raceLaps(raceNumber_), laps);
+  context().store().setInt(keys::raceLaps(raceNumber_), laps);
 }
 
 void GarageManager::increaseRacers() {
@@ -799,7 +799,7 @@ void GarageManager::playNextTrack() {
   if (count == 0) return;
   switch (audio.musicSelection) {
     case MusicSelection::Random:
-      audio.currentAudioTrack = engine().random().range(0, count);
+      audio.currentAudioTrack = context().random().range(0, count);
       break;
     case MusicSelection::ListOrder:
       audio.currentAudioTrack = audio.currentAudioTrack < count - 1 ? audio.currentAudioTrack + 1 : 0;
@@ -851,7 +851,7 @@ void GarageManager::toggleQuitConfirm() {
   setActive(ui.quitConfirmWindow, quitConfirmIsOpen_);
 }
 
-void GarageManager::quitGame() { Application::quit(); }
+void GarageManager::quitGame() { context().quit(); }
 
 void GarageManager::openReviewPage() { WebLinks::openUrl(ui.reviewAddress); }
 
@@ -863,7 +863,7 @@ void GarageManager::toggleMultiplayer() {
     showGarageWindow();
     playSelectSound();
   } else {
-    engine().store().setString(keys::kGameMode, keys::kMultiplayer);
+    context().store().setString(keys::kGameMode, keys::kMultiplayer);
     hide(ui.garageWindow);
     show(ui.multiplayerWindow);
     hide(ui.previousCarButton);
@@ -878,15 +878,15 @@ void GarageManager::leaveMultiplayer() {
 }
 
 void GarageManager::reloadGarage() {
-  engine().store().setString(keys::kHostDrop, keys::kSceneReloaded);
+  context().store().setString(keys::kHostDrop, keys::kSceneReloaded);
   if (GameObject* lobby = lobbyManager.get()) scene().destroy(*lobby);
-  engine().loadScene(kGarageScene);
+  context().loadScene(kGarageScene);
 }
 
 void GarageManager::loadOpenWorld() {
   show(ui.loadingWindow);
-  engine().store().setString(keys::kGameMode, keys::kSinglePlayer);
-  engine().loadScene(openWorldName);
+  context().store().setString(keys::kGameMode, keys::kSinglePlayer);
+  context().loadScene(openWorldName);
 }
 
 }  // namespace racer

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
+#include "platform/scene/scene_context.h"
 #include "platform/time/time.h"
 #include "platform/ui/gui_event.h"
 
@@ -19,17 +19,15 @@ namespace {
 
 constexpr const char* kCounter = "StartCounting";
 
-Input* input() {
-  return engine().findModule<Input>();
-}
+Input* input(const Component& c) { return c.context().findModule<Input>(); }
 
-bool mobile() {
-  const Input* in = input();
+bool mobile(const Component& c) {
+  const Input* in = input(c);
   return in && in->isMobilePlatform();
 }
 
-bool twoFingers() {
-  const Input* in = input();
+bool twoFingers(const Component& c) {
+  const Input* in = input(c);
   return in && in->isMobilePlatform() && in->touchCount() >= 2;
 }
 
@@ -63,14 +61,14 @@ void OrbitCamera::onStart() {
 }
 
 void OrbitCamera::onUpdate() {
-  if (twoFingers()) isDrag = false;
+  if (twoFingers(*this)) isDrag = false;
 }
 
 void OrbitCamera::onGui(GuiEvent& event) {
-  if (twoFingers()) isDrag = false;
+  if (twoFingers(*this)) isDrag = false;
   // The pointer: the first finger on phones and tablets, the mouse elsewhere.
   Vec2 pointer = event.mousePosition;
-  if (const Input* in = input(); in && in->isMobilePlatform() && in->touchCount() > 0)
+  if (const Input* in = input(*this); in && in->isMobilePlatform() && in->touchCount() > 0)
     pointer = in->getTouch(0).position;
   switch (event.type) {
     case GuiEventType::MouseDown:
@@ -98,8 +96,8 @@ void OrbitCamera::onGui(GuiEvent& event) {
 void OrbitCamera::onLateUpdate() {
   if (!target) return;
   if (isDrag) {
-    const Input* in = input();
-    if (mobile()) {
+    const Input* in = input(*this);
+    if (mobile(*this)) {
       if (in->touchCount() > 0) {
         const Vec2 d = in->getTouch(0).deltaPosition;
         x_ += d.x * xSpeed * kTouchScale;

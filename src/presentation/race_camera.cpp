@@ -1,7 +1,6 @@
 #include "presentation/race_camera.h"
 
 #include "platform/core/errors.h"
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/math/mathf.h"
 #include "platform/math/quat.h"
@@ -10,6 +9,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_context.h"
 #include "platform/time/time.h"
 
 #include <cmath>
@@ -90,12 +90,12 @@ void RaceCamera::onUpdate() {
     showChaseView();
   else
     showHelmetView();
-  if (Input* input = engine().findModule<Input>(); input && input->getKeyDown(cameraSwitchKey))
+  if (Input* input = context().findModule<Input>(); input && input->getKeyDown(cameraSwitchKey))
     cycleCamera();
 }
 
 float RaceCamera::verticalInput() const {
-  const Input& input = require(engine().findModule<Input>(), "the input module");
+  const Input& input = require(context().findModule<Input>(), "the input module");
   // Touch play reads the virtual layer (on-screen pedals); otherwise the hardware axis.
   return mobile ? input.getAxis("Vertical") : input.getDeviceAxis("Vertical");
 }
@@ -129,7 +129,7 @@ void RaceCamera::onLateUpdate() {
   rig.lookAt(carT.position(), Vec3::up());
 
   // Sway: the chase camera slides away from the steering and drifts back when straight.
-  const Input* input = engine().findModule<Input>();
+  const Input* input = context().findModule<Input>();
   const float steer = input ? input->getDeviceAxis("Horizontal") : 0.0f;
   if (steer > 0.0f) {
     value = -max;

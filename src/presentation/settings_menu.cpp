@@ -3,8 +3,8 @@
 #include "data/saved_keys.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/errors.h"
-#include "platform/engine/engine.h"
 #include "platform/scene/reflect.h"
+#include "platform/scene/scene_context.h"
 #include "platform/services/quality_settings.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui/text.h"
@@ -16,14 +16,14 @@ RACER_REFLECT_IMPL(SettingsMenu)
 
 namespace {
 
-QualitySettings& quality() {
-  return require(engine().findModule<QualitySettings>(), "the quality settings");
+QualitySettings& quality(const Component& c) {
+  return require(c.context().findModule<QualitySettings>(), "the quality settings");
 }
 
 }  // namespace
 
 void SettingsMenu::onStart() {
-  ProgressStore& store = engine().store();
+  ProgressStore& store = context().store();
   Toggle& toggle = require(audioToggle.get(), "audioToggle");
   // Any other stored text ("off", say) leaves the toggle as authored; updateAudio then stores
   // that state.
@@ -31,7 +31,7 @@ void SettingsMenu::onStart() {
     toggle.setIsOnWithoutNotify(false);
   if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOn)
     toggle.setIsOnWithoutNotify(true);
-  quality().setLevel(store.getInt(keys::kQuality, 0), /*applyExpensiveChanges=*/true);
+  quality(*this).setLevel(store.getInt(keys::kQuality, 0), /*applyExpensiveChanges=*/true);
   refreshLabel();
   updateAudio();
 }
@@ -39,23 +39,23 @@ void SettingsMenu::onStart() {
 void SettingsMenu::updateAudio() {
   const bool on = require(audioToggle.get(), "audioToggle").isOn();
   AudioSystem::setPaused(!on);
-  engine().store().setString(keys::kAudio, on ? keys::kAudioOn : keys::kAudioOff);
+  context().store().setString(keys::kAudio, on ? keys::kAudioOn : keys::kAudioOff);
 }
 
 void SettingsMenu::qualityUp() {
-  quality().increaseLevel(/*applyExpensiveChanges=*/false);
+  quality(*this).increaseLevel(/*applyExpensiveChanges=*/false);
   refreshLabel();
-  engine().store().setInt(keys::kQuality, quality().currentLevel());
+  context().store().setInt(keys::kQuality, quality(*this).currentLevel());
 }
 
 void SettingsMenu::qualityDown() {
-  quality().decreaseLevel(/*applyExpensiveChanges=*/false);
+  quality(*this).decreaseLevel(/*applyExpensiveChanges=*/false);
   refreshLabel();
-  engine().store().setInt(keys::kQuality, quality().currentLevel());
+  context().store().setInt(keys::kQuality, quality(*this).currentLevel());
 }
 
 void SettingsMenu::refreshLabel() {
-  require(qualityText.get(), "qualityText").text = qualityTextPrefix + quality().currentName();
+  require(qualityText.get(), "qualityText").text = qualityTextPrefix + quality(*this).currentName();
 }
 
 }  // namespace racer

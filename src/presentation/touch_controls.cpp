@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/math/mathf.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_context.h"
 #include "platform/time/time.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_trigger.h"
@@ -67,15 +67,15 @@ void TouchControls::onStart() {
 }
 
 void TouchControls::onDisable() {
-  if (Input* input = engine().findModule<Input>()) {
+  if (Input* input = context().findModule<Input>()) {
     input->clearVirtualAxis("Horizontal");
     input->clearVirtualAxis("Vertical");
   }
 }
 
 float TouchControls::followJoystick() {
-  const Input& input = Input::get();
-  UiSystem* ui = engine().findModule<UiSystem>();
+  const Input& input = context().module<Input>();
+  UiSystem* ui = context().findModule<UiSystem>();
   if (!ui || !joystick) return 0.0f;
   const auto base = ui->screenRect(*joystick);
   if (!base) return 0.0f;
@@ -112,7 +112,7 @@ float TouchControls::followJoystick() {
 }
 
 void TouchControls::onUpdate() {
-  Input& input = Input::get();
+  Input& input = context().module<Input>();
   const float dt = Time::unscaledDeltaTime();
   if (steeringMode == SteeringMode::Joystick) {
     steering_ = followJoystick();
@@ -132,7 +132,7 @@ void TouchControls::onUpdate() {
   input.setVirtualAxis("Horizontal", steering_);
   input.setVirtualAxis("Vertical", pedals_);
 
-  UiSystem* ui = engine().findModule<UiSystem>();
+  UiSystem* ui = context().findModule<UiSystem>();
   if (!ui) return;
   if (nitroButton) {
     if (input.getPadButtonDown(padNitroButton)) ui->pointerDown(*nitroButton);

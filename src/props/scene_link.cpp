@@ -1,19 +1,19 @@
 #include "props/scene_link.h"
 
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/scene/reflect.h"
+#include "platform/scene/scene_context.h"
 
 namespace racer {
 
 RACER_REFLECT_IMPL(SceneLink)
 
 void SceneLink::onUpdate() {
-  if (key != Key::None && Input::get().getKeyDown(key)) load();
+  if (key != Key::None && context().module<Input>().getKeyDown(key)) load();
 }
 
 void SceneLink::load() {
-  engine().loadScene(sceneName);
+  context().loadScene(sceneName);
 }
 
 }  // namespace racer

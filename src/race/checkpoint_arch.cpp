@@ -5,7 +5,7 @@
 #include <memory>
 #include <tuple>
 
-#include "platform/engine/engine.h"
+#include "platform/assets/asset_database.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -13,6 +13,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
 #include "race/race_manager.h"
 
 namespace racer {
@@ -109,8 +110,10 @@ void CheckpointArch::onStart() {
   filter->setMesh(mesh);
   MeshRenderer* renderer = o.getComponent<MeshRenderer>();
   if (!renderer) renderer = &o.addComponent<MeshRenderer>();
-  renderer->materials = {AssetRef<Material>(engine().assets().get<Material>("Checkpoint Post")),
-                         AssetRef<Material>(engine().assets().get<Material>("Checkpoint Banner"))};
+  RACER_ASSERT(scene().assets() != nullptr);
+  AssetDatabase& assets = *scene().assets();
+  renderer->materials = {AssetRef<Material>(assets.get<Material>("Checkpoint Post")),
+                         AssetRef<Material>(assets.get<Material>("Checkpoint Banner"))};
   renderer->castShadows = false;
   renderer_ = Ref<MeshRenderer>(renderer);
   if (const Transform* checkpoint = transform().parent())

@@ -31,8 +31,6 @@ class GameModeSetup : public Behaviour {
   RACER_REFLECT()
 
   void onStart() override;
-  /// Does nothing (kept for the buttons that call it).
-  void disableLoadingImage() {}
 };
 
 }  // namespace racer

@@ -13,12 +13,13 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
+#include "platform/math/random.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/object_template.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_context.h"
 #include "platform/services/resources.h"
 #include "platform/store/progress_store.h"
 #include "platform/time/time.h"
@@ -74,7 +75,7 @@ void RaceManager::sizeRacerList(int count) {
 
 void RaceManager::onCreate() {
   if (!scene().isPlaying()) return;
-  const int r = engine().store().getInt(keys::kRaceNumber, 0);
+  const int r = context().store().getInt(keys::kRaceNumber, 0);
   const RaceData& data = require(raceData.get(), "raceData");
   sizeRacerList(entry(data.numberOfRacers, r, "RaceData numberOfRacers"));
 }
@@ -94,7 +95,7 @@ void RaceManager::onUpdate() {
   if (scene().isPlaying()) musicStep();
 
   if (inputData && inputData->pauseKey != Key::None) {
-    Input* input = engine().findModule<Input>();
+    Input* input = context().findModule<Input>();
     if (input && input->getKeyDown(inputData->pauseKey)) togglePause();
   }
 
@@ -143,7 +144,7 @@ void RaceManager::startGame() {
 
 void RaceManager::loadPlayerData() {
   if (!scene().isPlaying()) return;
-  ProgressStore& store = engine().store();
+  ProgressStore& store = context().store();
   RaceData& data = require(raceData.get(), "raceData");
 
   if (store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOn)
@@ -264,7 +265,7 @@ void RaceManager::playNextTrack() {
           audio.currentAudioTrack < count - 1 ? audio.currentAudioTrack + 1 : 0;
       break;
     case MusicSelection::Random:
-      audio.currentAudioTrack = engine().random().range(0, count);
+      audio.currentAudioTrack = context().random().range(0, count);
       break;
     default:
       break;
@@ -517,7 +518,7 @@ void RaceManager::playerResults() {
   {
     // Best time, money, next race and its unlock go to the store together: a game that
     // dies half way must not keep the unlock without the money, or lose either.
-    ProgressStore& store = engine().store();
+    ProgressStore& store = context().store();
     ProgressStore::Batch batch(store);
     if (player.finishTime < data.bestTime) store.setFloat(keys::bestTime(r), player.finishTime);
 
@@ -565,16 +566,16 @@ void RaceManager::togglePause() {
 }
 
 void RaceManager::restartRace() {
-  engine().loadScene(engine().activeSceneName());
+  context().loadScene(scene().name());
 }
 
 void RaceManager::loadGarage() {
-  engine().loadScene("Garage");
+  context().loadScene("Garage");
 }
 
 void RaceManager::loadNextRace() {
   const RaceData& data = require(raceData.get(), "raceData");
-  engine().loadScene(raceSceneName(data.raceNumber + 1, data));
+  context().loadScene(raceSceneName(data.raceNumber + 1, data));
 }
 
 void RaceManager::resetLostRacer(int playerNumber) {

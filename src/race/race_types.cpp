@@ -29,9 +29,7 @@ void registerRaceTypes(TypeRegistry& r) {
       .method("CalculateWaypoints", &M::layOutCheckpoints)
       .method("CleanUpWaypoints", &M::cleanUpCheckpoints);
   r.add<CheckpointGate>("Vek_Waypoint").alias("CheckpointGate");
-  r.add<GameModeSetup>("Vek_LevelManager")
-      .alias("GameModeSetup")
-      .method("DisableLoadingImage", &GameModeSetup::disableLoadingImage);
+  r.add<GameModeSetup>("Vek_LevelManager").alias("GameModeSetup");
   r.add<OpponentAssist>("Vek_AIHelper")
       .alias("OpponentAssist")
       .method("ResetTimer", &OpponentAssist::resetTimer);

@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 
-#include "platform/engine/engine.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -33,7 +32,9 @@ std::shared_ptr<Mesh> toMesh(const MeshData& data) {
   return mesh;
 }
 
-Material* material(const char* name) { return engine().assets().get<Material>(name); }
+Material* material(AssetDatabase& assets, const char* name) {
+  return assets.get<Material>(name);
+}
 
 /// A track's themed scenery and its meshes, built once per track and shared by every scene
 /// that shows it.
@@ -67,6 +68,8 @@ void TrackSurface::onCreate() {
   TrackAsset& asset = require(track.get(), "TrackSurface.track");
   const TrackGeometry& g = asset.geometry;
   Scene& s = scene();
+  RACER_ASSERT(s.assets() != nullptr);
+  AssetDatabase& assets = *s.assets();
   built_ = 0;
   const ThemedMeshes* theme = buildScenery && buildVisuals ? &themedMeshesOf(asset) : nullptr;
 
@@ -81,7 +84,7 @@ void TrackSurface::onCreate() {
     if (draw) {
       o.addComponent<MeshFilter>().setMesh(toMesh(data));
       auto& r = o.addComponent<MeshRenderer>();
-      r.materials.push_back(AssetRef<Material>(material(materialName)));
+      r.materials.push_back(AssetRef<Material>(material(assets, materialName)));
       r.castShadows = shadows;
     }
     if (collide) {
@@ -109,9 +112,9 @@ void TrackSurface::onCreate() {
     GameObject& o = s.createObject(name, &parent);
     o.transform().setLocalPosition(localPos);
     o.transform().setLocalScale(scale);
-    o.addComponent<MeshFilter>().mesh.set(engine().assets().get<Mesh>(mesh));
+    o.addComponent<MeshFilter>().mesh.set(assets.get<Mesh>(mesh));
     auto& r = o.addComponent<MeshRenderer>();
-    r.materials.push_back(AssetRef<Material>(material(mat)));
+    r.materials.push_back(AssetRef<Material>(material(assets, mat)));
     r.minimumDetail = detail;
     ++built_;
   };
@@ -165,7 +168,7 @@ void TrackSurface::onCreate() {
     o.transform().setLocalPosition(theme->origins[i]);
     o.addComponent<MeshFilter>().setMesh(theme->meshes[i]);
     auto& r = o.addComponent<MeshRenderer>();
-    r.materials.push_back(AssetRef<Material>(material(m.material.c_str())));
+    r.materials.push_back(AssetRef<Material>(material(assets, m.material.c_str())));
     r.minimumDetail = m.minimumDetail;
     r.castShadows = m.castShadows;
     if (m.mirrorStrength > 0) {

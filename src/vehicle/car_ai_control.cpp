@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/engine.h"
 #include "platform/math/mathf.h"
 #include "platform/math/noise.h"
+#include "platform/math/random.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
+#include "platform/scene/scene_context.h"
 #include "platform/time/time.h"
 #include "vehicle/car_controller.h"
 
@@ -17,7 +18,7 @@ namespace racer {
 
 void CarAiControl::onCreate() {
   car_ = getComponent<CarController>();
-  randomPerlin_ = engine().random().value();
+  randomPerlin_ = context().random().value();
   body_ = getComponent<RigidBody>();
 }
 

@@ -6,12 +6,13 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/errors.h"
-#include "platform/engine/engine.h"
 #include "platform/math/mathf.h"
+#include "platform/math/random.h"
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_context.h"
 #include "platform/scene/transform.h"
 #include "platform/time/time.h"
 #include "platform/ui/text.h"
@@ -62,7 +63,7 @@ AudioSource& CarAudio::setUpEngineAudioSource(AudioClip* clip) {
   source.setClip(clip);
   source.volume = 0.0f;
   source.loop = true;
-  source.setTime(engine().random().range(0.0f, float(clip->length())));
+  source.setTime(context().random().range(0.0f, float(clip->length())));
   source.play();
   source.minDistance = kMinDistance;
   source.maxDistance = maxRolloffDistance;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/engine.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/game_object.h"
@@ -56,9 +55,10 @@ const BodyMeshes& meshesFor(const CarBodyShape& shape, const CarWheelLayout& whe
 /// How far a loaded wheel sits below its collider's anchor (m).
 constexpr float kCalliperDrop = 0.08f;
 
-AssetRef<Material> orNamed(const AssetRef<Material>& given, const char* fallback) {
+AssetRef<Material> orNamed(AssetDatabase& assets, const AssetRef<Material>& given,
+                           const char* fallback) {
   if (given.get()) return given;
-  return AssetRef<Material>(engine().assets().get<Material>(fallback));
+  return AssetRef<Material>(assets.get<Material>(fallback));
 }
 
 /// The wheel layout of the car's wheel mesh objects as authored (the shape's default when a
@@ -85,6 +85,8 @@ void CarBody::onCreate() {
   anchors_ = CarBodyMesh::anchors(shape, layout_);
   const BodyMeshes& m = meshesFor(shape, layout_);
   Scene& s = scene();
+  RACER_ASSERT(s.assets() != nullptr);
+  AssetDatabase& assets = *s.assets();
   built_ = 0;
   auto part = [&](const char* name, GameObject& parent, const std::shared_ptr<Mesh>& mesh,
                   std::vector<AssetRef<Material>> materials) -> GameObject& {
@@ -95,9 +97,10 @@ void CarBody::onCreate() {
     return o;
   };
   part("Body Shell", gameObject(), m.body,
-       {paint, glass, orNamed(headlights, "Car Headlight"), orNamed(taillights, "Car Taillight"),
-        orNamed(trim, "Car Trim"), orNamed(decal, "Car Decal")});
-  const AssetRef<Material> tyreMaterial = orNamed(tyre, "Car Tyre");
+       {paint, glass, orNamed(assets, headlights, "Car Headlight"),
+        orNamed(assets, taillights, "Car Taillight"), orNamed(assets, trim, "Car Trim"),
+        orNamed(assets, decal, "Car Decal")});
+  const AssetRef<Material> tyreMaterial = orNamed(assets, tyre, "Car Tyre");
   for (size_t i = 0; i < 4; ++i) {
     const int side = i % 2;  // FL, FR, RL, RR: even = left
     if (GameObject* wheel = wheelMeshes[i].get()) part("Tyre", *wheel, m.wheel[side], {tyreMaterial, rim});

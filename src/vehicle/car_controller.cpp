@@ -5,7 +5,6 @@
 
 #include "data/saved_keys.h"
 #include "platform/core/errors.h"
-#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/math/mathf.h"
 #include "platform/math/quat.h"
@@ -14,7 +13,9 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_context.h"
 #include "platform/services/resources.h"
+#include "platform/store/progress_store.h"
 #include "platform/time/time.h"
 #include "platform/ui/number_format.h"
 #include "platform/ui/slider.h"
@@ -52,7 +53,7 @@ void CarController::onStart() {
 void CarController::startTuningAndDashboard() {
   Scene& s = scene();
   if (playerCar) {
-    ProgressStore& store = engine().store();
+    ProgressStore& store = context().store();
     audioMuted_ = store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOff;
     if (GameObject* lobbyImage = s.find("Lobby Loading Image")) lobbyImage->setActive(false);
     vehicleNumber = store.getInt(keys::kVehicleNumber, 0);
@@ -117,7 +118,7 @@ void CarController::startDriveModel() {
 
 void CarController::onUpdate() {
   if (!playerCar) return;
-  if (Input* input = engine().findModule<Input>()) {
+  if (Input* input = context().findModule<Input>()) {
     if (input->getKeyDown(Key::N)) startNitro();
     if (input->getKeyUp(Key::N)) stopNitro();
   }

@@ -158,7 +158,6 @@ class CarController : public Behaviour {
   float revs() const { return revs_; }
   float accelInput() const { return accelInput_; }
   float brakeInput() const { return brakeInput_; }
-  bool Skidding() const { return false; }
 
   // ---- Working state, read by tools and tests --------------------------------------------
   int32_t gearNum() const { return gearNum_; }

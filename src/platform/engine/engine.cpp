@@ -89,6 +89,7 @@ void Engine::activate(std::unique_ptr<Scene> next) {
     scene_.reset();
   }
   scene_ = std::move(next);
+  scene_->setContext(this);
   scene_->setDeferAwaken(false);
   scene_->awakenAll();
   for (auto& m : modules_) m->sceneLoaded(*this, *scene_);
@@ -107,6 +108,11 @@ Status Engine::loadSceneNow(const std::string& name) {
 }
 
 void Engine::loadScene(const std::string& name) { pendingLoad_ = name; }
+
+void* Engine::findModuleOfType(const std::type_info& type) const {
+  auto it = moduleAddresses_.find(std::type_index(type));
+  return it == moduleAddresses_.end() ? nullptr : it->second;
+}
 
 void Engine::step(double frameSeconds) {
   Time::State& t = Time::state();

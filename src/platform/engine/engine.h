@@ -36,11 +36,13 @@
 #include "platform/engine/engine_module.h"
 #include "platform/math/random.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_context.h"
 #include "platform/store/progress_store.h"
 
 namespace racer {
 
-class Engine {
+/// The engine is the context (scene_context.h) of the scene it runs.
+class Engine : public SceneContext {
  public:
   struct Config {
     std::filesystem::path assetRoot = RACER_ASSET_DIR;  ///< folder holding scenes/, data/, ...
@@ -61,10 +63,8 @@ class Engine {
 
   const Config& config() const { return config_; }
   AssetDatabase& assets() { return *assets_; }
-  ProgressStore& store() { return *store_; }
-  Random& random() { return random_; }
-  /// True while the game runs (false in tools that open scenes without playing them).
-  bool isPlaying() const { return true; }
+  ProgressStore& store() override { return *store_; }
+  Random& random() override { return random_; }
   bool headless() const { return config_.headless; }
 
   // ---- Scenes ----------------------------------------------------------------------------
@@ -74,7 +74,7 @@ class Engine {
   /// checks of authored files).
   Result<std::unique_ptr<Scene>> readScene(const std::string& name);
   /// Replaces the active scene at the end of the current frame.
-  void loadScene(const std::string& name);
+  void loadScene(const std::string& name) override;
   /// A new empty scene (tests, tools).
   Scene& newScene(const std::string& name);
   Scene& scene();
@@ -90,7 +90,7 @@ class Engine {
   void step(double frameSeconds = -1);
   /// Runs frames until `seconds` of game time have passed, `frames` frames ran or quit.
   void run(std::optional<double> seconds, std::optional<uint64_t> frames);
-  void quit(int exitCode = 0) {
+  void quit(int exitCode = 0) override {
     quitRequested_ = true;
     exitCode_ = exitCode;
   }
@@ -102,6 +102,8 @@ class Engine {
   T& addModule(std::unique_ptr<T> module) {
     T& ref = *module;
     moduleIndex_[std::type_index(typeid(T))] = module.get();
+    moduleAddresses_[std::type_index(typeid(T))] = &ref;
+    forgetModules();
     moduleSlots_.set<T>(module.get());
     modules_.push_back(std::move(module));
     return ref;
@@ -128,6 +130,7 @@ class Engine {
 
  private:
   void activate(std::unique_ptr<Scene> next);
+  void* findModuleOfType(const std::type_info& type) const override;
 
   Config config_;
   std::unique_ptr<AssetDatabase> assets_;
@@ -138,6 +141,7 @@ class Engine {
   std::string lastLoadError_;
   std::vector<std::unique_ptr<EngineModule>> modules_;
   std::unordered_map<std::type_index, EngineModule*> moduleIndex_;
+  std::unordered_map<std::type_index, void*> moduleAddresses_;  // each module as its own type
   mutable TypeSlots<EngineModule> moduleSlots_;  // moduleIndex_ by type slot, filled on look-up
   bool quitRequested_ = false;
   int exitCode_ = 0;

@@ -12,6 +12,7 @@ namespace racer {
 class GameObject;
 class Transform;
 class Scene;
+class SceneContext;
 struct TypeInfo;
 class JsonReader;
 class JsonWriter;
@@ -24,6 +25,9 @@ class Component : public Object {
   GameObject& gameObject() const { return *gameObject_; }
   Transform& transform() const;
   Scene& scene() const;
+  /// What the component reaches of the program that runs its scene: the save store, the
+  /// random source, scene changes, modules (same as scene().context(); asserts that there is one).
+  SceneContext& context() const;
   /// The registered type of this component (set when it is attached).
   const TypeInfo* type() const { return type_; }
   std::string_view typeName() const;

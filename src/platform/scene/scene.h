@@ -25,6 +25,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/ref.h"
+#include "platform/scene/scene_context.h"
 #include "platform/scene/scene_system.h"
 #include "platform/scene/type_registry.h"
 
@@ -33,6 +34,7 @@ namespace racer {
 class AssetDatabase;
 class JsonPath;
 class ObjectTemplate;
+class SceneContext;
 struct SceneReadContext;
 struct WriteContext;
 
@@ -50,6 +52,15 @@ class Scene {
   const std::string& name() const { return name_; }
   bool isPlaying() const { return playing_; }
   AssetDatabase* assets() const { return assets_; }
+  /// What the components reach of the program that runs the scene (scene_context.h); only a
+  /// scene that is run has one (asserts).
+  SceneContext& context() const {
+    RACER_ASSERT(context_ != nullptr);
+    return *context_;
+  }
+  bool hasContext() const { return context_ != nullptr; }
+  /// Set by the program that runs the scene, before its objects come alive.
+  void setContext(SceneContext* context) { context_ = context; }
 
   // ---- Objects -------------------------------------------------------------------------
   /// A new empty active object (top-level unless a parent is given).
@@ -222,6 +233,7 @@ class Scene {
   std::string name_;
   bool playing_;
   AssetDatabase* assets_;
+  SceneContext* context_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Ref<GameObject>> roots_;
 

@@ -12,8 +12,6 @@ void Application::quit() {
   if (Engine::exists()) engine().quit(0);
 }
 
-bool Application::isPlaying() { return Engine::exists() && engine().isPlaying(); }
-
 bool Application::isMobilePlatform() {
 #if defined(__ANDROID__) || (defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE)
   return true;

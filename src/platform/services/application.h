@@ -6,8 +6,6 @@ class Application {
  public:
   /// Ends the game at the end of the current frame (exit code 0).
   static void quit();
-  /// True while the game runs (false in tools that open scenes without playing them).
-  static bool isPlaying();
   /// True on phones and tablets (Android, iOS): touch controls, no quit button.
   static bool isMobilePlatform();
 };

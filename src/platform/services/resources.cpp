@@ -6,7 +6,10 @@
 namespace racer {
 
 ObjectTemplate* Resources::load(std::string_view name) {
-  AssetDatabase& assets = engine().assets();
+  return load(engine().assets(), name);
+}
+
+ObjectTemplate* Resources::load(AssetDatabase& assets, std::string_view name) {
   if (!assets.isLoaded<ObjectTemplate>(name)) {
     auto path = assets.pathOf("templates", name, ".json");
     if (path && !std::filesystem::exists(path.value())) {
@@ -25,14 +28,20 @@ ObjectTemplate* Resources::load(std::string_view name) {
   return r.value();
 }
 
+namespace {
+AssetDatabase& assetsOf(Scene& scene) {
+  return scene.assets() ? *scene.assets() : engine().assets();
+}
+}  // namespace
+
 GameObject* Resources::instantiate(Scene& scene, std::string_view name) {
-  ObjectTemplate* t = load(name);
+  ObjectTemplate* t = load(assetsOf(scene), name);
   return t ? &scene.instantiate(*t) : nullptr;
 }
 
 GameObject* Resources::instantiate(Scene& scene, std::string_view name, const Vec3& position,
                                    const Quat& rotation) {
-  ObjectTemplate* t = load(name);
+  ObjectTemplate* t = load(assetsOf(scene), name);
   return t ? &scene.instantiate(*t, position, rotation) : nullptr;
 }
 

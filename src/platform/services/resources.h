@@ -21,6 +21,8 @@ class Resources {
   /// Template `name`, loaded on first use; null when missing or broken, with one log line the
   /// first time (a broken template asked for at every checkpoint is reported once).
   static ObjectTemplate* load(std::string_view name);
+  /// The same from a given asset database (a scene's own).
+  static ObjectTemplate* load(AssetDatabase& assets, std::string_view name);
   /// Any other asset kind by name (AudioClip, data assets); null and a log line on failure.
   template <class T>
   static T* loadAsset(std::string_view name) {
@@ -34,6 +36,7 @@ class Resources {
   }
   /// A top-level copy of template `name` in `scene`, with the template's pose; null when the
   /// template is missing. Its components come alive at once (a sound with playOnAwake plays).
+  /// The template comes from the scene's asset database (the engine's for a scene without one).
   static GameObject* instantiate(Scene& scene, std::string_view name);
   static GameObject* instantiate(Scene& scene, std::string_view name, const Vec3& position,
                                  const Quat& rotation);

@@ -76,6 +76,44 @@ TEST_F(SceneObjects, SystemsAndModulesAreFoundByTypePerSceneAndEngine) {
   EXPECT_EQ(engine.module<CounterModule>().value, 2);
 }
 
+// A module whose engine-module part is not its first base.
+struct Tagged {
+  virtual ~Tagged() = default;
+  int tag = 3;
+};
+struct TaggedModule : Tagged, EngineModule {
+  int value = 5;
+};
+
+TEST_F(SceneObjects, ComponentsReachTheEngineThroughTheirScene) {
+  Probe& probe = scene.createObject("probe").addComponent<Probe>();
+  ASSERT_TRUE(scene.hasContext());
+  SceneContext& context = probe.context();
+  EXPECT_EQ(&context.store(), &engine.store());
+  EXPECT_EQ(&context.random(), &engine.random());
+
+  EXPECT_EQ(context.findModule<CounterModule>(), nullptr);
+  engine.addModule(std::make_unique<CounterModule>(1));
+  ASSERT_NE(context.findModule<CounterModule>(), nullptr);
+  EXPECT_EQ(context.findModule<CounterModule>()->value, 1);
+  engine.addModule(std::make_unique<CounterModule>(2));
+  EXPECT_EQ(context.module<CounterModule>().value, 2) << "a replaced module is not remembered";
+  engine.addModule(std::make_unique<TaggedModule>());
+  ASSERT_NE(context.findModule<TaggedModule>(), nullptr);
+  EXPECT_EQ(context.findModule<TaggedModule>()->value, 5);
+  EXPECT_EQ(context.findModule<TaggedModule>()->tag, 3);
+
+  context.loadScene("Probes");
+  EXPECT_EQ(engine.pendingSceneLoad(), std::optional<std::string>("Probes"));
+  context.quit(3);
+  EXPECT_TRUE(engine.quitRequested());
+  EXPECT_EQ(engine.exitCode(), 3);
+
+  // A scene nothing runs has no context.
+  Scene tool("Tool", /*playing=*/false, &engine.assets());
+  EXPECT_FALSE(tool.hasContext());
+}
+
 TEST_F(SceneObjects, HandleReadsUnsetOnceItsTargetIsDestroyedAndTheSlotIsReused) {
   GameObject& a = scene.createObject("a");
   Ref<GameObject> ref = a.ref();

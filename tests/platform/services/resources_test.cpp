@@ -59,7 +59,6 @@ TEST_F(ResourcesTest, MissingTemplatesGiveNullAndOneLine) {
 }
 
 TEST_F(ResourcesTest, ApplicationFacade) {
-  EXPECT_TRUE(Application::isPlaying());
   EXPECT_FALSE(Application::isMobilePlatform());
   EXPECT_FALSE(engine.quitRequested());
   Application::quit();
