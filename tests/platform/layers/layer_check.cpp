@@ -144,4 +144,30 @@ std::vector<std::string> checkLayers(const fs::path& srcRoot, const LayerOrder& 
   return out;
 }
 
+std::vector<std::string> checkGameCode(const fs::path& srcRoot) {
+  std::vector<std::string> out;
+  const std::regex global(R"((^|[^\w.>:])(engine\(\)|Engine::instance\(\)))");
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(srcRoot)) {
+    const std::string folder = e.path().filename().string();
+    if (!e.is_directory() || folder == "platform" || folder == "app") continue;
+    for (const auto& f : fs::recursive_directory_iterator(e.path()))
+      if (f.is_regular_file() && isSource(f.path())) files.push_back(f.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    const std::string name = "src/" + fs::relative(file, srcRoot).generic_string();
+    std::ifstream in(file);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      if (const auto comment = line.find("//"); comment != std::string::npos) line.resize(comment);
+      std::smatch m;
+      if (std::regex_search(line, m, global))
+        out.push_back(name + ":" + std::to_string(number) + ": calls the global " + m[2].str() +
+                      " (use context() or scene().assets())");
+    }
+  }
+  return out;
+}
+
 }  // namespace racer::test

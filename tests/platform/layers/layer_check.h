@@ -8,7 +8,8 @@
 //   core/  math/
 //   ```
 // checkLayers reads every source file under src/platform/ and names each include that breaks
-// the order.
+// the order. Game code reaches the engine through its scene (Component::context()), and
+// checkGameCode names each place where it reaches for the global engine instead.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,5 +37,10 @@ std::optional<LayerOrder> parseLayerOrder(std::string_view doc, std::string& err
 /// - an engine folder the order does not name, or a named folder that does not exist.
 std::vector<std::string> checkLayers(const std::filesystem::path& srcRoot,
                                      const LayerOrder& order);
+
+/// Every call of the global `engine()` or `Engine::instance()` in a game folder under `srcRoot`
+/// (every folder but platform/ and app/, which runs the engine), one line each
+/// ("file:line: what"). Comments and members of the same name (`x.engine()`) do not count.
+std::vector<std::string> checkGameCode(const std::filesystem::path& srcRoot);
 
 }  // namespace racer::test

@@ -37,6 +37,42 @@ TEST(EngineLayers, NoEngineFileIncludesGameCodeOrAFolderAboveItsOwn) {
                               << "(docs/architecture.md, \"Engine layers\"):" << joined(breaks);
 }
 
+TEST(GameCode, ReachesTheEngineThroughItsScene) {
+  const auto calls = checkGameCode(fs::path(RACER_SOURCE_DIR) / "src");
+  EXPECT_TRUE(calls.empty()) << calls.size() << " call(s) of the global engine in game code:"
+                             << joined(calls);
+}
+
+TEST(GameCode, NamesEachCallOfTheGlobalEngine) {
+  const fs::path root = fs::temp_directory_path() / ("racer_game_code_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const struct {
+    const char* file;
+    const char* text;
+  } files[] = {
+      {"race/a.cpp",
+       "auto& s = engine().store();\n"                 // a call
+       "// engine().store() in a comment\n"
+       "auto& t = scene().engine();\n"                 // a member of that name
+       "Engine& e = Engine::instance();\n"},           // the instance itself
+      {"vehicle/b.h", "void f() { x(engine().assets()); }  // and engine() again\n"},
+      {"app/main.cpp", "engine().run();\n"},              // the program that runs it
+      {"platform/engine/engine.h", "engine().step();\n"},  // the engine itself
+  };
+  for (const auto& f : files) {
+    fs::create_directories((root / f.file).parent_path());
+    std::ofstream(root / f.file) << f.text;
+  }
+  const auto calls = checkGameCode(root);
+  fs::remove_all(root);
+  const std::vector<std::string> expected = {
+      "src/race/a.cpp:1: calls the global engine() (use context() or scene().assets())",
+      "src/race/a.cpp:4: calls the global Engine::instance() (use context() or scene().assets())",
+      "src/vehicle/b.h:1: calls the global engine() (use context() or scene().assets())",
+  };
+  EXPECT_EQ(calls, expected) << joined(calls);
+}
+
 // A small tree: game folders race/ and app/, engine folders on three layers.
 constexpr const char* kDoc = R"(# Architecture
 <!-- engine layers -->
