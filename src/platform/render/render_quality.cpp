@@ -51,9 +51,9 @@ int RenderQuality::firstRunLevel(double passMs, const QualitySettings& quality) 
   return best;
 }
 
-RenderSettings RenderQuality::current(Engine& engine) {
-  if (const Renderer* r = engine.findModule<Renderer>(); r && r->ready()) return r->settings();
-  if (const QualitySettings* q = engine.findModule<QualitySettings>())
+RenderSettings RenderQuality::current(const SceneContext& program) {
+  if (const Renderer* r = program.findModule<Renderer>(); r && r->ready()) return r->settings();
+  if (const QualitySettings* q = program.findModule<QualitySettings>())
     return preset(q->currentName(), q->currentLevel(), q->levelCount());
   return kMedium;
 }

@@ -20,6 +20,7 @@
 namespace racer {
 
 class Engine;
+class SceneContext;
 class QualitySettings;
 
 struct RenderSettings {
@@ -43,9 +44,10 @@ class RenderQuality {
 
   /// The preset of a named level ("Low", "Medium", "High"); other names: by position.
   static RenderSettings preset(std::string_view name, int index, int levelCount);
-  /// What the engine's current quality level draws, also headless (the renderer's settings
-  /// when it runs, else the preset of the QualitySettings level; Medium without either).
-  static RenderSettings current(Engine& engine);
+  /// What the current quality level draws, also headless (the renderer's settings when it
+  /// runs, else the preset of the QualitySettings level; Medium without either). Takes the
+  /// engine or a component's context(), which is the engine that runs its scene.
+  static RenderSettings current(const SceneContext& program);
 
   /// The level a first run starts at on a machine whose lit full-window pass takes `passMs`
   /// (Renderer::measureLitPassCost): the highest level whose frame, estimated from its

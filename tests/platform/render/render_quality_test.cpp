@@ -56,6 +56,17 @@ TEST_F(QualityFixture, LevelChangesReachTheRenderSettings) {
   }
 }
 
+TEST_F(QualityFixture, HeadlessTheCurrentSettingsFollowTheQualityLevel) {
+  // What a component asks through its scene's context (the engine, seen as a SceneContext).
+  const SceneContext& program = engine;
+  for (const char* level : {"High", "Low", "Medium"}) {
+    SCOPED_TRACE(level);
+    quality.setLevel(quality.indexOf(level), /*applyExpensiveChanges=*/true);
+    EXPECT_EQ(RenderQuality::current(program),
+              RenderQuality::preset(level, quality.indexOf(level), quality.levelCount()));
+  }
+}
+
 TEST_F(QualityFixture, AFirstRunStartsAtTheHighestLevelThatKeepsUp) {
   // Each level's frame costs more passes than the one below it.
   const double low = RenderQuality::framePasses(RenderQuality::preset("Low", 0, 3));
