@@ -74,7 +74,7 @@ void FallRecovery::onFixedUpdate() {
     GameObject* car = info.racer.get();
     if (!car || !(car->transform().position().y < limit)) continue;
     OpponentAssist* assist = info.assist.get();
-    if (!assist || !assist->PutBack()) putBackOnCheckpoint(*race, i, *car);
+    if (!assist || !assist->putBackNow()) putBackOnCheckpoint(*race, i, *car);
     stop(*car);
   }
 }

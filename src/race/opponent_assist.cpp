@@ -53,7 +53,7 @@ void OpponentAssist::putBack() {
   ++putBacks_;
 }
 
-bool OpponentAssist::PutBack() {
+bool OpponentAssist::putBackNow() {
   if (!progressTracker) progressTracker = getComponent<WaypointProgressTracker>();
   const WaypointProgressTracker* tracker = progressTracker.get();
   if (!tracker || !tracker->target) return false;

@@ -85,7 +85,7 @@ class OpponentAssist : public Behaviour {
   /// Puts the car back on the route now, at its tracker's target, as the recovery does, and
   /// restarts both timers (a car that fell out of the world, FallRecovery). False, and
   /// nothing done, when the car has no tracker with a target.
-  bool PutBack();
+  bool putBackNow();
   /// Put-backs so far, whatever called for them (tools read it).
   int32_t putBacks() const { return putBacks_; }
 

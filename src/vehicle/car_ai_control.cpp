@@ -39,7 +39,7 @@ void CarAiControl::onFixedUpdate() {
   // The wanted speed comes from the top speed, in the car's own unit: the car's speed is
   // measured in that unit too (in miles per hour a km/h car was driven at 1.6 times it).
   const float maxSpeed = car.maxSpeed();
-  const float currentSpeed = car.CurrentSpeedInCarUnit();
+  const float currentSpeed = car.currentSpeedInCarUnit();
 
   Vec3 fwd = transform().forward();
   if (velocity.length() > maxSpeed * 0.1f) fwd = velocity;

@@ -163,7 +163,7 @@ float CarController::currentSpeed() const {
   return body ? body->velocity().length() * kMphPerMps : 0.0f;
 }
 
-float CarController::CurrentSpeedInCarUnit() const {
+float CarController::currentSpeedInCarUnit() const {
   const RigidBody* body = body_.get();
   const float unit = speedType == SpeedType::Mph ? kMphPerMps : kKphPerMps;
   return body ? body->velocity().length() * unit : 0.0f;

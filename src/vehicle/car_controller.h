@@ -152,7 +152,7 @@ class CarController : public Behaviour {
   /// Speed in miles per hour, whatever speedType says.
   float currentSpeed() const;
   /// The same speed in the car's own unit (speedType), the unit of maxSpeed and `speed`.
-  float CurrentSpeedInCarUnit() const;
+  float currentSpeedInCarUnit() const;
   float maxSpeed() const { return topSpeed; }
   float currentSteerAngle() const { return steerAngle_; }
   float revs() const { return revs_; }

@@ -39,8 +39,8 @@ class Slider : public Component {
   /// The value as a fraction of the range (0..1; 0 for an empty range).
   float normalizedValue() const;
   bool setNormalizedValueFromUser(float t);
-  /// The registered operation "SetValue" (a player's change: handlers run).
-  void SetValue(float v) { setValueFromUser(v); }
+  /// The registered operation "SetValue": setValueFromUser for callers by name.
+  void changeValue(float v) { setValueFromUser(v); }
 
   /// Clamps to [minValue, maxValue] and rounds when wholeNumbers.
   float constrain(float v) const;

@@ -24,12 +24,11 @@ class Toggle : public Component {
   RACER_REFLECT()
 
   bool isOn() const { return isOn_; }
-  /// Changes the value and, if it changed, runs the handlers.
+  /// Changes the value and, if it changed, runs the handlers (the registered operation
+  /// "SetIsOn").
   void setIsOn(bool on);
   /// Changes the value without running the handlers (loading settings into the UI).
   void setIsOnWithoutNotify(bool on) { isOn_ = on; }
-  /// The registered operation "SetIsOn".
-  void SetIsOn(bool on) { setIsOn(on); }
 
  private:
   bool isOn_ = true;

@@ -18,8 +18,8 @@ void registerUiTypes(TypeRegistry& r) {
   r.add<Text>("Text");
   r.add<UiImage>("Image");
   r.add<Button>("Button");
-  r.add<Toggle>("Toggle").method("SetIsOn", &Toggle::SetIsOn);
-  r.add<Slider>("Slider").method("SetValue", &Slider::SetValue);
+  r.add<Toggle>("Toggle").method("SetIsOn", &Toggle::setIsOn);
+  r.add<Slider>("Slider").method("SetValue", &Slider::changeValue);
   r.add<EventTrigger>("EventTrigger");
 }
 
