@@ -1,5 +1,6 @@
 #include "vehicle/car_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -319,11 +320,17 @@ void CarController::calculateRevs() {
 }
 
 void CarController::gearChanging() {
+  // One gear per step, up or down, and never out of 0 .. kGearCount - 1: at or past the top
+  // speed (a nitro let go, a long downhill) the speed fraction passes the last gear's band.
   const float f = std::fabs(currentSpeed() / topSpeed);
   const float upGearLimit = (1.0f / float(kGearCount)) * float(gearNum_ + 1);
   const float downGearLimit = (1.0f / float(kGearCount)) * float(gearNum_);
-  if (gearNum_ > 0 && f < downGearLimit) --gearNum_;
-  if (f > upGearLimit && gearNum_ < kGearCount - 1) ++gearNum_;
+  int32_t gear = gearNum_;
+  if (f < downGearLimit)
+    --gear;
+  else if (f > upGearLimit)
+    ++gear;
+  gearNum_ = std::clamp(gear, int32_t(0), kGearCount - 1);
 }
 
 void CarController::refreshGearText() {

@@ -362,6 +362,46 @@ TEST_F(CarControllerTest, TractionControlCutsTorqueOnWheelspinButNotOnLockedWhee
   EXPECT_FLOAT_EQ(rolling.controller->currentTorque(), locked + 20.0f);
 }
 
+TEST_F(CarControllerTest, TractionControlReadsTheDrivenWheelsOnly) {
+  // Far more torque than the tyres can put down, from rest: the driven wheels spin, the
+  // others roll along with the road. Each spinning driven wheel takes 10 x 0.5 off per move();
+  // read from the undriven wheels instead, the torque would rise.
+  struct Case {
+    CarDriveType type;
+    std::array<bool, 4> driven;
+    float change;  // of the torque over one move()
+  };
+  const Case cases[] = {
+      {CarDriveType::FrontWheelDrive, {true, true, false, false}, -10.0f},
+      {CarDriveType::RearWheelDrive, {false, false, true, true}, -10.0f},
+      {CarDriveType::FourWheelDrive, {true, true, true, true}, -20.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    Car car = makeCar(
+        [&](CarController& cc, Car&) {
+          cc.driveType = c.type;
+          cc.fullTorqueOverAllWheels = 8000.0f;
+          cc.tractionControl = 0.5f;
+        },
+        {float(int(c.type)) * 10.0f, 0, 0});
+    settle(0.5);
+    car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
+    engine.step();
+    for (int i = 0; i < 4; ++i) {
+      const float slip = car.wheels[i]->groundHit().forwardSlip;
+      if (c.driven[i])
+        ASSERT_GT(slip, 0.3f) << "driven wheel " << i << " spins";
+      else
+        ASSERT_LT(std::fabs(slip), 0.3f) << "free wheel " << i << " grips";
+    }
+    const float before = car.controller->currentTorque();
+    car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(car.controller->currentTorque(), before + c.change);
+    scene.destroyImmediate(*car.root);
+  }
+}
+
 TEST_F(CarControllerTest, RisingTorqueStopsAtTheFullTorque) {
   Car car = makeCar([](CarController& c, Car&) { c.tractionControl = 0.5f; });
   settle(0.5);
@@ -441,10 +481,13 @@ TEST_F(CarControllerTest, PlayersCarAppliesStoredUpgradesBeforeTheStartingTorque
   buildDashboard();
   ProgressStore& store = engine.store();
   store.setInt(keys::kVehicleNumber, 2);
-  for (const std::string& key :
-       {keys::carTopSpeedLevel(2), keys::carTorqueLevel(2), keys::carBrakeLevel(2),
-        keys::carTireTractionLevel(2), keys::carSteerSensitivityLevel(2)})
-    store.setInt(key, 3);
+  // A different level for each upgrade, so that one read for another shows.
+  store.setInt(keys::carTopSpeedLevel(2), 1);
+  store.setInt(keys::carTorqueLevel(2), 2);
+  store.setInt(keys::carBrakeLevel(2), 3);
+  store.setInt(keys::carTireTractionLevel(2), 4);
+  store.setInt(keys::carSteerSensitivityLevel(2), 5);
+  store.setInt(keys::carTopSpeedLevel(0), 9);  // another car's upgrades stay off this one
   const auto tune = [](bool player) {
     return [player](CarController& c, Car&) {
       c.playerCar = player;
@@ -457,13 +500,17 @@ TEST_F(CarControllerTest, PlayersCarAppliesStoredUpgradesBeforeTheStartingTorque
 
   const CarController& p = *player.controller;
   EXPECT_EQ(p.vehicleNumber, 2);
-  EXPECT_EQ(p.levelTopSpeed, 3);
-  EXPECT_FLOAT_EQ(p.topSpeed, 115.0f);
-  EXPECT_FLOAT_EQ(p.fullTorqueOverAllWheels, 1225.0f);
-  EXPECT_FLOAT_EQ(p.brakeTorque, 1100.0f);
-  EXPECT_FLOAT_EQ(p.tractionControl, 0.32f);
-  EXPECT_FLOAT_EQ(p.steerSensitivity, 0.56f);
-  EXPECT_NEAR(p.currentTorque(), 1225.0f * (1.0f - 0.32f), 1e-3f);
+  EXPECT_EQ(p.levelTopSpeed, 1);
+  EXPECT_EQ(p.levelAcceleration, 2);
+  EXPECT_EQ(p.levelBrakePower, 3);
+  EXPECT_EQ(p.levelTireTraction, 4);
+  EXPECT_EQ(p.levelSteerSensitivity, 5);
+  EXPECT_FLOAT_EQ(p.topSpeed, 105.0f);                  // 100 + 1 x 5
+  EXPECT_FLOAT_EQ(p.fullTorqueOverAllWheels, 1150.0f);  // 1000 + 2 x 75
+  EXPECT_FLOAT_EQ(p.brakeTorque, 1100.0f);              // 800 + 3 x 100
+  EXPECT_FLOAT_EQ(p.tractionControl, 0.36f);            // 0.2 + 4 x 0.04
+  EXPECT_FLOAT_EQ(p.steerSensitivity, 0.6f);            // 0.5 + 5 x 0.02
+  EXPECT_NEAR(p.currentTorque(), 1150.0f * (1.0f - 0.36f), 1e-3f);
 
   const CarController& o = *opponent.controller;
   EXPECT_EQ(o.vehicleNumber, 0);
@@ -546,6 +593,39 @@ TEST_F(NitroTest, TheNKeyTogglesNitro) {
   engine.step();
   EXPECT_FALSE(car.controller->nitroRunning);
   EXPECT_FLOAT_EQ(car.controller->topSpeed, 100.0f);
+}
+
+TEST_F(NitroTest, TheGearStaysInTheFiveGearsAtAndAboveTheTopSpeed) {
+  // At the top speed the speed fraction sits at the end of the last gear's band, and after
+  // the nitro is let go it lies past it until the cap has slowed the car: the gear must stay
+  // the fifth (label "5") and never run past the gear labels. Several top speeds, since
+  // whether the capped speed reads a hair above the cap depends on rounding.
+  Car car = player(50.0f);
+  car.controller->autoFindGearText = true;
+  settle(0.3);
+  CarController& c = *car.controller;
+  const Text* gear = scene.find("Gear Text")->getComponent<Text>();
+  const auto driveAbove = [&](float factor, const char* what) {
+    for (int k = 0; k < 8; ++k) {
+      setSpeed(car, c.topSpeed * factor);
+      c.move(0.0f, 1.0f, 0.0f, 0.0f);
+      ASSERT_GE(c.gearNum(), 0) << what << ", move " << k;
+      ASSERT_LE(c.gearNum(), CarController::kGearCount - 1) << what << ", move " << k;
+    }
+    EXPECT_EQ(c.gearNum(), CarController::kGearCount - 1) << what;
+    EXPECT_EQ(gear->text, "5") << what;
+  };
+  for (float top = 100.0f; top < 140.0f; top += 1.25f) {
+    SCOPED_TRACE(top);
+    c.topSpeed = top;
+    driveAbove(1.0f, "at the top speed");
+    driveAbove(1.5f, "above the top speed");
+    c.startNitro();
+    ASSERT_TRUE(c.nitroRunning);
+    driveAbove(1.1f, "above the nitro's top speed");
+    c.stopNitro();  // the top speed drops by 30 under the car
+    driveAbove(1.0f + 30.0f / top, "nitro let go");
+  }
 }
 
 TEST_F(NitroTest, NitroSoundPlaysUnlessAudioIsOff) {
