@@ -1,12 +1,20 @@
 #include "presentation/presentation_types.h"
 
 #include "platform/scene/type_registry.h"
+#include "presentation/alpha_fade.h"
 #include "presentation/destroy_after_sound.h"
+#include "presentation/disable_object_after.h"
+#include "presentation/fade_texture_out.h"
+#include "presentation/flip_uv.h"
+#include "presentation/follow_target.h"
 #include "presentation/neon_glow_light.h"
 #include "presentation/orbit_camera.h"
 #include "presentation/settings_menu.h"
+#include "presentation/slide_in.h"
 #include "presentation/slider_fill.h"
+#include "presentation/tilt_window.h"
 #include "presentation/toggle_mark.h"
+#include "presentation/utility.h"
 
 namespace racer {
 
@@ -20,6 +28,19 @@ void registerPresentationTypes(TypeRegistry& r) {
       .method("QualityUp", &SettingsMenu::qualityUp)
       .method("QualityDown", &SettingsMenu::qualityDown);
   r.add<DestroyAfterSound>("DestroyAudio").alias("DestroyAfterSound");
+  // Screen effects and small behaviours, under the names scene files use.
+  r.add<AlphaFade>("AlphaFade").method("StartFade", &AlphaFade::startFade);
+  r.add<SlideIn>("UI_SlideIn").alias("SlideIn").method("OpenWindow", &SlideIn::openWindow).method("CloseWindow", &SlideIn::closeWindow);
+  r.add<TiltWindow>("TiltWindow");
+  r.add<FadeTextureOut>("Vek_FadeTextureOut")
+      .alias("FadeTextureOut")
+      .method("CalculateScale", &FadeTextureOut::calculateScale)
+      .method("fadeTextureOut", &FadeTextureOut::fadeTextureOut);
+  r.add<DisableObjectAfter>("Vek_DisableObjectAfter")
+      .alias("DisableObjectAfter").method("DisableObject", &DisableObjectAfter::disableObject);
+  r.add<FollowTarget>("FollowTarget");
+  r.add<Utility>("Vek_Utility").alias("Utility");
+  r.add<FlipUv>("FlipUV").alias("FlipUv");
   r.add<SliderFill>("SliderFill");
   r.add<ToggleMark>("ToggleMark");
   r.add<NeonGlowLight>("NeonGlowLight");

@@ -1,5 +1,13 @@
 target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/destroy_after_sound.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/alpha_fade.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/disable_object_after.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fade_texture_out.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flip_uv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/follow_target.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/slide_in.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tilt_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/presentation_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/slider_fill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toggle_mark.cpp
