@@ -3,7 +3,8 @@
 //
 // Scene file: {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
 //              "farClipPlane": 1000, "clearFlags": "Skybox", "backgroundColor": [r, g, b],
-//              "depth": 0, "viewport": [x, y, w, h], "targetTexture": ""}
+//              "depth": 0, "viewport": [x, y, w, h], "targetTexture": "",
+//              "minimumPixelSize": 0}
 // Cameras draw in order of depth (lowest first), each into its viewport (fractions of the
 // window, origin bottom-left). The aspect ratio follows the viewport's pixels; the renderer
 // sets it every frame.
@@ -16,8 +17,8 @@
 // Mirrored and other special cameras: around this camera's drawing the renderer calls the
 // onPreCull / onPreRender / onPostRender moments of the enabled behaviours on the camera's
 // object, then the callbacks added here; setProjectionOverride / setWorldToCameraOverride
-// replace the matrices derived from the settings until reset; setInvertCulling draws back
-// faces instead of front faces (a mirrored projection reverses the winding).
+// replace the matrices derived from the settings until reset; setInvertCulling takes the
+// other winding as front (a mirrored projection reverses the winding).
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ class Camera : public Behaviour {
   float depth = 0.0f;             ///< drawing order: lower first, higher on top
   Rect viewport{0, 0, 1, 1};      ///< part of the window or texture (fractions 0..1, origin bottom-left)
   std::string targetTexture;      ///< render texture asset drawn into; empty: the window
+  /// Meshes whose bounds would span fewer pixels than this on the camera's picture are left
+  /// out (px, >= 0; 0 draws everything): a small mirror need not draw distant detail.
+  float minimumPixelSize = 0.0f;
 
   /// Width / height of the viewport in pixels as last drawn (16:9 before the first frame).
   float aspect() const { return aspect_; }
@@ -66,7 +70,8 @@ class Camera : public Behaviour {
   void setWorldToCameraOverride(const Mat4& view) { viewOverride_ = view; }
   void resetWorldToCameraMatrix() { viewOverride_.reset(); }
 
-  /// Draw back faces instead of front faces while this camera renders.
+  /// While this camera renders, the other winding counts as front (a mirrored projection
+  /// turns every triangle over): back faces are still culled and front faces lit as such.
   void setInvertCulling(bool invert) { invertCulling_ = invert; }
   bool invertCulling() const { return invertCulling_; }
 
@@ -97,7 +102,7 @@ class Camera : public Behaviour {
   void reflect(V& v) {
     v("fieldOfView", fieldOfView)("nearClipPlane", nearClipPlane)("farClipPlane", farClipPlane)(
         "clearFlags", clearFlags)("backgroundColor", backgroundColor)("depth", depth)(
-        "viewport", viewport)("targetTexture", targetTexture);
+        "viewport", viewport)("targetTexture", targetTexture)("minimumPixelSize", minimumPixelSize);
   }
   RACER_REFLECT()
 

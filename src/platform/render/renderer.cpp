@@ -548,12 +548,12 @@ void Renderer::drawMirrorImages(const std::vector<const Instance*>& solid,
     // The images go in after the scene, so what the scene hides of them is never shaded.
     std::vector<const Instance*> drawn;
     for (const Instance& i : images) drawn.push_back(&i);
-    glFrontFace(GL_CCW);  // the flip turns every triangle over
+    glFrontFace(frontFace_ == GL_CW ? GL_CCW : GL_CW);  // the flip turns every triangle over
     setLightUniforms(*lit_, env, true, h);
     noShadows_ = true;
     drawMeshes(drawn, false, env);
     noShadows_ = false;
-    glFrontFace(GL_CW);
+    glFrontFace(frontFace_);
     setLightUniforms(*lit_, env, false, 0.0f);
     // The surface over its image, letting the image show through.
     glEnable(GL_BLEND);
@@ -620,12 +620,19 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
   Plane planes[6];
   frustumPlanes(viewProj, planes);
   std::vector<const Instance*> opaque, blended;
+  // Pixels across per metre of size at one metre's distance, for the camera's small-object cut.
+  const float pixelsPerMetre = camera.minimumPixelSize > 0 ? float(y1 - y0) * 0.5f * std::fabs(proj(1, 1)) : 0.0f;
   for (Instance& in : instances_) {
     if (!sphereVisible(planes, in.centre, in.radius)) {
       ++stats_.culled;
       continue;
     }
     in.viewDepth = view.multiplyPoint3x4(in.centre).z;
+    if (pixelsPerMetre > 0 && in.viewDepth > in.radius &&
+        2.0f * in.radius * pixelsPerMetre / in.viewDepth < camera.minimumPixelSize) {
+      ++stats_.culled;
+      continue;
+    }
     if (in.opaque) opaque.push_back(&in);
     if (in.blended) blended.push_back(&in);
   }
@@ -635,8 +642,12 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
-  glFrontFace(GL_CW);
-  glCullFace(camera.invertCulling() ? GL_FRONT : GL_BACK);
+  // A camera with inverted culling (a mirrored projection turns every triangle over) takes
+  // the other winding as front, so back faces are still culled and front faces still light
+  // as front faces.
+  frontFace_ = camera.invertCulling() ? GL_CCW : GL_CW;
+  glFrontFace(frontFace_);
+  glCullFace(GL_BACK);
   setCommonUniforms(*lit_, env, viewProj, eye);
   setLightUniforms(*lit_, env, false, 0.0f);
   lit_->set("uOpacity", 1.0f);
@@ -679,6 +690,8 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  frontFace_ = GL_CW;
   camera.firePostRender();
 }
 

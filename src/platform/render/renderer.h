@@ -142,6 +142,7 @@ class Renderer : public EngineModule {
   Mat4 lightViewProj_ = Mat4::identity();
   bool shadowsThisFrame_ = false;
   bool noShadows_ = false;  // drawing mirror images: no shadow look-ups
+  unsigned frontFace_ = 0x0900;  // GL_CW; GL_CCW while a camera with inverted culling draws
   float shadowBias_ = 0.0005f;
   Stats stats_;
   bool reportedGlError_ = false;
