@@ -43,6 +43,7 @@ const std::vector<Spec>& specs() {
       {"setAxis", ScriptAction::SetAxis, MainArg::Axis, {{"value", Kind::Number, true}}},
       {"clearAxis", ScriptAction::ClearAxis, MainArg::Axis, {}},
       {"touch", ScriptAction::Touch, MainArg::Point, {{"finger", Kind::FingerId, false}}},
+      {"pointer", ScriptAction::Pointer, MainArg::Point, {}},
       {"waitSeconds", ScriptAction::WaitSeconds, MainArg::Seconds, {}},
       {"waitFrames", ScriptAction::WaitFrames, MainArg::Frames, {}},
       {"waitActive", ScriptAction::WaitActive, MainArg::Object,

@@ -34,6 +34,7 @@ enum class ScriptAction {
   SetAxis,       ///< {"setAxis": axis, "value": number}: an override until clearAxis
   ClearAxis,     ///< {"clearAxis": axis}
   Touch,         ///< {"touch": [x, y][, "finger": id]}: a tap, lifted the next frame
+  Pointer,       ///< {"pointer": [x, y]}: the mouse pointer moves there (no click)
   WaitSeconds,   ///< {"waitSeconds": s}: game time
   WaitFrames,    ///< {"waitFrames": n}
   WaitActive,    ///< {"waitActive": object[, "active": bool][, "timeout": s]}

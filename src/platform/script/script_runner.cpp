@@ -210,6 +210,10 @@ ScriptRunner::StepResult ScriptRunner::run(Engine& engine, const ScriptStep& s) 
       input->injectTouch(s.finger, s.point, TouchPhase::Ended);
       return R::Done;
 
+    case ScriptAction::Pointer:
+      input->setMousePosition(s.point);
+      return R::Done;
+
     case ScriptAction::WaitSeconds:
       return Time::timeAsDouble() - state_.startTime >= double(s.seconds) - 1e-9 ? R::Done : R::Running;
 
