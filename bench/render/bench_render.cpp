@@ -5,8 +5,14 @@
 //
 // Scenes:
 //   BM_Boxes/N      N lit boxes on a floor in view of the camera (scenery load).
-//   BM_Race/12      12 cars of 14 parts each driving in circles, each with a smoke emitter
-//                   and two skid trails, on a road with 400 trees and a chase camera.
+//   BM_Race/12/L/M  12 cars of 14 parts each driving in circles, each with a smoke emitter
+//                   and two skid trails, on a road with 400 trees and a chase camera, at quality
+//                   level L; with M = 1 a rear-view mirror too: a camera on the lead car looking
+//                   back into a 218 x 59 render texture (the race HUD's mirror at 1280 x 720),
+//                   mirrored left to right, shown by a HUD image (off on Low, as in the game);
+//                   with M = 2 the mirror is on every other frame, and the counters give the
+//                   median frame with it (on_ms) and without it (off_ms) and what it adds
+//                   (mirror_pct): a measure that machine load moves much less than two runs.
 // Counters: median_ms and p95_ms of the frame time, fps = 1000 / median_ms, draws per frame.
 #include <benchmark/benchmark.h>
 
@@ -26,8 +32,12 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/render_environment.h"
 #include "platform/render/renderer.h"
+#include "platform/render/texture.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/services/quality_settings.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_image.h"
 #include "platform/startup/standard_engine.h"
 #include "platform/window/window.h"
 
@@ -176,6 +186,34 @@ void BM_Race(benchmark::State& state) {
     smoke.maxParticles = 40;
     bodies.push_back(&car);
   }
+  Camera* mirrorCamera = nullptr;
+  if (state.range(2)) {
+    w.engine->assets().add("Bench Mirror", Texture::renderTexture(218, 59));
+    GameObject& m = w.scene->createObject("Mirror Camera", bodies[0]);
+    m.transform().setLocalPosition({0, 1.3f, -1.0f});
+    m.transform().setLocalEulerAngles({4, 180, 0});
+    auto& mirror = m.addComponent<Camera>();
+    mirror.fieldOfView = 22;
+    mirror.farClipPlane = 150;
+    mirror.minimumPixelSize = 4;
+    mirror.targetTexture = "Bench Mirror";
+    mirror.addPreCullCallback([](Camera& c) {
+      c.resetProjectionMatrix();
+      c.setProjectionOverride(c.projectionMatrix() * Mat4::scale({-1, 1, 1}));
+    });
+    mirror.addPreRenderCallback([](Camera& c) { c.setInvertCulling(true); });
+    mirror.addPostRenderCallback([](Camera& c) { c.setInvertCulling(false); });
+    mirrorCamera = &mirror;
+    GameObject& canvas = w.scene->createObject("Canvas");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>();
+    GameObject& glass = w.scene->createObject("Mirror", &canvas);
+    auto& r = glass.addComponent<RectTransform>();
+    r.anchorMin = r.anchorMax = r.pivot = {0.5f, 1.0f};
+    r.anchoredPosition = {0, -20};
+    r.sizeDelta = {290, 78};
+    glass.addComponent<UiImage>().texture = "Bench Mirror";
+  }
   float t = 0;
   auto place = [&] {
     t += 0.02f;
@@ -190,10 +228,35 @@ void BM_Race(benchmark::State& state) {
     cam.transform().lookAt(lead.position() + Vec3{0, 1.0f, 0});
   };
   place();
-  runFrames(state, w, place);
-  state.SetLabel(kLevels[state.range(1)]);
+  if (state.range(2) == 2) {
+    // The mirror on every other frame: two medians taken under the same machine load.
+    for (int i = 0; i < 10; ++i) w.engine->step();
+    std::vector<double> on, off;
+    bool mirrorOn = false;
+    for (auto _ : state) {
+      mirrorOn = !mirrorOn;
+      mirrorCamera->setEnabled(mirrorOn);
+      place();
+      const auto t0 = std::chrono::steady_clock::now();
+      w.engine->step();
+      (mirrorOn ? on : off).push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    auto median = [](std::vector<double>& v) {
+      std::sort(v.begin(), v.end());
+      return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double onMs = median(on), offMs = median(off);
+    state.counters["on_ms"] = onMs;
+    state.counters["off_ms"] = offMs;
+    state.counters["mirror_pct"] = offMs > 0 ? 100.0 * (onMs - offMs) / offMs : 0.0;
+  } else {
+    runFrames(state, w, place);
+  }
+  state.counters["cameras"] = w.renderer->lastFrameStats().cameras;
+  static const char* kMirror[] = {"", " mirror", " mirror every other frame"};
+  state.SetLabel(std::string(kLevels[state.range(1)]) + kMirror[state.range(2)]);
 }
-BENCHMARK(BM_Race)->ArgsProduct({{12}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(150);
+BENCHMARK(BM_Race)->ArgsProduct({{12}, {0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(150);
 
 }  // namespace
 }  // namespace racer
