@@ -133,8 +133,13 @@ def slider(name, pos, size, fill_color, field, whole=False, maximum=1.0, interac
     return o
 
 
-def window(name, field, pos, size, children, color=PANEL, active=False, anchor=(0.5, 0.5)):
+def window(name, field, pos, size, children, color=PANEL, active=False, anchor=(0.5, 0.5), slide=None):
+    """A panel; with `slide` ("FromLeft", "FromBottom", ...) it slides in from that edge and its
+    background fades in each time it opens."""
     o = obj(name, [rt(pos, size, anchor), image(color)], children, active=active)
+    if slide:
+        o["components"] += [{"type": "UI_SlideIn", "slideType": slide, "smooth": 0.3},
+                            {"type": "AlphaFade", "alphaImage": ref(o, "Image"), "fillRate": 60}]
     if field:
         refs[field] = ref(o)
     return o
@@ -146,7 +151,7 @@ def confirm(name, field, question_field, question, accept):
         label(name + " Question", question, (0, 50), (520, 160), question_field, font=28),
         button(name + " Yes", "Yes", accept, (-120, -95), (200, 72), GREEN),
         button(name + " No", "No", "DeclinePurchase", (120, -95), (200, 72), RED),
-    ], color=DIALOG)
+    ], color=DIALOG, slide="FromTop")
 
 
 # ---- Data --------------------------------------------------------------------------------------
@@ -254,7 +259,7 @@ settings_window = window("Settings Menu Window", "settingsMenuWindow", (0, -60),
     button("Quality Up Button", "+", None, (150, -60), (100, 72),
            target={"target": {"ref": 0, "type": "Vek_SettingsManager"}, "method": "QualityUp"}),
     button("Settings Back Button", "Back", "Button_Settings", (0, -155), (220, 64), GREY),
-])
+], slide="FromBottom")
 audio_toggle["components"][2]["onValueChanged"] = [
     {"target": {"ref": settings_window["id"], "type": "Vek_SettingsManager"}, "method": "UpdateAudio"}]
 for child in settings_window["children"]:
@@ -281,7 +286,7 @@ quit_window = window("Quit Confirm Window", "quitConfirmWindow", (0, 0), (520, 2
     label("Quit Question", "Quit the game?", (0, 50), (480, 100), font=32),
     button("Quit Yes Button", "Quit", "Button_QuitConfirm", (-115, -70), (200, 72), RED),
     button("Quit No Button", "Stay", "Button_QuitGame", (115, -70), (200, 72), GREY),
-], color=DIALOG)
+], color=DIALOG, slide="FromTop")
 
 # Showroom: money, car name and speed, arrows, and the garage window's options.
 options = [("Paint Button", "Paint", "Button_Paint"), ("Neon Button", "Neon", "Button_Glow"),
@@ -323,7 +328,7 @@ def colour_window(title, window_field, name, close, select, sliders, price_field
         button(name + " Buy Button", "Buy", select, (40, bottom - 10), (150, 68), GREEN),
         button(name + " Close Button", "Close", close, (200, bottom - 10), (150, 68), GREY),
     ]
-    return window(name + " Window", window_field, (-340, 0), (560, 420), rows, active=False)
+    return window(name + " Window", window_field, (-340, 0), (560, 420), rows, active=False, slide="FromLeft")
 
 
 rgb = lambda prefix, lower: [(prefix + " Red", [0.9, 0.2, 0.2, 1], "red" + lower + "Slider"),
@@ -372,7 +377,7 @@ for k, (title, bar, price, method, bfield) in enumerate(upgrade_rows):
         button(title + " Upgrade Button", "+", method, (265, y), (64, 56), GREEN, field=bfield, font=30),
     ]
 upgrade_children.append(button("Upgrades Close Button", "Close", "Button_Upgrades", (0, -210), (200, 64), GREY))
-upgrades_window = window("Upgrades Window", "upgradesWindow", (-300, 0), (640, 480), upgrade_children)
+upgrades_window = window("Upgrades Window", "upgradesWindow", (-300, 0), (640, 480), upgrade_children, slide="FromLeft")
 upgrades_confirm = confirm("Upgrades Confirm Window", "upgradesConfirmWindow", "upgradeConfirmText", "",
                            "Button_AcceptUpgrade")
 car_confirm = confirm("Car Confirm Window", "carConfirmWindow", "buyCarText", "", "AcceptPurchase")
@@ -442,7 +447,7 @@ races_window = window("Races Window", "racesWindow", (0, -10), (1240, 560), [
     button("Select Race Button", "Select Race", "SelectRace", (270, -180), (300, 90), GREEN,
            label_field="selectRaceText", font=30),
     button("Races Back Button", "Back", "Button_RaceSelection", (530, -180), (150, 72), GREY),
-])
+], slide="FromBottom")
 unlock_confirm = confirm("Unlock Race Confirm Window", "unlockRaceConfirmWindow", "unlockLevelText", "",
                          "AcceptPurchaseUnlockRace")
 
@@ -451,7 +456,7 @@ multiplayer_window = window("Multiplayer Window", "multiplayerWindow", (0, 0), (
     label("Multiplayer Info", "Looking for a lobby...", (0, 30), (560, 80), font=26),
     button("Back Lobby Button", "Leave Lobby", "Button_BackLobby", (-130, -110), (240, 72), RED),
     button("Multiplayer Close Button", "Back", "Button_MultiplayerGame", (130, -110), (240, 72), GREY),
-])
+], slide="FromBottom")
 
 garage_ui = window("Garage UI", "garageUI", (0, 0), (1280, 720), [
     window("Top Bar", None, (0, -40), (1280, 80), [
@@ -461,7 +466,12 @@ garage_ui = window("Garage UI", "garageUI", (0, 0), (1280, 720), [
               anchor=(1, 0.5), pivot=(1, 0.5), color=GOLD),
         label("Car Name Text", "", (0, 0), (520, 60), "carNameText", font=36, bold=True),
     ], color=[0, 0, 0, 0.45], active=True, anchor=(0.5, 1)),
-    label("Car Speed Text", "", (0, -110), (400, 44), "carSpeedText", font=28, anchor=(0.5, 1)),
+    # The car's information card, leaning towards the pointer.
+    obj("Car Info Panel", [rt((0, -96), (340, 76), (0.5, 1), (0.5, 1)), image([0.05, 0.06, 0.09, 0.6], raycast=False),
+                           {"type": "TiltWindow", "range": [8, 6]}], [
+        label("Top Speed Caption", "TOP SPEED", (0, 20), (320, 26), font=17, color=GOLD),
+        label("Car Speed Text", "", (0, -10), (320, 40), "carSpeedText", font=28),
+    ]),
     button("Previous Car Button", "<", "PreviousCar", (30, 30), (90, 140), GREY, field="previousCarButton",
            font=44, anchor=(0, 0.5), pivot=(0, 0.5)),
     button("Next Car Button", ">", "NextCar", (-30, 30), (90, 140), GREY, field="nextCarButton", font=44,
