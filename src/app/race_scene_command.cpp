@@ -354,6 +354,22 @@ Result<json> buildRaceScene(AssetDatabase& assets, const TrackAsset& track, cons
 
   manager["components"][0]["managerReference"] = refs;
   json objects = json::array({camera, sun, trackObject, route, manager});
+  // The race's name card over the start, when the race has one (tools/name_cards): drawn
+  // across the upper middle of the screen, fading, gone after five seconds.
+  const std::string raceName = raceSceneNameFor(assets, track, o.race).substr(std::to_string(o.race).size());
+  const std::string card = "Name Card - " + raceName;
+  if (auto file = assets.pathOf("textures", card, ".png"); file && std::filesystem::exists(file.value()))
+    objects.push_back({{"id", ids()},
+                       {"name", "Track Name Card"},
+                       {"components", json::array({json{{"type", "Vek_FadeTextureOut"},
+                                                         {"fadeOutTexture", card},
+                                                         {"fadeSpeed", 0.09},
+                                                         {"lifeTimer", 5},
+                                                         {"positionX", 0.2},
+                                                         {"positionY", 0.17},
+                                                         {"width", 0.6},
+                                                         {"height", 0.267},
+                                                         {"drawDepth", -1000}}})}});
   for (const json& s : spawns) objects.push_back(s);
   if (!cameraRig) objects.push_back(arrowObject);
   objects.push_back(canvasCopy.value());

@@ -2,6 +2,7 @@
 
 #include "platform/scene/type_registry.h"
 #include "presentation/alpha_fade.h"
+#include "presentation/countdown_label.h"
 #include "presentation/destroy_after_sound.h"
 #include "presentation/disable_object_after.h"
 #include "presentation/fade_texture_out.h"
@@ -9,6 +10,8 @@
 #include "presentation/follow_target.h"
 #include "presentation/neon_glow_light.h"
 #include "presentation/orbit_camera.h"
+#include "presentation/overhead_view.h"
+#include "presentation/rear_view_mirror.h"
 #include "presentation/settings_menu.h"
 #include "presentation/slide_in.h"
 #include "presentation/slider_fill.h"
@@ -41,6 +44,10 @@ void registerPresentationTypes(TypeRegistry& r) {
   r.add<FollowTarget>("FollowTarget");
   r.add<Utility>("Vek_Utility").alias("Utility");
   r.add<FlipUv>("FlipUV").alias("FlipUv");
+  // The race screen's mirror, overhead view and start signal.
+  r.add<RearViewMirror>("RearViewMirror");
+  r.add<OverheadView>("OverheadView").method("ToggleView", &OverheadView::toggleView);
+  r.add<CountdownLabel>("CountdownLabel");
   r.add<SliderFill>("SliderFill");
   r.add<ToggleMark>("ToggleMark");
   r.add<NeonGlowLight>("NeonGlowLight");

@@ -1,6 +1,7 @@
 target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/destroy_after_sound.cpp
   ${CMAKE_CURRENT_LIST_DIR}/alpha_fade.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/countdown_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/disable_object_after.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fade_texture_out.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flip_uv.cpp
@@ -13,6 +14,8 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/toggle_mark.cpp
   ${CMAKE_CURRENT_LIST_DIR}/neon_glow_light.cpp
   ${CMAKE_CURRENT_LIST_DIR}/orbit_camera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/overhead_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rear_view_mirror.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_menu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_front_end_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_camera_mount.cpp

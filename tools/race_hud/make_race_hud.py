@@ -56,10 +56,26 @@ def hud(manager_id):
                   [image([0.05, 0.07, 0.10, 0.55]), {"type": "VectorGraphic", "lineColor": [1, 1, 1, 0.9], "lineWidth": 5},
                    {"type": "Minimap"}])
     border = obj("Mini Map Border", rt([1, 1], [1, 1], [1, 1], [-24, -24], [242, 242]), [image([1, 1, 1, 0.35])])
+    # The top row: pause, place, lap and clock on the left; the rear-view mirror in the middle;
+    # the view buttons and the map on the right.
+    mirror = obj("Rear View Mirror", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, -14], [300, 88]),
+                 [image([0.02, 0.02, 0.03, 0.92], raycastTarget=False)],
+                 [obj("Rear View Mirror Glass", rt([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-10, -10]),
+                      [image([1, 1, 1, 1], texture="Rear Mirror", raycastTarget=False)])])
+    count_id, go_id = nid(), nid()
+    start_signal = obj("Start Signal", FULL,
+                       [{"type": "CountdownLabel", "countText": {"ref": count_id, "type": "Text"}, "goLabel": {"ref": go_id},
+                         "fromSeconds": 3}],
+                       [obj("Countdown Text", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -40], [320, 200]),
+                            [text("3", 160, bold=True)], active=False, oid=count_id),
+                        obj("Go Text", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -40], [420, 200]),
+                            [text("GO!", 160, color=(0.35, 1, 0.45, 1), bold=True), {"type": "Vek_DisableObjectAfter", "waitTime": 1.0}],
+                            active=False, oid=go_id)])
     top = [
-        label("Position Text", "1/1", 64, [0.5, 1], [1, 1], [-40, -16], [260, 80], bold=True, align="MiddleRight"),
-        label("Lap Text", "Lap     1 / 1", 34, [0.5, 1], [0, 1], [40, -20], [300, 40], align="MiddleLeft"),
-        label("Timer Text", "00:00.000", 34, [0.5, 1], [0, 1], [40, -62], [300, 40], align="MiddleLeft", color=(1, 0.9, 0.6, 1)),
+        label("Position Text", "1/1", 64, [0, 1], [0, 1], [136, -16], [150, 80], bold=True, align="MiddleLeft"),
+        label("Lap Text", "Lap     1 / 1", 30, [0, 1], [0, 1], [296, -22], [184, 40], align="MiddleLeft"),
+        label("Timer Text", "00:00.000", 30, [0, 1], [0, 1], [296, -62], [184, 40], align="MiddleLeft", color=(1, 0.9, 0.6, 1)),
+        mirror,
         obj("Wrong Way", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 140], [520, 110]), [image([0.80, 0.08, 0.06, 0.85])],
             [obj("Wrong Way Label", FULL, [text("WRONG WAY", 64, bold=True)])], active=False),
         border, minimap,
@@ -94,33 +110,41 @@ def hud(manager_id):
     ], oid=controls_id)
     camera_button = obj("Camera Switch Button", rt([1, 1], [1, 1], [1, 1], [-290, -24], [96, 96]), [image(PANEL), {"type": "EventTrigger", "triggers": []}],
                         [obj("Camera Switch Label", FULL, [text("CAM", 28, bold=True)])], oid=controls_id + 107)
+    # The overhead view (the camera rig's OverheadView hooks into its trigger).
+    top_button = obj("Top View Button", rt([1, 1], [1, 1], [1, 1], [-396, -24], [84, 96]), [image(PANEL), {"type": "EventTrigger", "triggers": []}],
+                     [obj("Top View Label", FULL, [text("TOP", 26, bold=True)])])
     steering_toggle = obj("Joystick Steering Toggle", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -190], [380, 64]),
                           [{"type": "Toggle", "isOn": False, "onValueChanged": [{"target": {"ref": controls_id, "type": "TouchControls"}, "method": "SetJoystickSteering"}]}],
                           [obj("Joystick Steering Label", rt([0, 0], [1, 1], [0.5, 0.5], [40, 0], [-80, 0]), [text("Joystick steering", 30, align="MiddleLeft")])])
+    # The windows' panels slide in over a dimmed screen (frame by frame, so also while paused).
     pause = obj("Pause Window", FULL, [image([0, 0, 0, 0.55])], [
-        obj("Pause Panel", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [520, 560]), [image(PANEL)]),
-        label("Pause Text", "PAUSED", 64, [0.5, 0.5], [0.5, 0.5], [0, 210], [480, 90], bold=True),
-        button("Resume Button", "RESUME", [0.5, 0.5], [0.5, 0.5], [0, 100], [400, 90], [0.10, 0.50, 0.20, 1], "PauseButton", m),
-        button("Restart Button", "RESTART", [0.5, 0.5], [0.5, 0.5], [0, -0], [400, 90], [0.20, 0.30, 0.55, 1], "RestartButton", m),
-        button("Garage Button", "GARAGE", [0.5, 0.5], [0.5, 0.5], [0, -100], [400, 90], [0.35, 0.35, 0.40, 1], "LoadGarageButton", m),
-        steering_toggle,
+        obj("Pause Panel", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [520, 560]),
+            [image(PANEL), {"type": "UI_SlideIn", "slideType": "FromTop", "smooth": 0.3}], [
+            label("Pause Text", "PAUSED", 64, [0.5, 0.5], [0.5, 0.5], [0, 210], [480, 90], bold=True),
+            button("Resume Button", "RESUME", [0.5, 0.5], [0.5, 0.5], [0, 100], [400, 90], [0.10, 0.50, 0.20, 1], "PauseButton", m),
+            button("Restart Button", "RESTART", [0.5, 0.5], [0.5, 0.5], [0, -0], [400, 90], [0.20, 0.30, 0.55, 1], "RestartButton", m),
+            button("Garage Button", "GARAGE", [0.5, 0.5], [0.5, 0.5], [0, -100], [400, 90], [0.35, 0.35, 0.40, 1], "LoadGarageButton", m),
+            steering_toggle,
+        ]),
     ], active=False)
     results = obj("Race Complete Window", FULL, [image([0, 0, 0, 0.55])], [
-        obj("Results Panel", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [640, 600]), [image(PANEL)]),
-        label("Results Title", "RACE COMPLETE", 56, [0.5, 0.5], [0.5, 0.5], [0, 240], [600, 80], bold=True, color=ACCENT),
-        label("Final Standing", "Final Standing: 1", 40, [0.5, 0.5], [0.5, 0.5], [0, 150], [600, 56]),
-        label("Complete Time", "Finish Time: 00:00.000", 36, [0.5, 0.5], [0.5, 0.5], [0, 90], [600, 50]),
-        label("Reward Text", "", 36, [0.5, 0.5], [0.5, 0.5], [0, 30], [600, 50], color=(1, 0.85, 0.3, 1)),
-        button("Next Level Button", "NEXT RACE", [0.5, 0.5], [0.5, 0.5], [0, -70], [420, 88], [0.10, 0.50, 0.20, 1], "LoadNextLevelButton", m),
-        button("Results Restart Button", "RESTART", [0.5, 0.5], [0.5, 0.5], [-110, -180], [200, 88], [0.20, 0.30, 0.55, 1], "RestartButton", m),
-        button("Results Garage Button", "GARAGE", [0.5, 0.5], [0.5, 0.5], [110, -180], [200, 88], [0.35, 0.35, 0.40, 1], "LoadGarageButton", m),
+        obj("Results Panel", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [640, 600]),
+            [image(PANEL), {"type": "UI_SlideIn", "slideType": "FromBottom", "smooth": 0.3}], [
+            label("Results Title", "RACE COMPLETE", 56, [0.5, 0.5], [0.5, 0.5], [0, 240], [600, 80], bold=True, color=ACCENT),
+            label("Final Standing", "Final Standing: 1", 40, [0.5, 0.5], [0.5, 0.5], [0, 150], [600, 56]),
+            label("Complete Time", "Finish Time: 00:00.000", 36, [0.5, 0.5], [0.5, 0.5], [0, 90], [600, 50]),
+            label("Reward Text", "", 36, [0.5, 0.5], [0.5, 0.5], [0, 30], [600, 50], color=(1, 0.85, 0.3, 1)),
+            button("Next Level Button", "NEXT RACE", [0.5, 0.5], [0.5, 0.5], [0, -70], [420, 88], [0.10, 0.50, 0.20, 1], "LoadNextLevelButton", m),
+            button("Results Restart Button", "RESTART", [0.5, 0.5], [0.5, 0.5], [-110, -180], [200, 88], [0.20, 0.30, 0.55, 1], "RestartButton", m),
+            button("Results Garage Button", "GARAGE", [0.5, 0.5], [0.5, 0.5], [110, -180], [200, 88], [0.35, 0.35, 0.40, 1], "LoadGarageButton", m),
+        ]),
     ], active=False)
     loading = obj("Lobby Loading Image", FULL, [image([0, 0, 0, 1])], active=False)
     return obj("Race HUD", FULL, [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
-               top + [standings, dash, car_input, camera_button, pause, results, loading])
+               top + [standings, dash, car_input, camera_button, top_button, start_signal, pause, results, loading])
 
 def camera_rig():
-    rig_id, chase_id, helmet_id = nid(), nid(), nid()
+    rig_id, chase_id, helmet_id, mirror_id, top_id = nid(), nid(), nid(), nid(), nid()
     return {"id": rig_id, "name": "Race Camera", "position": [0, 3, -8], "components": [
         {"type": "Vek_CarCamera", "enabled": False, "cameraSwitchKey": "C", "findCameraButton": True,
          "switchCameraEvent": {"eventID": "PointerClick", "callback": [{"target": {"ref": rig_id, "type": "Vek_CarCamera"}, "method": "CycleCamera"}]},
@@ -129,7 +153,8 @@ def camera_rig():
          "max": 0.6, "minPivotMoveSpeed": 1.2, "maxPivotMoveSpeed": 4.0, "pivotMoveSpeed": 1.2, "targetPivotPosition": [0, 0, 0],
          # Two empty interior slots: the third is the Player Arrow, hidden in the helmet view.
          "interiorCameraComponents": [None, None]},
-        {"type": "RaceCameraMount", "carTag": "Player"}], "children": [
+        {"type": "RaceCameraMount", "carTag": "Player"},
+        {"type": "OverheadView", "overheadCamera": {"ref": top_id}, "toggleKey": "V"}], "children": [
         {"id": chase_id, "name": "Chase Camera", "tag": "MainCamera", "components": [
             {"type": "Camera", "fieldOfView": 58, "nearClipPlane": 0.2, "farClipPlane": 1500}, {"type": "AudioListener"}]},
         # Above the line of sight to the car, so it points the way without hiding the car.
@@ -139,6 +164,16 @@ def camera_rig():
             {"type": "MeshFilter", "mesh": "cube"}, {"type": "MeshRenderer", "materials": ["RenderTest Yellow"], "castShadows": False}]},
         {"id": helmet_id, "name": "Helmet Camera", "active": False, "position": [-0.35, 0.55, 0.1], "components": [
             {"type": "Camera", "fieldOfView": 70, "nearClipPlane": 0.05, "farClipPlane": 1500, "depth": 1}, {"type": "AudioListener"}]},
+        # The rear-view mirror: rides on the car looking back, mirrored, into the HUD's mirror.
+        {"id": mirror_id, "name": "Rear Mirror Camera", "components": [
+            {"type": "Camera", "fieldOfView": 22, "nearClipPlane": 0.3, "farClipPlane": 150, "minimumPixelSize": 4, "targetTexture": "Rear Mirror", "enabled": False},
+            {"type": "FlipUV", "_camera": {"ref": mirror_id, "type": "Camera"}},
+            {"type": "RearViewMirror", "carTag": "Player", "mirrorName": "Rear View Mirror", "mountPosition": [0, 1.3, -1.0],
+             "mountRotation": [4, 180, 0], "resolutionScale": 0.75, "hideInHelmetView": False}]},
+        # The overhead view: carried above the car by FollowTarget, north up.
+        {"id": top_id, "name": "Overhead Camera", "active": False, "components": [
+            {"type": "Camera", "fieldOfView": 50, "nearClipPlane": 1, "farClipPlane": 300, "depth": 2},
+            {"type": "FollowTarget", "autoTargetPlayer": True, "offset": [0, 38, 0]}]},
     ]}
 
 if __name__ == "__main__":
