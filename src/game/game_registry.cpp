@@ -11,7 +11,7 @@
 #include "garage/garage_types.h"
 #include "platform/assets/data_asset.h"
 #include "platform/scene/type_registry.h"
-#include "props/scene_link.h"
+#include "props/props_types.h"
 #include "presentation/presentation_types.h"
 #include "presentation/race_front_end_types.h"
 #include "race/race_types.h"
@@ -33,7 +33,7 @@ void registerGameTypes() {
   done = true;
   [[maybe_unused]] auto& r = TypeRegistry::instance();
   registerTrackTypes();
-  r.add<SceneLink>("SceneLink").method("Load", &SceneLink::load);
+  registerPropsTypes(r);
   registerDataAssetType<RaceData>("RaceData");
   registerDataAssetType<PlayableVehicles>("PlayableVehicles");
   registerDataAssetType<OpponentVehicles>("OpponentVehicles");

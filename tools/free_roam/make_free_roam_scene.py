@@ -2,11 +2,17 @@
 """Writes assets/scenes/FreeRoam.json: a loop through open parkland with a car to drive.
 
 The car is the first player car; the dashboard and touch controls are the race HUD's (the
-race-only panels are left out); Escape or the "Garage" button goes back to the garage.
+race-only panels are left out); Escape or the "Garage" button goes back to the garage. Along
+the start straight stand the park's props (free_roam_props.py): a barn over the road whose
+doors open as the player comes up, crates, cones and barrels that break, a pond and signs
+whose textures scroll, a blimp drifting over. The props' templates, materials, textures and
+the door clip are written too.
 Run from the repository root: python3 tools/free_roam/make_free_roam_scene.py
 """
 import json
 import pathlib
+
+import free_roam_props
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
@@ -45,6 +51,9 @@ def collect_ids(obj, out):
 
 
 def main():
+    track = json.loads((ASSETS / "tracks" / "Free Roam Park.json").read_text())
+    road = free_roam_props.Road(track)
+    free_roam_props.write_assets(ASSETS)
     hud = json.loads((ASSETS / "templates" / "Race HUD.json").read_text())["object"]
     hud["name"] = "Free Roam HUD"
     hud["children"] = [c for c in hud.get("children", []) if c["name"] in KEEP]
@@ -77,11 +86,15 @@ def main():
             {"name": "Sun", "rotation": [50, 150, 0], "components": [{"type": "Light"}]},
             {"name": "Track", "components": [{"type": "TrackSurface", "track": "Free Roam Park"}]},
             {"id": 9001, "name": "Free Roam", "components": [{"type": "SceneLink", "sceneName": "Garage"}]},
-            {"template": "Player Car 0", "name": "Player", "position": [0, 1.0, 105],
-             "rotation": [0, 90, 0]},
+            {"template": "Player Car 0", "name": "Player", "position": road.place(0.0, 0.0, 1.0),
+             "rotation": [0, road.yaw(0.0), 0], "children": [
+                 # Doors open for colliders tagged "Player"; the car's own are tagged "Car".
+                 {"name": "Player Sensor", "tag": "Player",
+                  "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0.6, 0],
+                                  "size": [1.8, 1.0, 4.0]}]}]},
             {"template": "Race Camera"},
             hud,
-        ],
+        ] + free_roam_props.objects(road),
     }
     out = ASSETS / "scenes" / "FreeRoam.json"
     out.write_text(json.dumps(scene, indent=1) + "\n")
