@@ -3,10 +3,13 @@
 #include "platform/animation/clip_player.h"
 #include "platform/scene/type_registry.h"
 #include "props/breakable.h"
+#include "props/camera_move.h"
+#include "props/character_control.h"
 #include "props/door.h"
 #include "props/movement.h"
 #include "props/scene_link.h"
 #include "props/scroll_uv.h"
+#include "props/viewer_switch.h"
 
 namespace racer {
 
@@ -16,6 +19,13 @@ void registerPropsTypes(TypeRegistry& r) {
   r.add<BreakableProp>("Break").alias("BreakableProp");
   r.add<Movement>("Movement");
   r.add<ScrollUv>("ScrollUV").alias("ScrollUv");
+  r.add<CameraMove>("CameraMove");
+  r.add<CharacterControl>("CharacterControl");
+  r.add<ViewerSwitch>("ViewerSwitch")
+      .method("GetOut", &ViewerSwitch::getOut)
+      .method("GetIn", &ViewerSwitch::getIn)
+      .method("ToggleGetOut", &ViewerSwitch::toggleGetOut)
+      .method("ToggleFreeCamera", &ViewerSwitch::toggleFreeCamera);
 }
 
 }  // namespace racer

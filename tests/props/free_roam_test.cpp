@@ -6,6 +6,10 @@
 #include "game/game_registry.h"
 #include "platform/animation/clip_player.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/ui/text.h"
+#include "props/viewer_switch.h"
+#include "vehicle/car_user_control.h"
 #include "platform/startup/standard_engine.h"
 
 namespace racer {
@@ -70,6 +74,62 @@ TEST_F(FreeRoam, DrivingDownTheStraightBreaksTheCrateAndOpensTheBarn) {
   EXPECT_NE(engine.scene().find("Crate Pieces"), nullptr);
   EXPECT_TRUE(opened) << "the barn's doors open as the car comes up";
   EXPECT_LT(highest, 2.5f) << "the car rolls over the pieces; they never throw it into the air";
+}
+
+TEST_F(FreeRoam, GetOutWalkIntoTheBarnFlyAboutAndGetBackIn) {
+  Scene& scene = engine.scene();
+  Input& input = Input::get();
+  GameObject* car = scene.find("Player");
+  ViewerSwitch* viewers = scene.find("Free Roam")->getComponent<ViewerSwitch>();
+  ClipPlayer* doors = scene.find("Barn Doors")->getComponent<ClipPlayer>();
+  auto label = [&](const char* name) { return scene.find(name)->getComponent<Text>()->text; };
+  run(0.5);
+  EXPECT_EQ(label("Get Out Button Label"), "Get Out");
+
+  input.injectKeyDown(Key::F);  // out of the car
+  run(0.1);
+  input.injectKeyUp(Key::F);
+  EXPECT_EQ(viewers->mode(), ViewerSwitch::Mode::Walking);
+  GameObject* walker = scene.find("Walker");
+  ASSERT_NE(walker, nullptr);
+  EXPECT_LT(Vec3::distance(walker->transform().position(), car->transform().position()), 3.0f);
+  EXPECT_EQ(Camera::main(scene), scene.find("Walker")->transform().child(0)->gameObject().getComponent<Camera>());
+  EXPECT_FALSE(car->getComponent<CarUserControl>()->enabled());
+  EXPECT_EQ(scene.find("Car Input"), nullptr) << "the pedals hide while walking";
+  EXPECT_TRUE(input.touchMoveLook());
+  EXPECT_TRUE(input.cursorLocked());
+  EXPECT_EQ(label("Get Out Button Label"), "Get In");
+
+  input.setAxisOverride("Vertical", 1.0f);  // walk up the road into the barn's trigger
+  bool opened = false;
+  for (int i = 0; i < 500 && !opened; ++i) {
+    engine.step();
+    opened = doors->normalizedTime() > 0.2f;
+  }
+  input.clearAxisOverride("Vertical");
+  EXPECT_TRUE(opened) << "walking up to the barn opens its doors";
+  EXPECT_LT(Vec3::distance(car->transform().position(), {0, 0.6f, 105}), 2.0f) << "the parked car stays";
+
+  const Vec3 view = Camera::main(scene)->transform().position();
+  input.injectKeyDown(Key::G);  // the free camera takes over where the view is
+  run(0.02);
+  input.injectKeyUp(Key::G);
+  EXPECT_EQ(viewers->mode(), ViewerSwitch::Mode::Flying);
+  EXPECT_EQ(Camera::main(scene), scene.find("Free Camera")->getComponent<Camera>());
+  EXPECT_LT(Vec3::distance(Camera::main(scene)->transform().position(), view), 0.5f);
+  EXPECT_EQ(label("Free Camera Button Label"), "Back");
+  viewers->toggleFreeCamera();  // back to walking
+  EXPECT_EQ(viewers->mode(), ViewerSwitch::Mode::Walking);
+
+  viewers->toggleGetOut();  // back in: the car drives again
+  run(0.1);
+  EXPECT_EQ(viewers->mode(), ViewerSwitch::Mode::Driving);
+  EXPECT_TRUE(car->getComponent<CarUserControl>()->enabled());
+  EXPECT_NE(scene.find("Car Input"), nullptr);
+  EXPECT_EQ(scene.find("Walker"), nullptr);
+  EXPECT_FALSE(input.touchMoveLook());
+  EXPECT_FALSE(input.cursorLocked());
+  EXPECT_EQ(label("Get Out Button Label"), "Get Out");
 }
 
 }  // namespace
