@@ -140,6 +140,62 @@ class SectionGrid {
   std::vector<Entry> entries_;
 };
 
+// The decks (sections that pass over another stretch) binned by the ground-plane box of the
+// stretch each one can stand over: a fence foot within `along` metres of a deck's centre along
+// its forward and within `across` metres along its right lies in that box. A fence foot then
+// looks at the decks of its own cell only; the few decks so steep or twisted that their box is
+// very large are looked at from everywhere, so the answer is exactly that of testing every deck.
+class DeckGrid {
+ public:
+  DeckGrid(const std::vector<const TrackSection*>& decks, float along, float margin, float cell)
+      : cell_(cell) {
+    for (int i = 0; i < int(decks.size()); ++i) {
+      const TrackSection& o = *decks[size_t(i)];
+      const float across = o.width * 0.5f + margin;
+      const float fx = o.forward.x, fz = o.forward.z, rx = o.right.x, rz = o.right.z;
+      const float det = fx * rz - fz * rx;  // the ground-plane parallelogram's shape
+      if (std::fabs(det) < 0.05f) {
+        everywhere_.push_back(i);
+        continue;
+      }
+      const float ex = (std::fabs(rz) * along + std::fabs(fz) * across) / std::fabs(det) + 1.0f;
+      const float ez = (std::fabs(rx) * along + std::fabs(fx) * across) / std::fabs(det) + 1.0f;
+      const int64_t x0 = cellOf(o.centre.x - ex), x1 = cellOf(o.centre.x + ex);
+      const int64_t z0 = cellOf(o.centre.z - ez), z1 = cellOf(o.centre.z + ez);
+      if ((x1 - x0 + 1) * (z1 - z0 + 1) > 64) {
+        everywhere_.push_back(i);
+        continue;
+      }
+      for (int64_t ix = x0; ix <= x1; ++ix)
+        for (int64_t iz = z0; iz <= z1; ++iz) entries_.push_back({key(ix, iz), i});
+    }
+    std::sort(entries_.begin(), entries_.end());
+  }
+
+  /// Calls `visit(i)` for every deck i whose box holds (x, z), each once.
+  template <class Visit>
+  void forEachNear(float x, float z, Visit&& visit) const {
+    const int64_t k = key(cellOf(x), cellOf(z));
+    for (auto it = std::lower_bound(entries_.begin(), entries_.end(), Entry{k, -1});
+         it != entries_.end() && it->key == k; ++it)
+      visit(it->index);
+    for (int i : everywhere_) visit(i);
+  }
+
+ private:
+  struct Entry {
+    int64_t key;
+    int index;
+    bool operator<(const Entry& o) const { return key < o.key || (key == o.key && index < o.index); }
+  };
+  int64_t cellOf(float v) const { return int64_t(std::floor(double(v) / double(cell_))); }
+  static int64_t key(int64_t ix, int64_t iz) { return (ix << 32) + iz; }
+
+  float cell_;
+  std::vector<Entry> entries_;
+  std::vector<int> everywhere_;
+};
+
 }  // namespace
 
 void MeshData::addQuad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
@@ -398,22 +454,25 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
       if (s.bridge) decks.push_back(&s);
     // height[2 * i + (side > 0)]: the fence's height above the road's edge at section i.
     std::vector<float> height(size_t(count) * 2, TrackGeometry::kFenceHeight);
+    const DeckGrid deckGrid(decks, 2 * step, shoulderOuter + 1,
+                            std::max(4.0f, 2 * step + maxWidth * 0.5f + shoulderOuter + 1));
     for (int i = 0; i < count && !decks.empty(); ++i) {
       const TrackSection& s = g.sections[size_t(i)];
       for (int side = -1; side <= 1; side += 2) {
         const Vec3 base = footOf(s, side) + Vec3::up() * foot;
         float& h = height[size_t(2 * i + (side > 0))];
-        for (const TrackSection* o : decks) {
+        deckGrid.forEachNear(base.x, base.z, [&](int deck) {
+          const TrackSection* o = decks[size_t(deck)];
           float along = std::fabs(s.distance - o->distance);
-          if (std::min(along, g.length - along) < 60) continue;  // the fence's own stretch
+          if (std::min(along, g.length - along) < 60) return;  // the fence's own stretch
           const Vec3 d = base - o->centre;
-          if (std::fabs(d.x * o->forward.x + d.z * o->forward.z) > 2 * step) continue;
+          if (std::fabs(d.x * o->forward.x + d.z * o->forward.z) > 2 * step) return;
           if (std::fabs(d.x * o->right.x + d.z * o->right.z) > o->width * 0.5f + shoulderOuter + 1)
-            continue;
+            return;
           // The deck's surface straight above the fence's foot.
           const float above = -d.y - (o->up.x * d.x + o->up.z * d.z) / o->up.y;
           if (above > 0) h = std::min(h, std::max(0.5f, above - TrackGeometry::kFenceClearance));
-        }
+        });
       }
     }
     for (int i = 0; i < count; ++i) {
