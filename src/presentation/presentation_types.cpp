@@ -2,6 +2,7 @@
 
 #include "platform/scene/type_registry.h"
 #include "presentation/alpha_fade.h"
+#include "presentation/car_dashboard.h"
 #include "presentation/countdown_label.h"
 #include "presentation/destroy_after_sound.h"
 #include "presentation/disable_object_after.h"
@@ -51,6 +52,7 @@ void registerPresentationTypes(TypeRegistry& r) {
   r.add<SliderFill>("SliderFill");
   r.add<ToggleMark>("ToggleMark");
   r.add<NeonGlowLight>("NeonGlowLight");
+  r.add<CarDashboard>("CarDashboard");
 }
 
 }  // namespace racer

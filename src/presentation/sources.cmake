@@ -21,6 +21,7 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/race_camera_mount.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/touch_controls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/car_dashboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/minimap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_manager_button.cpp
 )

@@ -28,6 +28,7 @@
 #include "race/checkpoint_gate.h"
 #include "race/fall_recovery.h"
 #include "race/opponent_assist.h"
+#include "race/player_car_setup.h"
 #include "race/race_time_format.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_user_control.h"
@@ -197,6 +198,7 @@ void RaceManager::spawnVehicles(int vehicle) {
     const AssetRef<ObjectTemplate>& tmpl =
         entry(cars.vehicles, vehicle, "PlayableVehicles vehicles");
     GameObject& car = spawnCar(require(tmpl.get(), "player car template"), spawn);
+    setUpPlayerCar(car, PlayerCarTuning::fromStore(context().store(), vehicle));
     RacerInfo& player = racerInfo[0];
     if (auto* input = car.getComponent<CarUserControl>()) input->setEnabled(false);
     player.racer = car;

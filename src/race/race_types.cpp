@@ -5,6 +5,7 @@
 #include "race/checkpoint_arch.h"
 #include "race/checkpoint_gate.h"
 #include "race/fall_recovery.h"
+#include "race/player_car_setup.h"
 #include "race/game_mode_setup.h"
 #include "race/opponent_assist.h"
 #include "race/race_manager.h"
@@ -35,6 +36,7 @@ void registerRaceTypes(TypeRegistry& r) {
       .method("ResetTimer", &OpponentAssist::resetTimer);
   r.add<RaceObserver>("RaceObserver");
   r.add<FallRecovery>("FallRecovery");
+  r.add<PlayerCarSetup>("PlayerCarSetup");
   r.add<AutopilotAssist>("AutopilotAssist");
   r.add<CheckpointArch>("CheckpointArch");
 }

@@ -2,6 +2,7 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/autopilot_assist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/checkpoint_arch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fall_recovery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/player_car_setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_autopilot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_observer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_time_format.cpp

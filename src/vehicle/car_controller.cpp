@@ -4,9 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "data/saved_keys.h"
 #include "platform/core/errors.h"
-#include "platform/input/input.h"
 #include "platform/math/mathf.h"
 #include "platform/math/quat.h"
 #include "platform/physics/rigid_body.h"
@@ -16,11 +14,7 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_context.h"
 #include "platform/services/resources.h"
-#include "platform/store/progress_store.h"
 #include "platform/time/time.h"
-#include "platform/ui/number_format.h"
-#include "platform/ui/slider.h"
-#include "platform/ui/text.h"
 #include "vehicle/wheel_effects.h"
 
 namespace racer {
@@ -28,14 +22,8 @@ namespace racer {
 namespace {
 
 constexpr float kKphPerMph = 1.609344f;
-// Gear labels, so that refreshing the dashboard never builds a string.
+// Gear labels, so that a move() never builds a string.
 constexpr const char* kGearLabels[CarController::kGearCount] = {"1", "2", "3", "4", "5"};
-
-template <class T>
-T& requireNamed(Scene& scene, const char* objectName, const char* what) {
-  GameObject& object = require(scene.find(objectName), what);
-  return require(object.getComponent<T>(), what);
-}
 
 }  // namespace
 
@@ -47,62 +35,28 @@ CarController::CarController() {
 // ---- Start-up ------------------------------------------------------------------------------
 
 void CarController::onStart() {
-  startTuningAndDashboard();
+  applyUpgrades();
   startDriveModel();
 }
 
-void CarController::startTuningAndDashboard() {
-  Scene& s = scene();
-  if (playerCar) {
-    ProgressStore& store = context().store();
-    audioMuted_ = store.getString(keys::kAudio, keys::kAudioOn) == keys::kAudioOff;
-    if (GameObject* lobbyImage = s.find("Lobby Loading Image")) lobbyImage->setActive(false);
-    vehicleNumber = store.getInt(keys::kVehicleNumber, 0);
-    levelTopSpeed = store.getInt(keys::carTopSpeedLevel(vehicleNumber), 0);
-    levelAcceleration = store.getInt(keys::carTorqueLevel(vehicleNumber), 0);
-    levelBrakePower = store.getInt(keys::carBrakeLevel(vehicleNumber), 0);
-    levelTireTraction = store.getInt(keys::carTireTractionLevel(vehicleNumber), 0);
-    levelSteerSensitivity = store.getInt(keys::carSteerSensitivityLevel(vehicleNumber), 0);
+void CarController::handIn(int32_t vehicle, const CarUpgrades& levels, bool soundsOff) {
+  vehicleNumber = vehicle;
+  levelTopSpeed = levels.topSpeed;
+  levelAcceleration = levels.acceleration;
+  levelBrakePower = levels.brakePower;
+  levelTireTraction = levels.tireTraction;
+  levelSteerSensitivity = levels.steerSensitivity;
+  audioMuted_ = soundsOff;
+}
 
-    topSpeed += levelBonusTopSpeed * float(levelTopSpeed);
-    fullTorqueOverAllWheels += levelBonusAcceleration * float(levelAcceleration);
-    brakeTorque += levelBonusBrakePower * float(levelBrakePower);
-    tractionControl += levelBonusTireTraction * float(levelTireTraction);
-    steerSensitivity += levelBonusSteerSensitivity * float(levelSteerSensitivity);
-
-    if (s.find("Car Input")) {
-      auto& trigger =
-          requireNamed<EventTrigger>(s, "Nitro Button", "the \"Nitro Button\" event trigger");
-      // The entries carry their authored bindings; the car adds its own handlers so that a
-      // press and a release always reach this car's nitro.
-      EventTrigger::Entry on = nitroPress;
-      EventTrigger::Entry off = nitroRelease;
-      // A car built in code has no authored bindings: press and release still reach its nitro.
-      Ref<CarController> self(this);
-      if (on.callback.empty())
-        on.nativeCallbacks.push_back([self] {
-          if (CarController* car = self.get()) car->startNitro();
-        });
-      if (off.callback.empty())
-        off.nativeCallbacks.push_back([self] {
-          if (CarController* car = self.get()) car->stopNitro();
-        });
-      trigger.triggers.push_back(std::move(on));
-      trigger.triggers.push_back(std::move(off));
-    }
-    nitroSlider_ = &requireNamed<Slider>(s, "Nitro Slider", "the \"Nitro Slider\" slider");
-    nitroAmount_ = nitroDuration;
-  }
-
-  if (autoFindDistanceMetricText) {
-    distanceMetricText_ = &requireNamed<Text>(s, "MPH Text", "the \"MPH Text\" label");
-    distanceMetricText_->text = speedType == SpeedType::Mph ? "MPH" : "KPH";
-  }
-  if (autoFindSpeedText)
-    speedText_ = &requireNamed<Text>(s, "Speed Text", "the \"Speed Text\" label");
-  if (autoFindGearText) gearText_ = &requireNamed<Text>(s, "Gear Text", "the \"Gear Text\" label");
-  if (autoFindRpmSlider)
-    rpmSlider_ = &requireNamed<Slider>(s, "RPM Slider", "the \"RPM Slider\" slider");
+void CarController::applyUpgrades() {
+  if (!playerCar) return;
+  topSpeed += levelBonusTopSpeed * float(levelTopSpeed);
+  fullTorqueOverAllWheels += levelBonusAcceleration * float(levelAcceleration);
+  brakeTorque += levelBonusBrakePower * float(levelBrakePower);
+  tractionControl += levelBonusTireTraction * float(levelTireTraction);
+  steerSensitivity += levelBonusSteerSensitivity * float(levelSteerSensitivity);
+  nitroAmount_ = nitroDuration;
 }
 
 void CarController::startDriveModel() {
@@ -119,12 +73,7 @@ void CarController::startDriveModel() {
 
 void CarController::onUpdate() {
   if (!playerCar) return;
-  if (Input* input = context().findModule<Input>()) {
-    if (input->getKeyDown(Key::N)) startNitro();
-    if (input->getKeyUp(Key::N)) stopNitro();
-  }
   const float dt = Time::deltaTime();
-  nitroSlider_->setValue(nitroAmount_);
   if (!nitroRunning) {
     if (nitroAmount_ < nitroDuration)
       nitroAmount_ = std::min(nitroAmount_ + nitroRefillRate * dt, nitroDuration);
@@ -194,7 +143,7 @@ void CarController::move(float steering, float accel, float footbrake, float han
                                                                 rotation);
   }
 
-  steering = mathf::clamp(steering, -1.0f, 1.0f);
+  steerInput_ = steering = mathf::clamp(steering, -1.0f, 1.0f);
   accelInput_ = accel = mathf::clamp(accel, 0.0f, 1.0f);
   brakeInput_ = footbrake = -mathf::clamp(footbrake, -1.0f, 0.0f);
   handbrake = mathf::clamp(handbrake, 0.0f, 1.0f);
@@ -216,7 +165,7 @@ void CarController::move(float steering, float accel, float footbrake, float han
 
   calculateRevs();
   gearChanging();
-  refreshGearText();
+  refreshGearLabel();
   addDownForce();
   checkForWheelSpin();
   applyTractionControl();
@@ -283,19 +232,7 @@ void CarController::capSpeed() {
   const float metresPerSecond = velocity.length();
   const float unit = speedType == SpeedType::Mph ? kMphPerMps : kKphPerMps;
   speed = metresPerSecond * unit;
-  if (Text* label = speedText_.get()) label->text = speedLabel();
   if (speed > topSpeed) body_->setVelocity(velocity / metresPerSecond * (topSpeed / unit));
-}
-
-const std::string& CarController::speedLabel() {
-  // The label shows whole units: the text is only made again when that number changes.
-  const double rounded = std::round(double(speed));
-  if (!speedLabelValid_ || !std::isfinite(rounded) || rounded != speedLabelValue_) {
-    speedLabel_ = formatF0(speed);
-    speedLabelValue_ = rounded;
-    speedLabelValid_ = std::isfinite(rounded);
-  }
-  return speedLabel_;
 }
 
 void CarController::calculateGearFactor() {
@@ -303,12 +240,6 @@ void CarController::calculateGearFactor() {
   const float target = mathf::inverseLerp(band * float(gearNum_), band * float(gearNum_ + 1),
                                           std::fabs(currentSpeed() / topSpeed));
   gearFactor_ = mathf::lerp(gearFactor_, target, Time::deltaTime() * 5.0f);
-  if (Slider* bar = rpmSlider_.get()) {
-    if (speedType == SpeedType::Kph && gearNum_ == 3)
-      bar->setValue(0.9f - gearFactor_);
-    else
-      bar->setValue(gearFactor_);
-  }
 }
 
 void CarController::calculateRevs() {
@@ -333,14 +264,12 @@ void CarController::gearChanging() {
   gearNum_ = std::clamp(gear, int32_t(0), kGearCount - 1);
 }
 
-void CarController::refreshGearText() {
-  Text* label = gearText_.get();
-  if (!label) return;
+void CarController::refreshGearLabel() {
   if (brakeInput_ > 0.0f && reversing)
-    label->text = "R";
+    gearLabel_ = "R";
   else if (gearNum_ == 0)
-    label->text = "N";
-  if (accelInput_ > 0.0f) label->text = kGearLabels[gearNum_];
+    gearLabel_ = "N";
+  if (accelInput_ > 0.0f) gearLabel_ = kGearLabels[gearNum_];
 }
 
 void CarController::addDownForce() {

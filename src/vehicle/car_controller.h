@@ -1,6 +1,6 @@
 #pragma once
 // CarController: the drive model of every car, with the player's upgrade
-// bonuses, the nitro boost and the dashboard read-outs.
+// bonuses and the nitro boost.
 //
 // A driver (CarUserControl for the player, CarAiControl for the computer) calls
 // move() once per physics step with four normalised inputs; move() turns them into
@@ -10,6 +10,12 @@
 //
 // Speeds: currentSpeed is always miles per hour; topSpeed, the speed cap and
 // `speed` are in the car's own unit (speedType).
+//
+// The car reads nothing from the save store and looks up no scene object by name: the race
+// set-up hands in the player's car number, upgrade levels and sound setting (handIn()) before
+// the car's first frame, and the player's dashboard (CarDashboard) shows the outputs below
+// (speed, gearLabel(), gearFactor(), nitroTank()) and drives the nitro control. Read the
+// driver's inputs with steerInput(), accelInput() and brakeInput().
 #include <array>
 #include <cstdint>
 #include <string>
@@ -24,8 +30,6 @@ namespace racer {
 
 class GameObject;
 class RigidBody;
-class Slider;
-class Text;
 class WheelCollider;
 class WheelEffects;
 
@@ -41,6 +45,15 @@ RACER_ENUM_NAMES(CarDriveType, "FrontWheelDrive", "RearWheelDrive", "FourWheelDr
 enum class SpeedType : int32_t { Mph = 0, Kph = 1 };
 RACER_ENUM_NAMES(SpeedType, "MPH", "KPH")
 
+/// Upgrade levels of one car, bought in the garage (each 0..9).
+struct CarUpgrades {
+  int32_t topSpeed = 0;          ///< top-speed level
+  int32_t acceleration = 0;      ///< torque level
+  int32_t brakePower = 0;        ///< brake level
+  int32_t tireTraction = 0;      ///< traction-control level
+  int32_t steerSensitivity = 0;  ///< steering level
+};
+
 class CarController : public Behaviour {
  public:
   /// Number of forward gears, shared by every car.
@@ -51,20 +64,21 @@ class CarController : public Behaviour {
   CarController();
 
   // ---- Upgrades, nitro and dashboard (authored) ------------------------------------------
-  int32_t vehicleNumber =
-      0;                   ///< the car's number in the player's list; player: read from the store
-  bool playerCar = false;  ///< driven by the player: upgrades, nitro and its controls
+  int32_t vehicleNumber = 0;  ///< the car's number in the player's list (handed in for the player)
+  bool playerCar = false;     ///< driven by the player: upgrades, nitro and its controls
   float nitroTopSpeed = 0.0f;    ///< added to topSpeed while nitro runs (car's speed unit, >= 0)
   float nitroFullTorque = 0.0f;  ///< added to fullTorqueOverAllWheels while nitro runs (N·m, >= 0)
   float nitroDuration = 0.0f;  ///< tank capacity (units; 1 unit = 1 s at spend rate 1, >= 0)
   float nitroSpendRate = 0.0f;   ///< tank units spent per second while nitro runs (>= 0)
   float nitroRefillRate = 0.0f;  ///< tank units regained per second while nitro is off (>= 0)
   Ref<GameObject> nitroEffect;   ///< visual nitro effect, shown while nitro runs (may be unset)
-  EventTrigger::Entry nitroPress;  ///< appended to the "Nitro Button" trigger: press starts nitro
-  EventTrigger::Entry
-      nitroRelease;           ///< appended to the "Nitro Button" trigger: release stops nitro
+  /// Appended to the "Nitro Button" trigger by the player's dashboard: press starts nitro.
+  EventTrigger::Entry nitroPress;
+  /// Appended to the "Nitro Button" trigger by the player's dashboard: release stops nitro.
+  EventTrigger::Entry nitroRelease;
   bool nitroRunning = false;  ///< nitro is running
 
+  // Upgrade levels: applied at start to a player's car (handed in by the race set-up).
   int32_t levelTopSpeed = 0;                 ///< top-speed upgrade level (0..9)
   int32_t levelAcceleration = 0;             ///< torque upgrade level (0..9)
   int32_t levelBrakePower = 0;               ///< brake upgrade level (0..9)
@@ -76,10 +90,11 @@ class CarController : public Behaviour {
   float levelBonusTireTraction = 0.04f;      ///< traction control per level (0..1 scale)
   float levelBonusSteerSensitivity = 0.02f;  ///< steer sensitivity per level
 
-  bool autoFindSpeedText = true;           ///< look up "Speed Text" at start
-  bool autoFindGearText = true;            ///< look up "Gear Text" at start
-  bool autoFindRpmSlider = true;           ///< look up "RPM Slider" at start
-  bool autoFindDistanceMetricText = true;  ///< look up "MPH Text" at start
+  // Which read-outs this car's dashboard (CarDashboard) drives.
+  bool autoFindSpeedText = true;           ///< the "Speed Text" label
+  bool autoFindGearText = true;            ///< the "Gear Text" label
+  bool autoFindRpmSlider = true;           ///< the "RPM Slider" bar
+  bool autoFindDistanceMetricText = true;  ///< the "MPH Text" unit label
 
   // ---- Drive model (authored) ------------------------------------------------------------
   CarDriveType driveType = CarDriveType::FourWheelDrive;  ///< driven wheels
@@ -143,6 +158,11 @@ class CarController : public Behaviour {
   /// handbrake 0..1. Values outside are clamped; a positive footbrake counts as 0.
   void move(float steering, float accel, float footbrake, float handbrake);
 
+  /// Hands in what the race set-up knows of the player's car: its number, its upgrade levels
+  /// and whether sounds are off. Call before the car's first frame: the levels are applied
+  /// at start (to a player's car only).
+  void handIn(int32_t vehicle, const CarUpgrades& levels, bool soundsOff);
+
   /// Starts nitro when it is off and more than two tank units are left.
   void startNitro();
   /// Stops nitro when it runs.
@@ -156,8 +176,12 @@ class CarController : public Behaviour {
   float maxSpeed() const { return topSpeed; }
   float currentSteerAngle() const { return steerAngle_; }
   float revs() const { return revs_; }
-  float accelInput() const { return accelInput_; }
-  float brakeInput() const { return brakeInput_; }
+  float steerInput() const { return steerInput_; }  ///< last steering of move(), -1..1
+  float accelInput() const { return accelInput_; }  ///< last throttle of move(), 0..1
+  float brakeInput() const { return brakeInput_; }  ///< last footbrake of move(), 0..1
+  /// The gear the dashboard shows: "N" standing in first gear, "R" reversing, "1".."5" under
+  /// throttle; otherwise the last one shown. Empty before the first move() that sets it.
+  const char* gearLabel() const { return gearLabel_; }
 
   // ---- Working state, read by tools and tests --------------------------------------------
   int32_t gearNum() const { return gearNum_; }
@@ -174,27 +198,21 @@ class CarController : public Behaviour {
   static float curveFactor(float factor) { return 1.0f - (1.0f - factor) * (1.0f - factor); }
 
  private:
-  void startTuningAndDashboard();
+  void applyUpgrades();
   void startDriveModel();
   void applySteerHelper();
   void applyDrive(float accel, float footbrake);
   void capSpeed();
-  const std::string& speedLabel();
   void calculateGearFactor();
   void calculateRevs();
   void gearChanging();
-  void refreshGearText();
+  void refreshGearLabel();
   void addDownForce();
   void checkForWheelSpin();
   void applyTractionControl();
   void adjustTorque(float forwardSlip);
   bool isDriven(int slot) const;
 
-  Ref<Slider> nitroSlider_;
-  Ref<Text> distanceMetricText_;
-  Ref<Text> speedText_;
-  Ref<Text> gearText_;
-  Ref<Slider> rpmSlider_;
   float nitroAmount_ = 0.0f;
   bool audioMuted_ = false;
 
@@ -208,9 +226,8 @@ class CarController : public Behaviour {
   float revs_ = 0.0f;
   float accelInput_ = 0.0f;
   float brakeInput_ = 0.0f;
-  std::string speedLabel_;  // formatF0(speed) for the whole number speedLabelValue_
-  double speedLabelValue_ = 0.0;
-  bool speedLabelValid_ = false;
+  float steerInput_ = 0.0f;
+  const char* gearLabel_ = "";
 };
 
 }  // namespace racer

@@ -1,12 +1,15 @@
 // The drive model: what move() writes into the wheel colliders (torque split,
 // brake versus reverse, clamping, handbrake), the speed cap, gears, revs and
-// the traction control; then the player's upgrades, nitro and dashboard.
+// the traction control; then the player's upgrades as the race set-up hands them in, nitro
+// and the dashboard that shows the car's outputs.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "data/saved_keys.h"
 #include "drive_test_support.h"
@@ -15,6 +18,7 @@
 #include "platform/scene/object_template.h"
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/number_format.h"
+#include "race/player_car_setup.h"
 
 // Counts heap allocations while `gCountAllocations` is set (the whole test program shares it).
 namespace {
@@ -272,9 +276,12 @@ TEST_F(CarControllerTest, KphCarTopsOutInTheFourthGear) {
 }
 
 TEST_F(CarControllerTest, RevsSweepEachGearBetweenItsFloorAndCeiling) {
-  Car car = makeCar([](CarController& c, Car&) { c.revRangeBoundary = 0.5f; });
   buildDashboard();
-  car.controller->autoFindRpmSlider = true;
+  Car car = makeCar([](CarController& c, Car&) {
+    c.revRangeBoundary = 0.5f;
+    c.autoFindRpmSlider = true;
+  });
+  CarDashboard& dashboard = addDashboard(*car.controller);
   settle(0.3);
   Slider* bar = scene.find("RPM Slider")->getComponent<Slider>();
   // Gear 2 (band 0.4..0.6), speed at 0.5 of the top speed: the gear factor heads for 0.5.
@@ -295,6 +302,7 @@ TEST_F(CarControllerTest, RevsSweepEachGearBetweenItsFloorAndCeiling) {
   EXPECT_NEAR(car.controller->gearFactor(), 0.5f, 1e-3f);
   // floor = 0.5 * curveFactor(0.4) = 0.32, ceiling = lerp(0.5, 1, 0.4) = 0.7.
   EXPECT_NEAR(car.controller->revs(), 0.51f, 1e-3f);
+  dashboard.refresh();
   EXPECT_NEAR(bar->value(), 0.5f, 1e-3f);
 }
 
@@ -305,6 +313,7 @@ TEST_F(CarControllerTest, KphRevBarRunsBackwardsInTheFourthGear) {
     c.autoFindRpmSlider = true;
   });
   buildDashboard();
+  CarDashboard& dashboard = addDashboard(*car.controller);
   settle(0.3);
   Slider* bar = scene.find("RPM Slider")->getComponent<Slider>();
   for (int k = 0; k < 10; ++k) {
@@ -312,6 +321,7 @@ TEST_F(CarControllerTest, KphRevBarRunsBackwardsInTheFourthGear) {
     car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
   }
   ASSERT_EQ(car.controller->gearNum(), 3);
+  dashboard.refresh();
   EXPECT_NEAR(bar->value(), 0.9f - car.controller->gearFactor(), 1e-5f);
 }
 
@@ -434,7 +444,7 @@ TEST_F(CarControllerTest, SlippingWheelsSmokeButOnlyOneStartsItsScreech) {
   }
 }
 
-TEST_F(CarControllerTest, MoveAllocatesNothing) {
+TEST_F(CarControllerTest, MoveAndTheDashboardAllocateNothing) {
   buildDashboard();
   Car car = makeCar([](CarController& c, Car&) {
     c.playerCar = true;
@@ -442,6 +452,7 @@ TEST_F(CarControllerTest, MoveAllocatesNothing) {
     c.autoFindDistanceMetricText = true;
     c.fullTorqueOverAllWheels = 8000.0f;  // wheelspin: smoke and screech calls too
   });
+  CarDashboard& dashboard = addDashboard(*car.controller);
   settle(0.5);
   const float inputs[][4] = {{0, 1, 0, 0}, {1, 0, -1, 0}, {-1, 0, 0, 1}, {0.3f, 0.5f, -0.2f, 0}};
   gAllocations = 0;
@@ -450,6 +461,7 @@ TEST_F(CarControllerTest, MoveAllocatesNothing) {
     if (k % 50 == 0) setSpeed(car, float(k) * 0.4f);  // through the gears and labels
     const float* in = inputs[k % 4];
     car.controller->move(in[0], in[1], in[2], in[3]);
+    dashboard.refresh();
   }
   gCountAllocations = false;
   EXPECT_EQ(gAllocations, 0);
@@ -478,9 +490,10 @@ TEST_F(CarControllerTest, EmptyWheelSlotFailsTheMove) {
 // ---- Upgrades -----------------------------------------------------------------------------------
 
 TEST_F(CarControllerTest, PlayersCarAppliesStoredUpgradesBeforeTheStartingTorque) {
+  // The race set-up reads the chosen car's levels and hands them to the player's car before
+  // its start-up; the car applies them before it works out its starting torque.
   buildDashboard();
   ProgressStore& store = engine.store();
-  store.setInt(keys::kVehicleNumber, 2);
   // A different level for each upgrade, so that one read for another shows.
   store.setInt(keys::carTopSpeedLevel(2), 1);
   store.setInt(keys::carTorqueLevel(2), 2);
@@ -488,10 +501,11 @@ TEST_F(CarControllerTest, PlayersCarAppliesStoredUpgradesBeforeTheStartingTorque
   store.setInt(keys::carTireTractionLevel(2), 4);
   store.setInt(keys::carSteerSensitivityLevel(2), 5);
   store.setInt(keys::carTopSpeedLevel(0), 9);  // another car's upgrades stay off this one
-  const auto tune = [](bool player) {
-    return [player](CarController& c, Car&) {
+  const auto tune = [&](bool player) {
+    return [&, player](CarController& c, Car& car) {
       c.playerCar = player;
       c.tractionControl = 0.2f;
+      if (player) setUpPlayerCar(*car.root, PlayerCarTuning::fromStore(store, 2));
     };
   };
   Car player = makeCar(tune(true), {0, 0, 0});
@@ -522,13 +536,35 @@ TEST_F(CarControllerTest, PlayersCarAppliesStoredUpgradesBeforeTheStartingTorque
   EXPECT_FLOAT_EQ(o.currentTorque(), 800.0f);
 }
 
+TEST_F(CarControllerTest, PlayerCarSetupListedBeforeThePlacedCarHandsInTheChosenCarsLevels) {
+  // A scene that places the player's car itself (free roam): the set-up starts first, hands
+  // in the levels of the car chosen in the garage and adds the dashboard; opponents are left.
+  buildDashboard();
+  ProgressStore& store = engine.store();
+  store.setInt(keys::kVehicleNumber, 1);
+  store.setInt(keys::carTopSpeedLevel(1), 4);
+  store.setString(keys::kAudio, keys::kAudioOff);
+  scene.createObject("Player Car Set-up").addComponent<PlayerCarSetup>();
+  Car player = makeCar([](CarController& c, Car&) { c.playerCar = true; });
+  Car opponent = makeCar({10, 0, 0});
+  settle(0.02);
+  EXPECT_EQ(player.controller->vehicleNumber, 1);
+  EXPECT_FLOAT_EQ(player.controller->topSpeed, 120.0f);  // 100 + 4 x 5
+  EXPECT_TRUE(player.controller->audioMuted());
+  EXPECT_NE(player.root->getComponent<CarDashboard>(), nullptr);
+  EXPECT_FLOAT_EQ(opponent.controller->topSpeed, 100.0f);
+  EXPECT_EQ(opponent.root->getComponent<CarDashboard>(), nullptr);
+}
+
 // ---- Nitro --------------------------------------------------------------------------------------
 
 struct NitroTest : CarControllerTest {
+  /// A player's car set up as a race does: the stored tuning handed in, its dashboard added.
   Car player(float duration, float spend = 1.0f, float refill = 0.5f) {
     buildDashboard();
-    return makeCar([=](CarController& c, Car&) {
+    return makeCar([=, this](CarController& c, Car& car) {
       c.playerCar = true;
+      setUpPlayerCar(*car.root, PlayerCarTuning::fromStore(engine.store(), 0));
       c.nitroDuration = duration;
       c.nitroSpendRate = spend;
       c.nitroRefillRate = refill;
@@ -604,6 +640,7 @@ TEST_F(NitroTest, TheGearStaysInTheFiveGearsAtAndAboveTheTopSpeed) {
   car.controller->autoFindGearText = true;
   settle(0.3);
   CarController& c = *car.controller;
+  CarDashboard& dashboard = *car.root->getComponent<CarDashboard>();
   const Text* gear = scene.find("Gear Text")->getComponent<Text>();
   const auto driveAbove = [&](float factor, const char* what) {
     for (int k = 0; k < 8; ++k) {
@@ -613,6 +650,8 @@ TEST_F(NitroTest, TheGearStaysInTheFiveGearsAtAndAboveTheTopSpeed) {
       ASSERT_LE(c.gearNum(), CarController::kGearCount - 1) << what << ", move " << k;
     }
     EXPECT_EQ(c.gearNum(), CarController::kGearCount - 1) << what;
+    EXPECT_STREQ(c.gearLabel(), "5") << what;
+    dashboard.refresh();
     EXPECT_EQ(gear->text, "5") << what;
   };
   for (float top = 100.0f; top < 140.0f; top += 1.25f) {
@@ -673,18 +712,24 @@ TEST_F(NitroTest, WithoutTouchControlsTheButtonIsLeftAlone) {
   player(5.0f);
   settle(0.02);
   EXPECT_TRUE(trigger.triggers.empty());
-  EXPECT_EQ(scene.find("Lobby Loading Image"), nullptr);  // hidden by the player's car
+  EXPECT_EQ(scene.find("Lobby Loading Image"), nullptr);  // hidden by the player's dashboard
 }
 
 // ---- Dashboard ----------------------------------------------------------------------------------
 
 struct DashboardTest : CarControllerTest {
   Text* label(const char* name) { return scene.find(name)->getComponent<Text>(); }
+  /// A car with its dashboard, tuned by `tune` before its start-up.
+  template <class Tune>
+  std::pair<Car, CarDashboard*> shownCar(Tune&& tune, Vec3 position = {}) {
+    Car car = makeCar(std::forward<Tune>(tune), position);
+    return {car, &addDashboard(*car.controller)};
+  }
 };
 
 TEST_F(DashboardTest, GearLabelShowsNeutralReverseAndTheGear) {
   buildDashboard();
-  Car car = makeCar([](CarController& c, Car&) { c.autoFindGearText = true; });
+  auto [car, dashboard] = shownCar([](CarController& c, Car&) { c.autoFindGearText = true; });
   settle(0.5);
   struct Case {
     const char* what;
@@ -705,6 +750,8 @@ TEST_F(DashboardTest, GearLabelShowsNeutralReverseAndTheGear) {
       setSpeed(car, c.mph);
       car.controller->move(0.0f, c.accel, c.footbrake, 0.0f);
     }
+    EXPECT_STREQ(car.controller->gearLabel(), c.text);
+    dashboard->refresh();
     EXPECT_EQ(label("Gear Text")->text, c.text);
   }
 }
@@ -722,7 +769,7 @@ TEST_F(DashboardTest, SpeedAndUnitLabels) {
   int slot = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unitText);
-    Car car = makeCar(
+    auto [car, dashboard] = shownCar(
         [&](CarController& cc, Car&) {
           cc.speedType = c.unit;
           cc.autoFindSpeedText = cc.autoFindDistanceMetricText = true;
@@ -733,38 +780,42 @@ TEST_F(DashboardTest, SpeedAndUnitLabels) {
     EXPECT_EQ(label("MPH Text")->text, c.unitText);
     car.body->setVelocity(car.root->transform().forward() * c.metresPerSecond);
     car.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
+    dashboard->refresh();
     EXPECT_EQ(label("Speed Text")->text, c.speed);
     scene.destroyImmediate(*car.root);
   }
 }
 
-TEST_F(DashboardTest, SharedSpeedLabelShowsTheLastMovedCarsRoundedSpeed) {
-  // Every car writes the same label; each move() must leave its own speed there, also when
-  // its whole-number speed is the one it showed before another car wrote over it.
+TEST_F(DashboardTest, SharedSpeedLabelShowsTheLastShownCarsRoundedSpeed) {
+  // Two dashboards write the same label; each refresh must leave its own car's speed there,
+  // also when that whole-number speed is the one it showed before the other wrote over it.
   buildDashboard();
   auto showSpeed = [](CarController& cc, Car&) {
     cc.autoFindSpeedText = true;
     cc.topSpeed = 300.0f;
   };
-  Car a = makeCar(showSpeed, {0, 0, 0});
-  Car b = makeCar(showSpeed, {10, 0, 0});
+  auto [a, dashA] = shownCar(showSpeed, {0, 0, 0});
+  auto [b, dashB] = shownCar(showSpeed, {10, 0, 0});
   settle(0.3);
   const float mphA[] = {40.2f, 40.4f, 40.6f, 40.6f, 39.4f, 0.2f, 0.0f, 0.7f};
   for (float mph : mphA) {
     SCOPED_TRACE(mph);
     setSpeed(a, mph);
     a.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
+    dashA->refresh();
     EXPECT_EQ(label("Speed Text")->text, formatF0(a.controller->speed));
     setSpeed(b, 12.0f);
     b.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
+    dashB->refresh();
     EXPECT_EQ(label("Speed Text")->text, formatF0(b.controller->speed));
     setSpeed(a, mph);
     a.controller->move(0.0f, 0.0f, 0.0f, 0.0f);
+    dashA->refresh();
     EXPECT_EQ(label("Speed Text")->text, formatF0(a.controller->speed));
   }
 }
 
-TEST_F(DashboardTest, MissingNamedObjectStopsTheStartUpAtThatStep) {
+TEST_F(DashboardTest, AMissingReadOutStopsTheDashboardButNotTheCar) {
   struct Case {
     const char* missing;
     bool player;
@@ -779,16 +830,21 @@ TEST_F(DashboardTest, MissingNamedObjectStopsTheStartUpAtThatStep) {
     buildDashboard();
     scene.destroyImmediate(*scene.find(c.missing));
     LogCapture log;
-    Car car = makeCar([&](CarController& cc, Car&) {
+    auto [car, dashboard] = shownCar([&](CarController& cc, Car&) {
       cc.playerCar = c.player;
       cc.autoFindSpeedText = cc.autoFindGearText = cc.autoFindRpmSlider =
           cc.autoFindDistanceMetricText = true;
     });
     settle(0.02);
     EXPECT_TRUE(log.contains(c.missing));
-    // The drive model's start-up did not run: the handbrake torque is still the authored one.
-    EXPECT_FLOAT_EQ(car.controller->maxHandbrakeTorque, 5.0f);
-    EXPECT_FLOAT_EQ(car.controller->currentTorque(), 0.0f);
+    // The drive model started all the same (its handbrake is unlimited from then on), and the
+    // stopped dashboard writes nothing.
+    EXPECT_EQ(car.controller->maxHandbrakeTorque, std::numeric_limits<float>::max());
+    EXPECT_GT(car.controller->currentTorque(), 0.0f);
+    setSpeed(car, 40.0f);
+    car.controller->move(0.0f, 1.0f, 0.0f, 0.0f);
+    engine.step();
+    if (GameObject* o = scene.find("Speed Text")) EXPECT_EQ(o->getComponent<Text>()->text, "");
     scene.destroyImmediate(*car.root);
     for (const char* name : {"Speed Text", "MPH Text", "Gear Text", "RPM Slider", "Nitro Slider"})
       if (GameObject* o = scene.find(name)) scene.destroyImmediate(*o);

@@ -48,7 +48,7 @@ struct CarUserControlTest : ::testing::Test {
     Input::get().setAxisOverride("Vertical", vertical);
   }
   WheelCollider* wheel(int slot) { return controller->wheelColliders[size_t(slot)].get(); }
-  std::string gearLabel() { return scene.find("Gear Text")->getComponent<Text>()->text; }
+  std::string gearLabel() const { return controller->gearLabel(); }
 };
 
 TEST_F(CarUserControlTest, FullLeftWithoutThrottleOnlySteers) {

@@ -18,6 +18,7 @@
 #include "platform/startup/standard_engine.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
+#include "presentation/car_dashboard.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/wheel_effects.h"
@@ -109,6 +110,13 @@ struct DriveWorld : ::testing::Test {
   }
   Car makeCar(Vec3 position = {}) {
     return makeCar([](CarController&, Car&) {}, position);
+  }
+
+  /// Gives a car (before its start-up) the dashboard that shows its read-outs.
+  static CarDashboard& addDashboard(CarController& c) {
+    CarDashboard& d = c.gameObject().addComponent<CarDashboard>();
+    d.car = &c;
+    return d;
   }
 
   /// Runs the start-up and lets the car settle on its springs.

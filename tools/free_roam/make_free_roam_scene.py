@@ -136,6 +136,9 @@ def main():
                  "freeCamera": {"ref": 9005},
                  "carControls": car_controls,
                  "getOutLabel": {"ref": 9101, "type": "Text"}, "freeCameraLabel": {"ref": 9102, "type": "Text"}}]},
+            # Hands the player's stored upgrades to the car and gives it its dashboard: listed
+            # before the car, so that it starts first.
+            {"name": "Player Car Set-up", "components": [{"type": "PlayerCarSetup"}]},
             {"template": "Player Car 0", "id": 9003, "name": "Player", "position": road.place(0.0, 0.0, 1.0),
              "rotation": [0, road.yaw(0.0), 0], "children": [
                  # Doors open for colliders tagged "Player"; the car's own are tagged "Car".
