@@ -32,7 +32,7 @@
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/car_user_control.h"
-#include "vehicle/test_track.h"
+#include "support/test_track.h"
 #include "vehicle/vehicle_wiring.h"
 #include "vehicle/waypoint_circuit.h"
 #include "vehicle/waypoint_progress_tracker.h"

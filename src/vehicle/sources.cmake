@@ -12,7 +12,6 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/mudguard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/car_effects_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_wiring.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/test_track.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_mesh_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/car_body_mesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/car_wheel_mesh.cpp

@@ -13,7 +13,7 @@
 #include "platform/ui/text.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/car_user_control.h"
-#include "vehicle/test_track.h"
+#include "support/test_track.h"
 
 namespace racer {
 namespace {

@@ -1,4 +1,4 @@
-#include "vehicle/test_track.h"
+#include "support/test_track.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // wide between walls (BoxColliders tagged "Wall"). Cars run clockwise seen from
 // above: up the x = -40 straight towards +Z, right-hand bends.
 //
-// It also makes the dashboard objects a player's car looks up ("Speed Text",
+// It also makes the read-outs a player's dashboard looks up ("Speed Text",
 // "MPH Text", "Gear Text", "RPM Slider", "Nitro Slider"), so any car template
 // starts on it.
 #include <vector>
@@ -59,7 +59,7 @@ struct TestOval {
 /// never come to rest on it.
 GameObject& buildTiledFloor(Scene& scene, float xMin, float xMax, float zMin, float zMax);
 
-/// The dashboard objects a player's car looks up: "Speed Text", "MPH Text", "Gear Text"
+/// The read-outs a player's dashboard looks up: "Speed Text", "MPH Text", "Gear Text"
 /// (Text), "RPM Slider" (0..1) and "Nitro Slider" (0..nitroSliderMax), under "Dashboard".
 GameObject& buildDashboard(Scene& scene, float nitroSliderMax = 10.0f);
 
