@@ -12,6 +12,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
+#include "vehicle/suspension.h"
 
 namespace racer {
 
@@ -37,7 +38,7 @@ const BodyMeshes& meshesFor(const CarBodyShape& shape, const CarWheelLayout& whe
     }
   };
   // Every field is four bytes wide, so the bytes compared hold no padding.
-  static_assert(sizeof(CarBodyShape) == 28 * 4 && sizeof(CarWheelLayout) == 4 * 4);
+  static_assert(sizeof(CarBodyShape) == 29 * 4 && sizeof(CarWheelLayout) == 4 * 4);
   static std::map<Key, BodyMeshes> cache;
   const Key key{shape, wheels};
   auto found = cache.find(key);
@@ -105,10 +106,16 @@ void CarBody::onCreate() {
     const int side = i % 2;  // FL, FR, RL, RR: even = left
     if (GameObject* wheel = wheelMeshes[i].get()) part("Tyre", *wheel, m.wheel[side], {tyreMaterial, rim});
     if (GameObject* anchor = wheelColliders[i].get()) {
-      // The calliper sits where the wheel rests on its suspension.
-      part("Calliper", *anchor, m.calliper[side], {brake})
-          .transform()
-          .setLocalPosition({0, -kCalliperDrop, 0});
+      GameObject& calliper = part("Calliper", *anchor, m.calliper[side], {brake});
+      if (GameObject* wheel = wheelMeshes[i].get()) {
+        // It rides with the wheel's travel, from the anchor where the wheel is authored.
+        calliper.transform().setLocalPosition(wheel->transform().localPosition() -
+                                              anchor->transform().localPosition());
+        calliper.addComponent<Suspension>().wheel = wheel;
+      } else {
+        // The calliper sits where the wheel rests on its suspension.
+        calliper.transform().setLocalPosition({0, -kCalliperDrop, 0});
+      }
     }
   }
 

@@ -2,7 +2,8 @@
 // CarBody: a car's visible body, built from the shape numbers authored in its template when
 // the car is created. It adds a "Body Shell" child (paint, glass, head and tail lights, trim,
 // decals), a tyre and rim under each of the car's wheel mesh objects (which the drive model
-// spins and steers) and a brake calliper under each wheel collider object (which stays still).
+// spins and steers) and a brake calliper under each wheel collider object, which rides up and
+// down with its wheel's travel (a Suspension follower) but does not spin or steer.
 // The body's wheel arches are cut round the wheel mesh objects' places as authored. The meshes
 // of one shape and wheel layout are built once per process and shared by every copy of the car.
 // The body is visual only: no collider, no mass.

@@ -179,6 +179,11 @@ class BodyPlan {
   }
 
   bool inCabin(float z) const { return z > zR + 0.04f && z < zF - 0.04f; }
+  /// Where an open cabin is hollow: under the glasshouse, clear of the wheel arches.
+  bool openAt(float z) const {
+    return s.openCabin != 0 && inCabin(z) && z < w.frontAxle - archR - 0.02f &&
+           z > w.rearAxle + archR + 0.02f;
+  }
   bool nearEnd(float z, float d) const { return z > halfL - d || z < -halfL + d; }
   bool nearArch(float z, float d) const {
     return std::fabs(z - w.frontAxle) < archR + d || std::fabs(z - w.rearAxle) < archR + d;
@@ -309,6 +314,40 @@ std::vector<Vec3> bodyRing(const BodyPlan& p, const Station& st) {
 /// The right-half segment of a whole-ring segment.
 size_t halfSegment(size_t k, size_t half) { return k < half - 1 ? k : 2 * half - 3 - k; }
 
+/// The inside of an open cabin, in trim seen from within: a floor and the inner walls from the
+/// floor up to the waist where the glasshouse stands (the opening left in the body's top), and
+/// the walls that close it in front (under the dashboard) and behind.
+void cabinTub(PartMeshBuilder& b, const BodyPlan& p, const std::vector<Station>& stations) {
+  const float floorY = p.floor + 0.03f;
+  size_t first = stations.size(), last = 0;  // the open quads lie between these stations
+  for (size_t i = 0; i + 1 < stations.size(); ++i)
+    if (p.openAt((stations[i].z + stations[i + 1].z) * 0.5f)) {
+      first = std::min(first, i);
+      last = std::max(last, i + 1);
+    }
+  if (first >= last) return;
+  auto wall = [&](const Station& st) {
+    const float x = p.cabinFoot(st.z);
+    return std::pair<float, float>{x, p.crownY(st.z, x) - 0.004f};
+  };
+  for (size_t i = first; i < last; ++i) {
+    const float z0 = stations[i].z, z1 = stations[i + 1].z;
+    if (z1 - z0 < 1e-4f) continue;
+    const auto [x0, top0] = wall(stations[i]);
+    const auto [x1, top1] = wall(stations[i + 1]);
+    for (float side : {-1.0f, 1.0f})
+      b.face(kCarTrim, {{side * x0, floorY, z0}, {side * x1, floorY, z1}, {side * x1, top1, z1}, {side * x0, top0, z0}},
+             {-side, 0, 0});
+    b.face(kCarTrim, {{-x0, floorY, z0}, {x0, floorY, z0}, {x1, floorY, z1}, {-x1, floorY, z1}}, Vec3::up());
+  }
+  for (const auto& [station, facing] : {std::pair{first, 1.0f}, std::pair{last, -1.0f}}) {
+    const Station& st = stations[station];
+    const auto [x, top] = wall(st);
+    b.face(kCarTrim, {{-x, floorY, st.z}, {x, floorY, st.z}, {x, top, st.z}, {0, top + p.crown, st.z}, {-x, top, st.z}},
+           {0, 0, facing});
+  }
+}
+
 void lowerBody(PartMeshBuilder& b, const BodyPlan& p) {
   const std::vector<Station> stations = bodyStations(p);
   LoftRings loft;
@@ -327,6 +366,7 @@ void lowerBody(PartMeshBuilder& b, const BodyPlan& p) {
     }
     if (j == 7) return p.s.stripe == CarStripe::Side && !p.nearEnd(z, 0.3f) ? kCarDecal : kCarPaint;
     if (j >= 13) {
+      if (p.openAt(z)) return -1;         // open down to the cabin floor
       if (p.inCabin(z)) return kCarTrim;  // the floor of the glasshouse, seen through the glass
       if (j == 14 && p.s.stripe == CarStripe::Centre) return kCarDecal;
     }
@@ -336,6 +376,7 @@ void lowerBody(PartMeshBuilder& b, const BodyPlan& p) {
   b.loft(loft, partOf, mid, 6, Vec3::right());
   b.face(kCarPaint, loft.rings.front(), Vec3::back());
   b.face(kCarPaint, loft.rings.back(), Vec3::forward());
+  if (p.s.openCabin) cabinTub(b, p, stations);
 }
 
 // ---- The glasshouse ------------------------------------------------------------------------

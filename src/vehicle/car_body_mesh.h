@@ -66,6 +66,9 @@ struct CarBodyShape {
   int32_t rimSpokes = 5;        ///< spokes per rim (3..12; 0 = a plain disc with holes)
   CarStripe stripe = CarStripe::None;  ///< decal stripes
   int32_t number = 0;           ///< race number on the doors (1..99; 0 = none)
+  /// 1: hollow under the glasshouse, with a floor and inner walls, for a car whose cockpit is
+  /// seen from the driver's seat; 0: a closed top at the waist (0 or 1).
+  int32_t openCabin = 0;
 
   template <class V>
   void reflect(V& v) {
@@ -77,7 +80,7 @@ struct CarBodyShape {
         "spoilerHeight", spoilerHeight)("wheelRadius", wheelRadius)("wheelWidth", wheelWidth)(
         "rimRatio", rimRatio)("bevel", bevel)("cornerRadius", cornerRadius)(
         "noseTaper", noseTaper)("archFlare", archFlare)("archGap", archGap)(
-        "rimSpokes", rimSpokes)("stripe", stripe)("number", number);
+        "rimSpokes", rimSpokes)("stripe", stripe)("number", number)("openCabin", openCabin);
   }
   bool operator==(const CarBodyShape&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "vehicle/car_effects_types.h"
 
 #include "platform/scene/type_registry.h"
+#include "vehicle/anchor_mount.h"
 #include "vehicle/car_audio.h"
 #include "vehicle/car_self_righting.h"
 #include "vehicle/mudguard.h"
@@ -15,6 +16,7 @@ void registerCarEffectsTypes(TypeRegistry& r) {
   r.add<CarSelfRighting>("CarSelfRighting");
   r.add<Suspension>("Suspension");
   r.add<Mudguard>("Mudguard");
+  r.add<AnchorMount>("AnchorMount");
 }
 
 }  // namespace racer

@@ -10,6 +10,7 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/car_self_righting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/suspension.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mudguard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/anchor_mount.cpp
   ${CMAKE_CURRENT_LIST_DIR}/car_effects_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vehicle_wiring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/part_mesh_builder.cpp
