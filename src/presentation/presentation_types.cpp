@@ -15,6 +15,9 @@
 #include "presentation/rear_view_mirror.h"
 #include "presentation/settings_menu.h"
 #include "presentation/slide_in.h"
+#include "presentation/dash_display.h"
+#include "presentation/driver_controls_link.h"
+#include "presentation/driver_ik.h"
 #include "presentation/slider_fill.h"
 #include "presentation/tilt_window.h"
 #include "presentation/toggle_mark.h"
@@ -53,6 +56,14 @@ void registerPresentationTypes(TypeRegistry& r) {
   r.add<ToggleMark>("ToggleMark");
   r.add<NeonGlowLight>("NeonGlowLight");
   r.add<CarDashboard>("CarDashboard");
+  r.add<DashDisplay>("DashDisplay");
+  r.add<DriverControlsLink>("DriverControlsLink");
+  r.add<DriverIk>("Vek_IKDriver")
+      .alias("DriverIk")
+      .method("TargetShifter", &DriverIk::showShift)
+      .method("TargetWheel", &DriverIk::endHandShift)
+      .method("LeftFootIdle", &DriverIk::endClutch)
+      .method("GetGearText", &DriverIk::checkGearLabel);
 }
 
 }  // namespace racer

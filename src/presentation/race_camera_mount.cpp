@@ -4,6 +4,7 @@
 
 #include "platform/math/mathf.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
@@ -31,8 +32,43 @@ bool RaceCameraMount::mount() {
                           Vec3{std::sin(yaw), 0.0f, std::cos(yaw)} * camera->distance +
                           Vec3{0.0f, camera->height, 0.0f});
   transform().lookAt(car.position());
+  fitHelmetView(*found);
   camera->setEnabled(true);
   return true;
+}
+
+void RaceCameraMount::fitHelmetView(GameObject& car) {
+  auto* camera = getComponent<RaceCamera>();
+  // The interior list: empty, or at least three long with entry 2 kept for the player arrow.
+  std::vector<GameObject*> inside;
+  auto collect = [&](auto& self, GameObject& o) -> void {
+    for (size_t i = 0; i < o.transform().childCount(); ++i) {
+      GameObject& c = o.transform().child(i)->gameObject();
+      if (c.compareTag(interiorTag)) inside.push_back(&c);
+      self(self, c);
+    }
+  };
+  if (!interiorTag.empty()) collect(collect, car);
+  auto& list = camera->interiorCameraComponents;
+  constexpr size_t kArrowSlot = 2;
+  for (GameObject* o : inside) {
+    if (list.size() < kArrowSlot + 1) list.resize(kArrowSlot + 1);
+    size_t slot = 0;
+    while (slot < list.size() && (slot == kArrowSlot || list[slot])) ++slot;
+    if (slot == list.size()) list.emplace_back();
+    list[slot] = Ref<GameObject>(o);
+  }
+  // The helmet camera at the driver's eyes, in the car's axes (the rig rides the car's origin
+  // in the helmet view).
+  Camera* helmet = camera->helmetCamera.get();
+  GameObject* eyes = helmetAnchor.empty() ? nullptr : car.findDescendant(helmetAnchor);
+  if (helmet && eyes) {
+    const Transform& c = car.transform();
+    const Transform& e = eyes->transform();
+    Transform& h = helmet->transform();
+    h.setLocalPosition(c.inverseTransformPoint(e.transformPoint(helmetOffset)));
+    h.setLocalRotation(Quat::inverse(c.rotation()) * e.rotation() * Quat::euler(helmetPitch, 0, 0));
+  }
 }
 
 void RaceCameraMount::onUpdate() {

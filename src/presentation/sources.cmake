@@ -9,6 +9,9 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/slide_in.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tilt_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utility.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dash_display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver_controls_link.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver_ik.cpp
   ${CMAKE_CURRENT_LIST_DIR}/presentation_types.cpp
   ${CMAKE_CURRENT_LIST_DIR}/slider_fill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/toggle_mark.cpp
