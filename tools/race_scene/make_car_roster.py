@@ -16,6 +16,10 @@ Run from the repository root: python3 tools/race_scene/make_car_roster.py
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "car_parts"))
+from add_car_parts import add_parts  # noqa: E402  the driver, cockpit, nitro and chassis parts
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
@@ -270,11 +274,11 @@ def main():
         prefix = f"Car {n}"
         car_materials(prefix, car["paint"], car.get("calliper", BRAKE), car.get("rim", RIM))
         name = f"Player Car {n}"
-        write(f"assets/templates/{name}.json", car_template(
+        write(f"assets/templates/{name}.json", add_parts(car_template(
             name, player=True, number=n, prefix=prefix, drive=car["drive"], unit=car["unit"],
             top=car["top"], torque=car["torque"], brake=car["brake"], grip=car["grip"],
             traction=car["traction"], helper=car["helper"], caution_angle=25, shape=car["shape"],
-            engine=ENGINES[n % 3]))
+            engine=ENGINES[n % 3])))
         player_templates.append(name)
 
     opponent_templates = []
@@ -282,10 +286,10 @@ def main():
         prefix = f"Opponent {k}"
         car_materials(prefix, paint)
         name = f"Opponent Car {k}"
-        write(f"assets/templates/{name}.json", car_template(
+        write(f"assets/templates/{name}.json", add_parts(car_template(
             name, player=False, number=0, prefix=prefix, drive=drive, unit="MPH", top=top,
             torque=torque, brake=820, grip=grip, traction=0.3, helper=0.05, caution_angle=angle,
-            shape=shape, engine=ENGINES[k % 3]))
+            shape=shape, engine=ENGINES[k % 3])))
         opponent_templates.append(name)
 
     cars = len(PLAYER_CARS)
