@@ -3,6 +3,8 @@
 //
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x720x24" bench_render --benchmark_counters_tabular=true
 //
+// (bench_race_scene.cpp does the same with the shipped race scene and cars.)
+//
 // Scenes:
 //   BM_Boxes/N      N lit boxes on a floor in view of the camera (scenery load).
 //   BM_Race/12/L/M  12 cars of 14 parts each driving in circles, each with a smoke emitter
