@@ -40,7 +40,7 @@ inline constexpr std::string_view kCurrentVersion = "CURRENTVERSION";
 inline constexpr std::string_view kCurrentVersionValue = "1.04";
 
 // ---- Money, car and race choice -------------------------------------------------------------
-/// int: the player's money (garage default: PlayableVehicles startingCurrency; race: 0).
+/// int: the player's money (default, garage and race alike: PlayableVehicles startingCurrency).
 inline constexpr std::string_view kCurrency = "Currency";
 /// int: the player's current car number (default 0).
 inline constexpr std::string_view kVehicleNumber = "Vehicle Number";

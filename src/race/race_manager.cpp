@@ -161,7 +161,10 @@ void RaceManager::loadPlayerData() {
   int32_t& laps = entry(data.raceLaps, r, "RaceData raceLaps");
   laps = store.getInt(keys::raceLaps(r), laps);
   data.vehicleNumber = store.getInt(keys::kVehicleNumber, 0);
-  data.currency = store.getInt(keys::kCurrency);
+  // A new player's money is the starting money here too, as in the garage: a race finished
+  // before anything was bought adds its prize to it.
+  data.currency =
+      store.getInt(keys::kCurrency, require(playableVehicles.get(), "playableVehicles").startingCurrency);
   if (data.raceRewards.size() < 3) data.raceRewards.resize(3, 0);
   for (int place = 1; place <= 3; ++place)
     data.raceRewards[size_t(place - 1)] =

@@ -144,7 +144,8 @@ TEST(AutopilotRace, DrivesEveryCarToTheFinishAndSavesThePlayersResult) {
   EXPECT_EQ(store->getInt(keys::raceReward(2)), 1 * 50 * 2);
   EXPECT_EQ(store->getInt(keys::raceReward(3)), 1 * 25 * 2);
   const int32_t money = store->getInt(keys::kCurrency, -1);
-  EXPECT_TRUE(money == 200 || money == 100) << money;  // first or second of two
+  // A new player's 5000, and the prize of first or second of two.
+  EXPECT_TRUE(money == 5000 + 200 || money == 5000 + 100) << money;
   EXPECT_GT(store->getFloat(keys::bestTime(0)), 10.0f);
   EXPECT_LT(store->getFloat(keys::bestTime(0)), 9999.0f);
   store.reset();
