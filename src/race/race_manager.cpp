@@ -571,6 +571,10 @@ void RaceManager::togglePause() {
 }
 
 void RaceManager::restartRace() {
+  // A finish may have moved "Race Number" on to the next race: the restart replays this one,
+  // with its own laps, racers, best time and unlock.
+  if (const RaceData* data = raceData.get())
+    context().store().setInt(keys::kRaceNumber, data->raceNumber);
   context().loadScene(scene().name());
 }
 

@@ -102,5 +102,62 @@ TEST_F(Journey, ANewPlayerWhoRacesFirstKeepsTheStartingMoneyAndGetsThePrize) {
   EXPECT_EQ(label("Currency Text"), formatN0(start + second));
 }
 
+/// The progress keys of the store (the garage's bookkeeping keys left out), as "key=value".
+std::vector<std::string> progressKeys(const ProgressStore& store) {
+  std::vector<std::string> out;
+  for (const ProgressStore::Entry& e : store.entries()) {
+    if (e.key == keys::kCurrentVersion || e.key == keys::kAutoUnlockNextRace ||
+        e.key == keys::kNumberOfRaces || e.key.rfind("RaceName", 0) == 0 || e.key == keys::kGameMode)
+      continue;
+    std::string value = e.type == ProgressStore::Entry::Type::Int     ? std::to_string(e.i)
+                        : e.type == ProgressStore::Entry::Type::Float ? "float"
+                                                                      : e.s;
+    out.push_back(e.key + "=" + value);
+  }
+  return out;
+}
+
+TEST_F(Journey, ARestartAfterAFinishThatUnlockedTheNextRaceReplaysTheRaceThatWasPlayed) {
+  // Race 0 with one lap and six racers; race 1 keeps its own laps and racers (3 and 4).
+  GarageManager& shop = garage();
+  ASSERT_EQ(shop.selectedRace(), 0);
+  while (races().raceLaps[0] != 1) shop.decreaseLaps();
+  while (races().numberOfRacers[0] != 6) shop.increaseRacers();
+  ASSERT_NE(races().raceLaps[1], 1);
+  ASSERT_NE(races().numberOfRacers[1], 6);
+  const int32_t money = shop.money();
+  shop.startRace();
+  const int32_t first = store.getInt(keys::raceReward(1)), second = store.getInt(keys::raceReward(2));
+
+  RaceManager& won = releasedRace();
+  EXPECT_EQ(won.racerCount(), 6);
+  finish(won, 1);
+  const std::string unlock1 = keys::raceLock(races().raceNames[1]);
+  EXPECT_EQ(progressKeys(store),
+            (std::vector<std::string>{"Best Time0=float", "Currency=" + std::to_string(money + first),
+                                      "Race 0 Laps=1", "Race Number=1", "Race Reward1=" + std::to_string(first),
+                                      "Race Reward2=" + std::to_string(second),
+                                      "Race Reward3=" + std::to_string(store.getInt(keys::raceReward(3))),
+                                      unlock1 + "=UNLOCKED"}));
+
+  won.restartRace();
+  RaceManager& again = releasedRace();
+  EXPECT_EQ(engine.activeSceneName(), "0" + races().raceNames[0]);
+  EXPECT_EQ(again.raceData->raceNumber, 0);
+  EXPECT_EQ(again.racerCount(), 6);
+  EXPECT_EQ(again.racerInfo.size(), 6u);
+  EXPECT_EQ(races().raceLaps[0], 1);
+  EXPECT_EQ(again.managerReference.playerLapText->text, "Lap     1 / 1");
+  finish(again, 2);
+  // Its own best time and unlock again; nothing of race 1's.
+  EXPECT_EQ(progressKeys(store),
+            (std::vector<std::string>{"Best Time0=float",
+                                      "Currency=" + std::to_string(money + first + second),
+                                      "Race 0 Laps=1", "Race Number=1", "Race Reward1=" + std::to_string(first),
+                                      "Race Reward2=" + std::to_string(second),
+                                      "Race Reward3=" + std::to_string(store.getInt(keys::raceReward(3))),
+                                      unlock1 + "=UNLOCKED"}));
+}
+
 }  // namespace
 }  // namespace racer
