@@ -253,6 +253,7 @@ void RaceManager::startMusic() {
   GameObject& music = scene().createObject("Audio Clip: Music", audioContainer.get());
   emptyObject = music;
   AudioSource& source = music.addComponent<AudioSource>();
+  source.spatialBlend = 0.0f;  // music is heard the same wherever the camera is
   raceMusicAudioSource = source;
   audio.currentAudioTrack = 0;
   source.setClip(audio.music[0].get());
@@ -282,7 +283,9 @@ void RaceManager::playNextTrack() {
 
 void RaceManager::musicStep() {
   if (!audioData || audioData->music.empty()) return;
-  if (!require(raceMusicAudioSource.get(), "raceMusicAudioSource").isPlaying()) playNextTrack();
+  // A track ends when its source stops; a paused one (the game is paused) stays on its track.
+  const AudioSource& source = require(raceMusicAudioSource.get(), "raceMusicAudioSource");
+  if (!source.isPlaying() && !source.isPaused()) playNextTrack();
 }
 
 void RaceManager::countdownStep(float dt) {

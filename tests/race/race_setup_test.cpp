@@ -234,5 +234,25 @@ TEST_F(Setup, MusicPlaysTheListInOrderOrAtRandom) {
   for (int n : counts) EXPECT_GT(n, 60);  // every track comes up
 }
 
+TEST_F(Setup, MusicIsHeardAloneAndAPausedRaceStaysOnItsTrack) {
+  AudioClip* a = engine.assets().add("track a", AudioClip::fromSamples(std::vector<float>(100, 0.1f), 1000));
+  AudioClip* b = engine.assets().add("track b", AudioClip::fromSamples(std::vector<float>(100, 0.1f), 1000));
+  setUpRace(1, 5.0f);
+  audio->music = {AssetRef<AudioClip>(a), AssetRef<AudioClip>(b)};
+  runUntilStarted();
+  AudioSource& source = *manager->raceMusicAudioSource;
+  EXPECT_EQ(source.spatialBlend, 0.0f);  // not a sound at the world's origin
+  manager->togglePause();
+  stepFrames(20);  // far longer than a track
+  EXPECT_EQ(audio->currentAudioTrack, 0);
+  EXPECT_EQ(source.clip.get(), a);
+  EXPECT_TRUE(source.isPaused());
+  manager->togglePause();
+  EXPECT_EQ(source.clip.get(), a);
+  EXPECT_TRUE(source.isPlaying());
+  stepFrames(8);  // the track ends after the pause: the next one follows
+  EXPECT_EQ(audio->currentAudioTrack, 1);
+}
+
 }  // namespace
 }  // namespace racer::test
