@@ -411,45 +411,52 @@ void RaceManager::calculateRacerPositions() {
 }
 
 void RaceManager::layoutStandingsPanel(int count) {
-  auto row = [this](int j) -> RectTransform& {
-    return require(entry(managerReference.positionObject, j, "positionObject").get(),
-                   "standings row");
+  std::vector<Ref<RectTransform>>& rows = managerReference.positionObject;
+  auto row = [&rows](int j) -> RectTransform& {
+    return require(entry(rows, j, "positionObject").get(), "standings row");
   };
-  if (count <= 8) {
-    // Rows for places nobody can take would show as empty boxes: only the race's are shown.
-    // Once per racer count, not every pass.
-    if (count == unusedRowsHiddenFor_) return;
+  // Rows for places nobody can take would show as empty boxes: only the race's are shown.
+  // Once per racer count, not every pass.
+  if (count != unusedRowsHiddenFor_) {
     unusedRowsHiddenFor_ = count;
-    for (size_t j = size_t(std::max(count, 0)); j < managerReference.positionObject.size(); ++j)
-      if (RectTransform* r = managerReference.positionObject[j].get())
-        r->gameObject().setActive(false);
-    return;
+    for (size_t j = size_t(std::max(count, 0)); j < rows.size(); ++j)
+      if (RectTransform* r = rows[j].get()) r->gameObject().setActive(false);
   }
-  unusedRowsHiddenFor_ = -1;
+  if (count <= kPanelRows) return;
+
+  // Nine racers or more: places 1 .. 5 and three slots below them. The slots are where rows
+  // 6, 7 and 8 are authored, taken before any row is moved.
+  if (!panelSlotsTaken_) {
+    for (int k = 0; k < 3; ++k) panelSlotY_[size_t(k)] = row(5 + k).anchoredPosition.y;
+    panelSlotsTaken_ = true;
+  }
+  const float slot6 = panelSlotY_[0], slot7 = panelSlotY_[1], slot8 = panelSlotY_[2];
   auto place = [&row](int j, float y) {
     RectTransform& r = row(j);
     r.anchoredPosition.y = y;
     r.gameObject().setActive(true);
   };
   const int p0 = entry(racerInfo, 0, "racerInfo").position;
-  if (p0 <= 8) {
+  if (p0 <= kPanelRows) {
+    // The player among the first eight: places 1 .. 8.
     for (int j = 0; j < count; ++j) {
       if (j <= 5) {
         row(j).gameObject().setActive(true);
       } else if (j == 6) {
-        place(j, kSlot7Y);
+        place(j, slot7);
       } else if (j == 7) {
-        place(j, kSlot8Y);
+        place(j, slot8);
       } else {
         row(j).gameObject().setActive(false);
       }
     }
   } else {
+    // Further back: places 1 .. 5, then the two places ahead of the player and its own.
     for (int k = 6; k <= count; ++k) {
       if (k == p0) {
-        place(p0 - 1, kSlot8Y);
-        place(p0 - 2, kSlot7Y);
-        place(p0 - 3, kSlot6Y);
+        place(p0 - 1, slot8);
+        place(p0 - 2, slot7);
+        place(p0 - 3, slot6);
       } else {
         row(k - 1).gameObject().setActive(false);
       }

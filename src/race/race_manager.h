@@ -20,6 +20,7 @@
 // there are exactly totalCheckpoints of them.
 //
 // Scene and template files name this type "Vek_SceneManager" (docs/type-names.md).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,11 +50,10 @@ class RaceManager : public Behaviour {
   /// The checkpoint tool's switch.
   enum class Switch : int32_t { Off = 0, On = 1 };
 
-  /// Points on the standings panel (local UI units) of the slots 6, 7 and 8 used
-  /// when more than eight racers start.
-  static constexpr float kSlot6Y = -90.0f;
-  static constexpr float kSlot7Y = -160.0f;
-  static constexpr float kSlot8Y = -230.0f;
+  /// Rows the standings panel shows at most. With more racers it shows places 1 .. 5 and
+  /// three slots below them (where rows 6, 7 and 8 are authored): places 6 .. 8 while the
+  /// player is among the first eight, else the two places ahead of the player and its own.
+  static constexpr int kPanelRows = 8;
   /// Delay between the scene's first frame and startGame (s of game time).
   static constexpr float kStartDelay = 0.3f;
   /// Time left on the countdown at which its sound starts (s).
@@ -163,8 +163,9 @@ class RaceManager : public Behaviour {
   ShownLabels shownLabels_;        // the numbers the player's place and lap labels show
   std::string shownPositionText_;  // what was written to the place label
   std::string shownLapText_;       // what was written to the lap label
-  int unusedRowsHiddenFor_ =
-      -1;  // racer count whose unused standings rows are hidden (-1: none yet)
+  int unusedRowsHiddenFor_ = -1;  // racer count whose unused standings rows are hidden (-1: none)
+  bool panelSlotsTaken_ = false;  // panelSlotY_ holds the authored rows 6, 7 and 8
+  std::array<float, 3> panelSlotY_{};  // the standings slots 6, 7 and 8 (local UI units)
 };
 RACER_ENUM_NAMES(RaceManager::Switch, "Off", "On")
 

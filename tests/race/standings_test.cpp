@@ -42,14 +42,49 @@ TEST_F(Standings, SingleRacerIsFirstEveryFrameAndThePanelIsLeftAlone) {
   EXPECT_EQ(row(1).anchoredPosition, authored);
 }
 
-TEST_F(Standings, RowsForPlacesNobodyTakesAreHidden) {
-  standingsRows = 12;  // the shipped HUD's rows, four racers
-  setUpRace(4);
+struct RowsCase {
+  const char* name;
+  int racers;
+  int playerPlace;
+  std::vector<int> shown;  // places whose rows are visible
+};
+
+struct PanelRows : Standings, ::testing::WithParamInterface<RowsCase> {};
+
+// Twelve rows as the shipped HUD has them, for every kind of racer count: rows for places nobody
+// takes are hidden, at most eight rows show, and no two shown rows share a place on the panel.
+TEST_P(PanelRows, EveryShownRowHasItsOwnPlace) {
+  const RowsCase& c = GetParam();
+  standingsRows = 12;
+  setUpRace(c.racers);
+  std::vector<int> wanted{c.playerPlace};  // the opponents fill the other places in order
+  for (int p = 1; p <= c.racers; ++p)
+    if (p != c.playerPlace) wanted.push_back(p);
+  scoreForPlaces(wanted);
   simulate(0.1);
+  ASSERT_EQ(info(0).position, c.playerPlace);
   ASSERT_EQ(manager->managerReference.positionObject.size(), 12u);
+  std::vector<int> shown;
   for (int place = 1; place <= 12; ++place)
-    EXPECT_EQ(rowShown(place), place <= 4) << "place " << place;
+    if (rowShown(place)) shown.push_back(place);
+  EXPECT_EQ(shown, c.shown);
+  // Top to bottom in the order of the places shown.
+  for (size_t k = 1; k < shown.size(); ++k)
+    EXPECT_LT(row(shown[k]).anchoredPosition.y, row(shown[k - 1]).anchoredPosition.y)
+        << "place " << shown[k] << " is not below place " << shown[k - 1];
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Standings, PanelRows,
+    ::testing::Values(RowsCase{"one racer", 1, 1, {1}},
+                      RowsCase{"four racers", 4, 2, {1, 2, 3, 4}},
+                      RowsCase{"eight racers", 8, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+                      RowsCase{"nine racers, player first", 9, 1, {1, 2, 3, 4, 5, 6, 7, 8}},
+                      RowsCase{"nine racers, player last", 9, 9, {1, 2, 3, 4, 5, 7, 8, 9}},
+                      RowsCase{"eleven racers, player tenth", 11, 10, {1, 2, 3, 4, 5, 8, 9, 10}},
+                      RowsCase{"twelve racers, player seventh", 12, 7, {1, 2, 3, 4, 5, 6, 7, 8}},
+                      RowsCase{"twelve racers, player last", 12, 12, {1, 2, 3, 4, 5, 10, 11, 12}}),
+    NameByText{});
 
 TEST_F(Standings, ExactTiesShareTheWorstPlaceOfTheirGroup) {
   setUpRace(4);
@@ -117,9 +152,10 @@ TEST_F(Standings, ScoreIsCheckpointsMinusTheSquaredDistanceOver500) {
 }
 
 struct PanelCase {
+  const char* name;
   int playerPlace;
-  std::vector<int> shown;                    // places whose rows are visible
-  std::vector<std::pair<int, float>> moved;  // place, new vertical position
+  std::vector<int> shown;                  // places whose rows are visible
+  std::vector<std::pair<int, int>> moved;  // place, slot (6, 7 or 8) it is moved to
 };
 
 struct PanelLayout : Standings, ::testing::WithParamInterface<PanelCase> {};
@@ -139,8 +175,8 @@ TEST_P(PanelLayout, TwelveRacersShowTheTopAndThePlayersNeighbourhood) {
     const bool shown = std::find(c.shown.begin(), c.shown.end(), p) != c.shown.end();
     EXPECT_EQ(rowShown(p), shown) << "place " << p;
     float y = authoredY[size_t(p - 1)];
-    for (auto [place, moved] : c.moved)
-      if (place == p) y = moved;
+    for (auto [place, slot] : c.moved)
+      if (place == p) y = authoredY[size_t(slot - 1)];  // a slot is where its row is authored
     EXPECT_FLOAT_EQ(row(p).anchoredPosition.y, y) << "place " << p;
     EXPECT_FLOAT_EQ(row(p).anchoredPosition.x, 10.0f) << "place " << p;  // only y moves
   }
@@ -150,12 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
     Standings, PanelLayout,
     ::testing::Values(
         // Player 10th: places 1-5, then 8, 9, 10 in the slots; 6, 7, 11, 12 hidden.
-        PanelCase{10, {1, 2, 3, 4, 5, 8, 9, 10}, {{8, -90.0f}, {9, -160.0f}, {10, -230.0f}}},
-        // Player 8th: places 1-6 as authored, 7 and 8 in the lower slots, 9-12 hidden.
-        PanelCase{8, {1, 2, 3, 4, 5, 6, 7, 8}, {{7, -160.0f}, {8, -230.0f}}}),
-    [](const ::testing::TestParamInfo<PanelCase>& p) {
-      return testName("player in place " + std::to_string(p.param.playerPlace));
-    });
+        PanelCase{"player tenth", 10, {1, 2, 3, 4, 5, 8, 9, 10}, {{8, 6}, {9, 7}, {10, 8}}},
+        // Player 8th: places 1-8 in their own rows, 9-12 hidden.
+        PanelCase{"player eighth", 8, {1, 2, 3, 4, 5, 6, 7, 8}, {{7, 7}, {8, 8}}}),
+    NameByText{});
 
 }  // namespace
 }  // namespace racer::test

@@ -46,12 +46,16 @@ def hud(manager_id):
     """The HUD canvas; `manager_id` is the Race Scene Manager's object id in the scene."""
     m = manager_id
     controls_id = nid()
+    # The standings: eight rows, one under the other, above the steering buttons. With nine racers
+    # or more the race shows places 1-5 and moves three more rows into the places of rows 6, 7
+    # and 8; rows 9-12 wait (hidden) in row 8's place.
     rows = []
+    row_step, row_height = 43, 38
     for p in range(1, 13):
-        y = -10 - (p - 1) * 70 if p <= 6 else -10 - 5 * 70  # rows past 6 are laid out by the race
-        rows.append(obj(f"Position {p}", rt([0, 1], [0, 1], [0, 1], [0, y], [300, 62]), [image([0.08, 0.09, 0.13, 0.72])],
-                        [obj("Text", rt([0, 0], [1, 1], [0.5, 0.5], [10, 0], [-20, 0]), [text(f"{p}   Racer", 26, align="MiddleLeft")], active=False)]))
-    standings = obj("Race Position Window", rt([0, 1], [0, 1], [0, 1], [24, -150], [300, 560]), [], rows)
+        y = -(min(p, 8) - 1) * row_step
+        rows.append(obj(f"Position {p}", rt([0, 1], [0, 1], [0, 1], [0, y], [300, row_height]), [image([0.08, 0.09, 0.13, 0.72])],
+                        [obj("Text", rt([0, 0], [1, 1], [0.5, 0.5], [10, 0], [-20, 0]), [text(f"{p}   Racer", 24, align="MiddleLeft")], active=False)]))
+    standings = obj("Race Position Window", rt([0, 1], [0, 1], [0, 1], [24, -160], [300, 7 * row_step + row_height]), [], rows)
     minimap = obj("Mini Map", rt([1, 1], [1, 1], [1, 1], [-30, -30], [230, 230]),
                   [image([0.05, 0.07, 0.10, 0.55]), {"type": "VectorGraphic", "lineColor": [1, 1, 1, 0.9], "lineWidth": 5},
                    {"type": "Minimap"}])
