@@ -315,7 +315,9 @@ void GarageManager::updateCar() {
   if (drive) {
     const float top = drive->topSpeed +
                       drive->levelBonusTopSpeed * float(entry(cars.topSpeedLevel, v, "topSpeedLevel"));
-    setText(ui.carSpeedText, formatGeneral(top) + " MPH");
+    // In the car's own unit, as its dashboard shows it: a km/h car's 215 is not 215 mph.
+    setText(ui.carSpeedText,
+            formatGeneral(top) + (drive->speedType == SpeedType::Kph ? " KPH" : " MPH"));
   } else {
     // Cars whose drivable template is not in the data yet show no top speed.
     Log::debug(kLogTag, "car " + std::to_string(v) + " has no drive model for its speed label");

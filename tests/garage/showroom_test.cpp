@@ -128,19 +128,25 @@ TEST_F(Showroom, ANewSaveShowsEveryCarInItsFactoryColours) {
   EXPECT_FLOAT_EQ(prefs->factoryValue(ColourChannel::RedGlow, 7), 0.0f);
 }
 
-TEST_F(Showroom, SpeedLabelAddsTheLevelBonus) {
+TEST_F(Showroom, SpeedLabelAddsTheLevelBonusInTheCarsOwnUnit) {
   start();
-  // Car 0: 150 base + 5 per level.
+  CarController& drive = *cars->vehicles[0]->root().getComponent<CarController>();
+  // Car 0: 150 base + 5 per level, in miles or kilometres per hour.
   struct Case {
     int level;
+    SpeedType unit;
     const char* label;
-  } cases[] = {{0, "150 MPH"}, {2, "160 MPH"}, {9, "195 MPH"}};
+  } cases[] = {{0, SpeedType::Mph, "150 MPH"}, {2, SpeedType::Mph, "160 MPH"},
+               {9, SpeedType::Mph, "195 MPH"}, {0, SpeedType::Kph, "150 KPH"},
+               {9, SpeedType::Kph, "195 KPH"}};
   for (const Case& c : cases) {
     cars->topSpeedLevel[0] = c.level;
+    drive.speedType = c.unit;
     gm->updateCar();
     EXPECT_EQ(text(ui().carSpeedText), c.label);
   }
-  cars->vehicles[0]->root().getComponent<CarController>()->levelBonusTopSpeed = 2.5f;
+  drive.speedType = SpeedType::Mph;
+  drive.levelBonusTopSpeed = 2.5f;
   cars->topSpeedLevel[0] = 1;
   gm->updateCar();
   EXPECT_EQ(text(ui().carSpeedText), "152.5 MPH");
