@@ -259,7 +259,14 @@ settings_window = window("Settings Menu Window", "settingsMenuWindow", (0, -60),
     button("Quality Up Button", "+", None, (150, -60), (100, 72),
            target={"target": {"ref": 0, "type": "Vek_SettingsManager"}, "method": "QualityUp"}),
     button("Settings Back Button", "Back", "Button_Settings", (0, -155), (220, 64), GREY),
+    button("Showcase Button", "Showcase", None, (190, -155), (150, 64), BLUE, font=24,
+           target={"target": {"ref": 0, "type": "SceneLink"}, "method": "Load"}),
 ], slide="FromBottom")
+# The showcase (a car on a test pad to drive and look at) opens from the settings window.
+for child in settings_window["children"]:
+    if child["name"] == "Showcase Button":
+        child["components"].append({"type": "SceneLink", "sceneName": "Showcase", "key": "None"})
+        child["components"][2]["onClick"][0]["target"]["ref"] = child["id"]
 audio_toggle["components"][2]["onValueChanged"] = [
     {"target": {"ref": settings_window["id"], "type": "Vek_SettingsManager"}, "method": "UpdateAudio"}]
 for child in settings_window["children"]:

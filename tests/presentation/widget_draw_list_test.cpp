@@ -247,6 +247,34 @@ TEST_F(WidgetDrawListTest, GuiPassTexturesDrawOncePerFrameOverTheWidgetsLowestDe
   EXPECT_EQ(ui.immediateGui().draws().size(), 3u);
 }
 
+TEST_F(WidgetDrawListTest, ASelectionGridDrawsItsCellsAndPicksWhereAClickLands) {
+  ImmediateGui gui;
+  const Rect rect{100, 10, 300, 60};
+  const std::vector<std::string> labels{"A", "B", "C", "D", "E"};
+  struct Case {
+    Vec2 at;
+    int picked;  // -1: outside, the event stays unused
+  };
+  for (Case c : {Case{{101, 11}, 0}, Case{{399, 39}, 2}, Case{{150, 41}, 3}, Case{{250, 50}, 4},
+                 Case{{350, 50}, -1}, Case{{99, 20}, -1}, Case{{200, 70}, -1}}) {
+    GuiEvent down;
+    down.type = GuiEventType::MouseDown;
+    down.mousePosition = c.at;
+    gui.beginEvent(down.type);
+    EXPECT_EQ(gui.selectionGrid(down, rect, 1, labels, 3), c.picked < 0 ? 1 : c.picked) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(down.type == GuiEventType::Used, c.picked >= 0);
+    EXPECT_EQ(ImmediateGui::selectionGridAt(rect, 5, 3, c.at), c.picked);
+  }
+  gui.beginPass();
+  GuiEvent repaint;
+  gui.beginEvent(repaint.type);
+  EXPECT_EQ(gui.selectionGrid(repaint, rect, 1, labels, 3), 1);
+  ASSERT_EQ(gui.draws().size(), 10u);  // a box and a label per cell
+  EXPECT_EQ(gui.draws()[3].text, "B");
+  EXPECT_EQ(gui.draws()[2].rect, (Rect{201, 11, 98, 28}));
+  EXPECT_GT(gui.draws()[2].color.b, gui.draws()[0].color.b) << "the selected cell stands out";
+}
+
 TEST_F(WidgetDrawListTest, ATurnedPanelTiltsItselfAndItsChildrenInPerspective) {
   // A 600 × 300 px panel in the middle of the 1920 × 1080 screen, turned 10 degrees of yaw.
   GameObject& panel = element("Panel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});

@@ -76,11 +76,17 @@ void WidgetDrawList::build(const Scene& scene, const UiSystem& ui, const WidgetP
   for (const Canvas* c : canvases) addTree(c->gameObject(), c->scaleFactor(ui.screenSize()), -1);
   for (GuiTextureDraw& d : ui.immediateGui().drawsBackToFront()) {
     WidgetShape s;
-    s.kind = WidgetShape::Kind::Image;
+    s.kind = d.kind == GuiTextureDraw::Kind::Box     ? WidgetShape::Kind::Box
+             : d.kind == GuiTextureDraw::Kind::Label ? WidgetShape::Kind::Label
+                                                      : WidgetShape::Kind::Image;
     s.rect = d.rect;
     s.color = d.color;
     s.texture = std::move(d.texture);
-    s.immediate = true;
+    s.immediate = d.kind == GuiTextureDraw::Kind::Texture;
+    s.text = std::move(d.text);
+    s.fontPixels = d.fontPixels;
+    s.alignment = TextAnchor::MiddleCenter;
+    s.bold = true;
     if (s.color.a > 0.0f) shapes_.push_back(std::move(s));
   }
 }
