@@ -17,6 +17,7 @@
 #include "props/scroll_uv.h"
 #include "props/showcase_camera.h"
 #include "props/simple_car_controller.h"
+#include "props/suspension_parts.h"
 #include "props/viewer_switch.h"
 
 namespace racer {
@@ -31,6 +32,7 @@ void registerPropsTypes(TypeRegistry& r) {
   r.add<CharacterControl>("CharacterControl");
   r.add<ShowcaseCamera>("CameraController").alias("ShowcaseCamera");
   r.add<SimpleCarController>("SimpleCarController");
+  r.add<SuspensionParts>("SuspensionParts");
   r.add<CenterOfMassChanger>("CenterOfMassRuntimeChanger").alias("CenterOfMassChanger");
   r.add<MarkerMover>("MarkerMover")
       .method("Forward", &MarkerMover::forward)

@@ -11,5 +11,6 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/scroll_uv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/showcase_camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/simple_car_controller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/suspension_parts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/viewer_switch.cpp
 )

@@ -13,6 +13,7 @@
 #include "props/center_of_mass_changer.h"
 #include "props/showcase_camera.h"
 #include "props/simple_car_controller.h"
+#include "props/suspension_parts.h"
 
 namespace racer {
 namespace {
@@ -233,6 +234,49 @@ TEST_F(Showcase, TheCentreOfMassFollowsItsMarkerInTheBehavioursFrame) {
   frames(1);
   EXPECT_EQ(onChild.body(), &body);
   EXPECT_NEAR(Vec3::distance(body.centerOfMass, {0.2f, -1.4f, 0.3f}), 0.0f, 1e-5f);
+}
+
+// ---- Suspension part records ---------------------------------------------------------------
+
+TEST_F(Showcase, SuspensionRecordsReadAndWriteBackAsTheyStand) {
+  const nlohmann::json doc = nlohmann::json::parse(R"({"objects": [
+    {"id": 1, "name": "Car", "components": [
+      {"type": "SuspensionParts",
+       "frontWheels": [{"wheel": {"ref": 2}, "wheelCollider": {"ref": 2, "type": "WheelCollider"},
+                        "springRestScale": [1, 0.8, 1], "travel": 0.12, "grounded": true,
+                        "colliderRotation": [0, 0.7071068, 0, 0.7071068]}],
+       "otherElements": {"steeringWheel": {"ref": 3}, "steeringWheelAngle": 270},
+       "offroadControllerWheels": [{"steered": true, "brakeTorque": 1500}],
+       "otherOffroadElements": {"tieRods": [{"ref": 3}, null]}}],
+     "children": [{"id": 2, "name": "Wheel FL", "components": [{"type": "WheelCollider"}]},
+                  {"id": 3, "name": "Steering Wheel"}]}]})");
+  ASSERT_TRUE(scene.loadObjects(doc, "suspension.json"));
+  const SuspensionParts* parts = scene.find("Car")->getComponent<SuspensionParts>();
+  ASSERT_NE(parts, nullptr);
+  ASSERT_EQ(parts->frontWheels.size(), 1u);
+  const FrontWheel& fl = parts->frontWheels[0];
+  EXPECT_EQ(fl.wheel.get(), scene.find("Wheel FL"));
+  EXPECT_EQ(fl.wheelCollider.get(), scene.find("Wheel FL")->getComponent<WheelCollider>());
+  EXPECT_FLOAT_EQ(fl.travel, 0.12f);
+  EXPECT_TRUE(fl.grounded);
+  EXPECT_FLOAT_EQ(fl.springRestScale.y, 0.8f);
+  EXPECT_EQ(parts->otherElements.steeringWheel.get(), scene.find("Steering Wheel"));
+  EXPECT_FLOAT_EQ(parts->otherElements.steeringWheelAngle, 270.0f);
+  EXPECT_TRUE(parts->offroadControllerWheels[0].steered);
+  ASSERT_EQ(parts->otherOffroadElements.tieRods.size(), 2u);
+  EXPECT_FALSE(parts->otherOffroadElements.tieRods[1]);
+
+  // Written out and read again, the records come back the same.
+  const nlohmann::json written = scene.writeDocument();
+  Scene& again = engine.newScene("Again");
+  ASSERT_TRUE(again.loadObjects(written, "written.json"));
+  EXPECT_EQ(again.writeDocument(), written);
+
+  nlohmann::json misspelt = doc;
+  misspelt["objects"][0]["components"][0]["frontWheels"][0]["travle"] = 0.1;
+  const Status bad = engine.newScene("Bad").loadObjects(misspelt, "bad.json");
+  EXPECT_FALSE(bad);
+  EXPECT_NE(bad.message().find("travle"), std::string::npos) << bad.message();
 }
 
 // ---- The scene -----------------------------------------------------------------------------
