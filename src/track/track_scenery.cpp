@@ -145,13 +145,53 @@ GroundRect groundOf(const TrackDefinition& def, const TrackGeometry& g) {
           g.groundHeight};
 }
 
+/// How far the quay stands beyond the road's fences where the road comes nearest the water (m).
+constexpr float kQuayGap = 26.0f;
+
+/// Where the land ends: the ground's rectangle, its harbour side brought in towards the road.
+GroundRect landOf(const TrackDefinition& def, const TrackGeometry& g) {
+  GroundRect land = groundOf(def, g);
+  const std::string& side = def.look.harbour.water;
+  // Over rolling hills the terrain covers the whole ground: the quay stays at its edge.
+  if (!def.look.harbour.on || def.look.hills > 0 || g.sections.empty()) return land;
+  float nearest = 1e9f;  // the road's nearest approach to the harbour side, from the ground's edge
+  for (const TrackSection& s : g.sections) {
+    const float edge = s.width * 0.5f;
+    if (side == "west") nearest = std::min(nearest, s.centre.x - edge - land.x0);
+    else if (side == "east") nearest = std::min(nearest, land.x1 - s.centre.x - edge);
+    else if (side == "north") nearest = std::min(nearest, land.z1 - s.centre.z - edge);
+    else nearest = std::min(nearest, s.centre.z - edge - land.z0);
+  }
+  const float inset = std::max(0.0f, nearest - g.shoulder - kQuayGap);
+  if (side == "west") land.x0 += inset;
+  else if (side == "east") land.x1 -= inset;
+  else if (side == "north") land.z1 -= inset;
+  else land.z0 += inset;
+  return land;
+}
+
+bool onLand(const GroundRect& land, float x, float z) {
+  return x >= land.x0 && x <= land.x1 && z >= land.z0 && z <= land.z1;
+}
+
 void harbour(ThemedScenery& out, const TrackDefinition& def, const TrackGeometry& g, const RoadIndex& road) {
   const HarbourLook& h = def.look.harbour;
-  const GroundRect gr = groundOf(def, g);
-  const float waterY = gr.y - 2.2f;
+  // The quay comes in to within sight of the road. Between it and the ground's edge the flat
+  // ground stays a collider only (beyond the fences, where no car gets); the land is drawn here.
+  const GroundRect gr = landOf(def, g);
+  const GroundRect ground = groundOf(def, g);
+  const float waterY = gr.y - 1.6f;
   Random random(def.scenery.seed * 7919u + 13u);
 
-  // Open water all round the ground, out to where the haze hides it.
+  if (gr.x0 != ground.x0 || gr.x1 != ground.x1 || gr.z0 != ground.z0 || gr.z1 != ground.z1) {
+    SceneryMesh land{"Harbour Land", "Grass", {}, 0, false};
+    const Color grass{0.28f, 0.45f, 0.2f, 1};
+    quad(land.mesh, {gr.x0, gr.y, gr.z0}, {gr.x0, gr.y, gr.z1}, {gr.x1, gr.y, gr.z1}, {gr.x1, gr.y, gr.z0}, Vec3::up(), grass);
+    out.meshes.push_back(std::move(land));
+    out.coversGround = true;
+  }
+
+  // Open water all round the land, out to where the haze hides it.
   SceneryMesh water{"Harbour Water", "Harbour Water", {}, 0, false};
   {
     constexpr float kOut = 2500.0f;
@@ -177,7 +217,7 @@ void harbour(ThemedScenery& out, const TrackDefinition& def, const TrackGeometry
   water.mirrorRadius = std::min(length * 0.5f, 260.0f) + 60.0f;  // the quay's cranes and yards
   out.meshes.push_back(std::move(water));
 
-  // Quay walls round the whole ground, a capping kerb and bollards on the harbour side.
+  // Quay walls round the whole land, a capping kerb and bollards on the harbour side.
   SceneryMesh quays{"Quays", "Concrete", {}, 0, false};
   const Color concrete{0.78f, 0.76f, 0.72f, 1}, dark{0.18f, 0.18f, 0.2f, 1};
   const float depth = gr.y - waterY + 0.6f;
@@ -201,8 +241,9 @@ void harbour(ThemedScenery& out, const TrackDefinition& def, const TrackGeometry
   for (int k = 0; k < h.cranes; ++k) {
     const float u = length * (float(k) + 0.5f) / float(std::max(1, h.cranes));
     bool clear = true;
-    for (float v = 0; v <= 36 && clear; v += 6)
-      for (float du = -9; du <= 9 && clear; du += 9) clear = road.clearOf(at(u + du, v, 0).x, at(u + du, v, 0).z, 4.0f);
+    // Its legs and sills stand on the quay's first 23 m; the back of the boom passes high overhead.
+    for (float v = 0; v <= 24 && clear; v += 6)
+      for (float du = -9; du <= 9 && clear; du += 9) clear = road.clearOf(at(u + du, v, 0).x, at(u + du, v, 0).z, 3.0f);
     if (!clear) continue;
     craneAt.push_back(u);
     const Color c = craneColours[k % 2];
@@ -393,12 +434,13 @@ void moreTrees(ThemedScenery& out, const TrackDefinition& def, const TrackGeomet
   SceneryMesh crowns{"Dense Woods Crowns", "Tree Leaves", {}, 2, true};
   const int want = def.scenery.trees;
   const float clear = g.shoulder + 7.5f;
+  const GroundRect land = landOf(def, g);
   for (int t = 0, tries = 0; t < want && tries < want * 20; ++tries) {
     const TrackSection s = g.sampleAt(random.range(0.0f, g.length));
     const float side = random.value() < 0.5f ? -1.0f : 1.0f;
     const Vec3 flat = Vec3{s.right.x, 0, s.right.z}.normalized();
     Vec3 p = s.centre + flat * (side * (s.width * 0.5f + clear + random.range(4.0f, 90.0f)));
-    if (!road.clearOf(p.x, p.z, clear)) continue;
+    if (!road.clearOf(p.x, p.z, clear) || !onLand(land, p.x, p.z)) continue;
     p.y = def.look.hills > 0 ? hillHeight(def, g, road, p.x, p.z) : g.groundHeight;
     const float k = random.range(0.7f, 1.4f);
     const float tint = random.range(0.85f, 1.1f);
@@ -420,7 +462,10 @@ ThemedScenery buildThemedScenery(const TrackDefinition& def, const TrackGeometry
   if (def.look.bridge) landmarkBridge(out, g);
   moreTrees(out, def, g, road);
   out.standHeight.reserve(g.scenery.size());
+  out.drawn.reserve(g.scenery.size());
+  const GroundRect land = landOf(def, g);
   for (const SceneryItem& item : g.scenery) {
+    out.drawn.push_back(onLand(land, item.position.x, item.position.z));
     float y = item.position.y;
     // Trees stand on the hills; what stands by the road (stands, masts, signs) stays at its level.
     if (def.look.hills > 0 && item.kind == SceneryItem::Kind::Tree)

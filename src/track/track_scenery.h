@@ -31,6 +31,8 @@ struct ThemedScenery {
   bool coversGround = false;
   /// Per TrackGeometry::scenery item: the height it stands at (the hills under a tree).
   std::vector<float> standHeight;
+  /// Per TrackGeometry::scenery item: false where it would stand in the harbour's water.
+  std::vector<bool> drawn;
 };
 
 ThemedScenery buildThemedScenery(const TrackDefinition& def, const TrackGeometry& g);

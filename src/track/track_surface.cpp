@@ -121,6 +121,7 @@ void TrackSurface::onCreate() {
   int trees = 0;
   for (size_t index = 0; index < g.scenery.size(); ++index) {
     const SceneryItem& item = g.scenery[index];
+    if (theme && index < theme->scenery.drawn.size() && !theme->scenery.drawn[index]) continue;
     // Sparse scenery (the lowest detail) keeps every other tree.
     detail = item.kind == SceneryItem::Kind::Tree && trees++ % 2 == 1 ? 1 : 0;
     const char* kind = "Prop";

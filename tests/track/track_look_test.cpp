@@ -119,6 +119,59 @@ TEST(TrackLook, ThemedSceneryStandsClearOfTheRoad) {
   EXPECT_EQ(mirrors, 1);
 }
 
+TEST(TrackLook, TheQuayComesInSightOfTheRoadAndNothingStandsInTheWater) {
+  auto def = TrackDefinition::fromJson(oval({{"harbour", {{"water", "east"}, {"cranes", 3}}}}), "t.json");
+  ASSERT_TRUE(def) << def.message();
+  auto geometry = buildTrackGeometry(def.value());
+  ASSERT_TRUE(geometry) << geometry.message();
+  const TrackGeometry& g = geometry.value();
+  const ThemedScenery theme = buildThemedScenery(def.value(), g);
+  // The look draws the land; the flat ground under the water stays a collider only.
+  EXPECT_TRUE(theme.coversGround);
+  const SceneryMesh* land = nullptr;
+  const SceneryMesh* water = nullptr;
+  const SceneryMesh* woods = nullptr;
+  for (const SceneryMesh& m : theme.meshes) {
+    if (m.name == "Harbour Land") land = &m;
+    if (m.name == "Harbour Water") water = &m;
+    if (m.name == "Dense Woods Crowns") woods = &m;
+  }
+  ASSERT_TRUE(land && water && woods);
+
+  float quay = -1e9f, groundEdge = -1e9f, roadEdge = -1e9f;
+  for (const Vec3& p : land->mesh.positions) quay = std::max(quay, p.x);
+  for (const Vec3& p : g.ground.positions) groundEdge = std::max(groundEdge, p.x);
+  for (const TrackSection& s : g.sections) roadEdge = std::max(roadEdge, s.centre.x + s.width * 0.5f + g.shoulder);
+  EXPECT_LT(quay, groundEdge - 10.0f);  // brought in from the ground's edge
+  EXPECT_GT(quay, roadEdge + 10.0f);    // well clear of the fences
+  EXPECT_LT(quay, roadEdge + 30.0f);    // and in sight of them
+  // The water begins at the quay: none of it lies under the land.
+  float x0 = 1e9f, z0 = 1e9f, z1 = -1e9f;
+  for (const Vec3& p : land->mesh.positions) x0 = std::min(x0, p.x), z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+  for (const Vec3& p : water->mesh.positions) {
+    EXPECT_LT(p.y, g.groundHeight - 1.0f);
+    EXPECT_FALSE(p.x > x0 + 0.01f && p.x < quay - 0.01f && p.z > z0 + 0.01f && p.z < z1 - 0.01f) << p.x << " " << p.z;
+  }
+  float nearestWater = 1e9f;
+  for (const Vec3& p : water->mesh.positions) nearestWater = std::min(nearestWater, std::fabs(p.x - quay));
+  EXPECT_LT(nearestWater, 0.01f);  // its edge is the quay
+
+  // Scenery past the quay is not drawn: the road's trees and the dense woods alike.
+  ASSERT_EQ(theme.drawn.size(), g.scenery.size());
+  int inWater = 0;
+  for (size_t i = 0; i < g.scenery.size(); ++i) {
+    const Vec3& at = g.scenery[i].position;
+    EXPECT_EQ(theme.drawn[i], at.x >= x0 && at.x <= quay && at.z >= z0 && at.z <= z1) << i;
+    if (!theme.drawn[i]) ++inWater;
+  }
+  EXPECT_GT(inWater, 0);  // the fixture has trees out there
+  for (const Vec3& p : woods->mesh.positions) {
+    EXPECT_LT(p.x, quay + 4.0f);
+    EXPECT_GT(p.z, z0 - 4.0f);
+    EXPECT_LT(p.z, z1 + 4.0f);
+  }
+}
+
 TEST(TrackLook, TrackSurfaceDrawsTheLookWithoutColliders) {
   registerGameTypes();
   Engine::Config config;
