@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "race_world.h"
 #include "support/test_names.h"
@@ -48,6 +49,8 @@ struct RowsCase {
   int playerPlace;
   std::vector<int> shown;  // places whose rows are visible
 };
+
+void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
 
 struct PanelRows : Standings, ::testing::WithParamInterface<RowsCase> {};
 
