@@ -90,7 +90,7 @@ struct GarageManager::ColourGroup {
   bool GarageManager::*open;  ///< the window's flag (its preview runs every frame)
   UiObject window;
   UiObject confirmWindow;
-  int32_t PlayableVehicles::*price;
+  ColourPart part;
   UiSlider red, green, blue, alpha;  ///< alpha: the tint's opacity slider, else null
   ColourChannel redChannel, greenChannel, blueChannel, alphaChannel;
   void (GarageManager::*preview)();
@@ -110,14 +110,14 @@ using PV = PlayableVehicles;
 
 const GM::ColourGroup& GM::ColourGroup::paint() {
   static const ColourGroup g{&GM::colorChange_, &GR::paintWindow, &GR::paintConfirmWindow,
-                             &PV::paintPrice, &GR::redSlider, &GR::greenSlider, &GR::blueSlider,
+                             ColourPart::Paint, &GR::redSlider, &GR::greenSlider, &GR::blueSlider,
                              nullptr, ColourChannel::Red, ColourChannel::Green, ColourChannel::Blue,
                              ColourChannel::Red, &GM::previewPaint, &PV::carMaterial};
   return g;
 }
 const GM::ColourGroup& GM::ColourGroup::glow() {
   static const ColourGroup g{&GM::glowChange_, &GR::glowWindow, &GR::glowConfirmWindow,
-                             &PV::glowPrice, &GR::redGlowSlider, &GR::greenGlowSlider,
+                             ColourPart::Glow, &GR::redGlowSlider, &GR::greenGlowSlider,
                              &GR::blueGlowSlider, nullptr, ColourChannel::RedGlow,
                              ColourChannel::GreenGlow, ColourChannel::BlueGlow,
                              ColourChannel::RedGlow, &GM::previewGlow, nullptr};
@@ -125,7 +125,7 @@ const GM::ColourGroup& GM::ColourGroup::glow() {
 }
 const GM::ColourGroup& GM::ColourGroup::glass() {
   static const ColourGroup g{&GM::glassColorChange_, &GR::glassColorWindow,
-                             &GR::glassColorConfirmWindow, &PV::glassColorPrice,
+                             &GR::glassColorConfirmWindow, ColourPart::Glass,
                              &GR::redGlassSlider, &GR::greenGlassSlider, &GR::blueGlassSlider,
                              &GR::alphaGlassSlider, ColourChannel::RedGlass,
                              ColourChannel::GreenGlass, ColourChannel::BlueGlass,
@@ -134,7 +134,7 @@ const GM::ColourGroup& GM::ColourGroup::glass() {
 }
 const GM::ColourGroup& GM::ColourGroup::brake() {
   static const ColourGroup g{&GM::brakeColorChange_, &GR::brakeColorWindow,
-                             &GR::brakeColorConfirmWindow, &PV::brakeColorPrice,
+                             &GR::brakeColorConfirmWindow, ColourPart::Brake,
                              &GR::redBrakeSlider, &GR::greenBrakeSlider, &GR::blueBrakeSlider,
                              nullptr, ColourChannel::RedBrake, ColourChannel::GreenBrake,
                              ColourChannel::BlueBrake, ColourChannel::RedBrake, &GM::previewBrakeColor,
@@ -143,7 +143,7 @@ const GM::ColourGroup& GM::ColourGroup::brake() {
 }
 const GM::ColourGroup& GM::ColourGroup::rim() {
   static const ColourGroup g{&GM::rimColorChange_, &GR::rimColorWindow, &GR::rimColorConfirmWindow,
-                             &PV::rimColorPrice, &GR::redRimSlider, &GR::greenRimSlider,
+                             ColourPart::Rim, &GR::redRimSlider, &GR::greenRimSlider,
                              &GR::blueRimSlider, nullptr, ColourChannel::RedRim,
                              ColourChannel::GreenRim, ColourChannel::BlueRim, ColourChannel::RedRim,
                              &GM::previewRimColor, &PV::rimMaterial};
@@ -152,7 +152,7 @@ const GM::ColourGroup& GM::ColourGroup::rim() {
 
 struct GarageManager::UpgradeRow {
   const char* question;  ///< the dialog question before the price
-  int32_t PlayableVehicles::*price;
+  Upgrade which;
   std::vector<int32_t> PlayableVehicles::*level;
   std::string (*key)(int car);
   UiSlider bar;
@@ -161,22 +161,38 @@ struct GarageManager::UpgradeRow {
 
 namespace {
 
-// In the order the accept handler compares them.
+// In the order of the Upgrade enum.
 const GM::UpgradeRow kUpgrades[] = {
-    {"Upgrade Top Speed\nfor\n$", &PV::upgradeSpeedPrice, &PV::topSpeedLevel, &keys::carTopSpeedLevel,
+    {"Upgrade Top Speed\nfor\n$", Upgrade::TopSpeed, &PV::topSpeedLevel, &keys::carTopSpeedLevel,
      &GR::topSpeedSlider, &GR::upgradeTopSpeedButton},
-    {"Upgrade Acceleration\nfor\n$", &PV::upgradeAccelerationPrice, &PV::torqueLevel,
+    {"Upgrade Acceleration\nfor\n$", Upgrade::Acceleration, &PV::torqueLevel,
      &keys::carTorqueLevel, &GR::accelerationSlider, &GR::upgradeAccelerationButton},
-    {"Upgrade Brake Power\nfor\n$", &PV::upgradeBrakesPrice, &PV::brakeTorqueLevel,
+    {"Upgrade Brake Power\nfor\n$", Upgrade::BrakePower, &PV::brakeTorqueLevel,
      &keys::carBrakeLevel, &GR::brakePowerSlider, &GR::upgradeBrakePowerButton},
-    {"Upgrade Tire Traction\nfor\n$", &PV::upgradeTiresPrice, &PV::tireTractionLevel,
+    {"Upgrade Tire Traction\nfor\n$", Upgrade::TireTraction, &PV::tireTractionLevel,
      &keys::carTireTractionLevel, &GR::tireTractionSlider, &GR::upgradeTireTractionButton},
-    {"Upgrade Steer Sensitivity\nfor\n$", &PV::upgradeSteeringPrice, &PV::steerSensitivityLevel,
+    {"Upgrade Steer Sensitivity\nfor\n$", Upgrade::SteerSensitivity, &PV::steerSensitivityLevel,
      &keys::carSteerSensitivityLevel, &GR::steerSensitivitySlidetr,
      &GR::upgradeSteerSensitivityButton},
 };
 
 }  // namespace
+
+Economy GarageManager::economy() {
+  return Economy(context().store(), require(playableVehicles.get(), "playableVehicles"),
+                 require(playerPrefsData.get(), "playerPrefsData"), require(raceData.get(), "raceData"));
+}
+
+int GarageManager::money() const {
+  return Economy::moneyIn(context().store(), require(playableVehicles.get(), "playableVehicles"));
+}
+
+void GarageManager::showMoney() { setText(ui.currencyText, formatN0(money())); }
+
+bool GarageManager::purchased(const Purchase& purchase) {
+  if (!purchase.bought()) Log::warning(kLogTag, purchase.message);
+  return purchase.bought();
+}
 
 AudioSource* GarageManager::musicSource() const { return garageAudioSource_.get(); }
 GameObject* GarageManager::soundContainer() const { return audioContainer_.get(); }
@@ -197,7 +213,7 @@ void GarageManager::startUp() {
 
     PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
     RaceData& races = require(raceData.get(), "raceData");
-    setText(ui.currencyText, formatN0(currency_));
+    showMoney();
 
     for (int i = 0; i < cars.numberOfCars; ++i) {
       hide(entry(sceneCarModel, i, "sceneCarModel"));
@@ -286,7 +302,6 @@ void GarageManager::loadPlayerData() {
     laps = store.getInt(keys::raceLaps(i), laps);
   }
   vehicleNumber_ = store.getInt(keys::kVehicleNumber, 0);
-  currency_ = store.getInt(keys::kCurrency, cars.startingCurrency);
   store.setInt(keys::kNumberOfRaces, races.numberOfRaces);
   for (int i = 1; i < races.numberOfRaces; ++i) {
     const std::string& name = entry(races.raceNames, i, "RaceData raceNames");
@@ -307,7 +322,7 @@ void GarageManager::showUpgradeBars(int car) {
 void GarageManager::updateCar() {
   const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   const int v = vehicleNumber_;
-  setText(ui.currencyText, formatN0(currency_));
+  showMoney();
 
   const CarController* drive = nullptr;
   if (size_t(v) < cars.vehicles.size() && cars.vehicles[size_t(v)])
@@ -368,26 +383,15 @@ void GarageManager::askCarPurchase() {
   const int32_t price = entry(cars.price, v, "PlayableVehicles price");
   setText(ui.buyCarText, "Buy " + entry(cars.vehicleNames, v, "PlayableVehicles vehicleNames") +
                              "\nfor\n$" + formatN0(price));
-  if (currency_ >= price) show(ui.carConfirmWindow);
+  if (economy().canAfford(price)) show(ui.carConfirmWindow);
   playSelectSound();
 }
 
 void GarageManager::buyCar() {
-  PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
   const int v = vehicleNumber_;
-  const int32_t price = entry(cars.price, v, "PlayableVehicles price");
-  BoolFlag& owned = entry(cars.carUnlocked, v, "PlayableVehicles carUnlocked");
   hide(ui.carConfirmWindow);
-  {
-    ProgressStore& store = context().store();
-    ProgressStore::Batch batch(store);
-    store.setInt(keys::carUnlocked(v), keys::kCarUnlockedValue);
-    owned = true;
-    currency_ -= price;
-    store.setInt(keys::kCurrency, currency_);
-    store.setInt(keys::kVehicleNumber, v);
-  }
-  setText(ui.currencyText, formatN0(currency_));
+  if (!purchased(economy().buyCar(v))) return;
+  showMoney();
   hide(ui.priceUi);
   hide(ui.buyCarButton);
   show(ui.unlockedVehicleOptions);
@@ -476,32 +480,20 @@ void GarageManager::previewColour(const ColourGroup& g) {
 
 void GarageManager::askColour(const ColourGroup& g) {
   playSelectSound();
-  if (currency_ >= require(playableVehicles.get(), "playableVehicles").*g.price) show(ui.*g.confirmWindow);
+  Economy shop = economy();
+  if (shop.canAfford(shop.colourPrice(g.part))) show(ui.*g.confirmWindow);
 }
 
 void GarageManager::buyColour(const ColourGroup& g) {
   const int v = vehicleNumber_;
-  const int32_t price = require(playableVehicles.get(), "playableVehicles").*g.price;
-  PlayerPrefsData& prefs = require(playerPrefsData.get(), "playerPrefsData");
   playSelectSound();
-  const float r = sliderValue(ui.*g.red), gr = sliderValue(ui.*g.green), b = sliderValue(ui.*g.blue);
-  const float a = g.alpha ? sliderValue(ui.*g.alpha) : 0.0f;
-  {
-    ProgressStore& store = context().store();
-    ProgressStore::Batch batch(store);
-    currency_ -= price;
-    store.setInt(keys::kCurrency, currency_);
-    this->*g.open = false;
-    // Stored red, blue, green (then the opacity), like every colour group's keys.
-    store.setFloat(keys::colour(g.redChannel, v), r);
-    store.setFloat(keys::colour(g.blueChannel, v), b);
-    store.setFloat(keys::colour(g.greenChannel, v), gr);
-    if (g.alpha) store.setFloat(keys::colour(g.alphaChannel, v), a);
+  const ShopColour colour{sliderValue(ui.*g.red), sliderValue(ui.*g.green), sliderValue(ui.*g.blue),
+                          g.alpha ? sliderValue(ui.*g.alpha) : 0.0f};
+  if (!purchased(economy().buyColour(g.part, v, colour))) {
+    hide(ui.*g.confirmWindow);
+    return;
   }
-  entry(colourValues(prefs, g.redChannel), v, "PlayerPrefsData colour values") = r;
-  entry(colourValues(prefs, g.greenChannel), v, "PlayerPrefsData colour values") = gr;
-  entry(colourValues(prefs, g.blueChannel), v, "PlayerPrefsData colour values") = b;
-  if (g.alpha) entry(colourValues(prefs, g.alphaChannel), v, "PlayerPrefsData colour values") = a;
+  this->*g.open = false;
   hide(ui.*g.confirmWindow);
   hide(ui.*g.window);
   if (&g == &ColourGroup::glow()) {
@@ -510,7 +502,7 @@ void GarageManager::buyColour(const ColourGroup& g) {
     if (size_t(v) < cars.carGlowLight.size() && cars.carGlowLight[size_t(v)])
       cars.carGlowLight[size_t(v)]->startColor = carColor_;
   }
-  setText(ui.currencyText, formatN0(currency_));
+  showMoney();
   showGarageWindow();
 }
 
@@ -569,10 +561,12 @@ void GarageManager::toggleUpgrades() {
 }
 
 void GarageManager::askUpgrade(const UpgradeRow& row) {
-  const int32_t price = require(playableVehicles.get(), "playableVehicles").*row.price;
+  Economy shop = economy();
+  const int32_t price = shop.upgradePrice(row.which);
   playSelectSound();
+  askedUpgrade_ = int32_t(row.which);
   setText(ui.upgradeConfirmText, row.question + formatN0(price));
-  if (currency_ >= price) show(ui.upgradesConfirmWindow);
+  if (shop.canAfford(price)) show(ui.upgradesConfirmWindow);
 }
 
 void GarageManager::askTopSpeedUpgrade() { askUpgrade(kUpgrades[0]); }
@@ -582,23 +576,12 @@ void GarageManager::askTireTractionUpgrade() { askUpgrade(kUpgrades[3]); }
 void GarageManager::askSteerSensitivityUpgrade() { askUpgrade(kUpgrades[4]); }
 
 void GarageManager::buyUpgrade() {
-  PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
-  const std::string question = need(ui.upgradeConfirmText, "upgradeConfirmText").text;
-  const int v = vehicleNumber_;
-  {
-    // The dialog's question says which upgrade is being bought.
-    ProgressStore& store = context().store();
-    ProgressStore::Batch batch(store);
-    for (const UpgradeRow& row : kUpgrades) {
-      if (row.question + formatN0(cars.*row.price) != question) continue;
-      currency_ -= cars.*row.price;
-      int32_t& level = entry(cars.*row.level, v, "PlayableVehicles upgrade levels");
-      level += 1;
-      store.setInt(row.key(v), level);
-    }
-    store.setInt(keys::kCurrency, currency_);
-  }
   hide(ui.upgradesConfirmWindow);
+  if (askedUpgrade_ < 0 || askedUpgrade_ >= int32_t(kAllUpgrades.size())) {
+    Log::warning(kLogTag, "no upgrade was asked for");
+    return;
+  }
+  purchased(economy().buyUpgrade(Upgrade(askedUpgrade_), vehicleNumber_));
   updateCar();
 }
 
@@ -674,30 +657,21 @@ void GarageManager::previousRace() {
 
 void GarageManager::askRaceUnlock() {
   const RaceData& races = require(raceData.get(), "raceData");
-  if (currency_ >= entry(races.unlockAmount, raceNumber_, "RaceData unlockAmount"))
+  if (economy().canAfford(entry(races.unlockAmount, raceNumber_, "RaceData unlockAmount")))
     show(ui.unlockRaceConfirmWindow);
 }
 
 void GarageManager::buyRaceUnlock() {
-  RaceData& races = require(raceData.get(), "raceData");
-  const int r = raceNumber_;
-  const int32_t price = entry(races.unlockAmount, r, "RaceData unlockAmount");
-  const std::string& name = entry(races.raceNames, r, "RaceData raceNames");
-  BoolFlag& locked = entry(races.raceLocked, r, "RaceData raceLocked");
   playSelectSound();
-  {
-    ProgressStore& store = context().store();
-    ProgressStore::Batch batch(store);
-    currency_ -= price;
-    store.setInt(keys::kCurrency, currency_);
-    store.setString(keys::raceLock(name), keys::kUnlocked);
-    locked = false;
+  if (!purchased(economy().unlockRace(raceNumber_))) {
+    hide(ui.unlockRaceConfirmWindow);
+    return;
   }
   hide(ui.raceLockedIcon);
   show(ui.raceDetailsWindow);
   setText(ui.selectRaceText, "Select Race");
   hide(ui.unlockRaceConfirmWindow);
-  setText(ui.currencyText, formatN0(currency_));
+  showMoney();
 }
 
 void GarageManager::startRace() {

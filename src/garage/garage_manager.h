@@ -22,9 +22,10 @@
 // Every frame it keeps the music playlist going and runs the preview of the
 // colour window that is open.
 //
-// Money lives in `currency` and in the store together. Every purchase writes
-// the new balance and the bought item in one store batch, so a crash between
-// the two writes can never take the money without giving the item.
+// The purchases are the Economy's (garage/economy.h): it checks the price
+// against the money, writes the balance and the item in one store transaction
+// and updates the shared records; the handlers here show what it decided. The
+// money is read from the store every time; nothing here keeps a copy.
 //
 // Car number v is the car shown (vehicleNumber), race number r the race
 // selected in the picker (raceNumber). A missing reference or a list shorter
@@ -36,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "garage/economy.h"
 #include "garage/garage_scene_reference.h"
 #include "platform/assets/asset.h"
 #include "platform/json/enum_names.h"
@@ -62,7 +64,7 @@ class GarageManager : public Behaviour {
   /// The version of the saved data this build writes; any other wipes the store.
   static constexpr const char* kSavedDataVersion = "1.04";
   /// Highest upgrade level: an upgrade's button shows only below it.
-  static constexpr int kMaxUpgradeLevel = 9;
+  static constexpr int kMaxUpgradeLevel = Economy::kMaxUpgradeLevel;
   /// Alpha of every neon underglow colour.
   static constexpr float kGlowAlpha = 0.1f;
 
@@ -143,7 +145,7 @@ class GarageManager : public Behaviour {
   void askBrakePowerUpgrade();
   void askTireTractionUpgrade();
   void askSteerSensitivityUpgrade();
-  /// Buys the upgrade that the dialog's question names.
+  /// Buys the upgrade last asked for (ask*Upgrade); nothing when none was asked.
   void buyUpgrade();
 
   // ---- Races -----------------------------------------------------------------------------------
@@ -175,7 +177,9 @@ class GarageManager : public Behaviour {
   // ---- Read-outs (tests, tools) ----------------------------------------------------------------
   int shownCar() const { return vehicleNumber_; }
   int selectedRace() const { return raceNumber_; }
-  int money() const { return currency_; }
+  int money() const;
+  /// The purchase rules over this scene's store and records.
+  Economy economy();
   const Color& lastPreviewColor() const { return carColor_; }
   AudioSource* musicSource() const;
   GameObject* soundContainer() const;
@@ -198,6 +202,10 @@ class GarageManager : public Behaviour {
   void askColour(const ColourGroup& group);
   void buyColour(const ColourGroup& group);
   void askUpgrade(const UpgradeRow& row);
+  /// Shows the money on its label.
+  void showMoney();
+  /// Logs why a purchase was refused; true when it was bought.
+  bool purchased(const Purchase& purchase);
   void playMenuSound(const char* objectName, AudioClip* clip);
   void showGarageWindow();
 
@@ -214,7 +222,7 @@ class GarageManager : public Behaviour {
   Color carColor_{0, 0, 0, 0};          ///< colour last applied by a preview or the restore
   int32_t vehicleNumber_ = 0;           ///< car shown in the showroom
   int32_t raceNumber_ = 0;              ///< race selected in the picker
-  int32_t currency_ = 0;                ///< the player's money
+  int32_t askedUpgrade_ = -1;           ///< the Upgrade the dialog asks about (-1: none)
   float carAlpha_ = 0.0f;               ///< alpha of paint, brake and rim colours (never set)
   int32_t totalRaces_ = 0;              ///< unused
   std::string raceNameToLoad_;          ///< scene name of the race being loaded

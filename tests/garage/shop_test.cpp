@@ -220,7 +220,7 @@ TEST_F(Shop, UpgradeFromEightToNineHidesItsButton) {
   }
 }
 
-TEST_F(Shop, TheDialogsQuestionDecidesWhatIsBought) {
+TEST_F(Shop, TheUpgradeLastAskedForIsBought) {
   start();
   gm->toggleUpgrades();
   gm->askTopSpeedUpgrade();
@@ -230,11 +230,12 @@ TEST_F(Shop, TheDialogsQuestionDecidesWhatIsBought) {
   EXPECT_EQ(cars->torqueLevel[0], 1);
   EXPECT_EQ(gm->money(), 5000 - 450);
 
-  // A question that names no upgrade buys nothing, but the balance is written.
+  // The question's text is only what the player reads: another text buys the same upgrade.
   ui().upgradeConfirmText->text = "Upgrade Top Speed\nfor\n$499";
   gm->buyUpgrade();
   EXPECT_EQ(cars->topSpeedLevel[0], 0);
-  EXPECT_EQ(store.getInt("Currency"), 5000 - 450);
+  EXPECT_EQ(cars->torqueLevel[0], 2);
+  EXPECT_EQ(store.getInt("Currency"), 5000 - 2 * 450);
 
   // Without enough money the question still changes, but no dialog opens.
   store.setInt("Currency", 100);
