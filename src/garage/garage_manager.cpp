@@ -12,7 +12,6 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/errors.h"
 #include "platform/core/log.h"
-#include "platform/math/random.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/scene/game_object.h"
@@ -27,6 +26,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "presentation/destroy_after_sound.h"
+#include "presentation/music_playlist.h"
 #include "vehicle/car_controller.h"
 
 namespace racer {
@@ -746,9 +746,7 @@ void GarageManager::decreaseRacers() {
 
 void GarageManager::onUpdate() {
   if (!scene().isPlaying()) return;
-  if (audioData && !audioData->music.empty() &&
-      !need(garageAudioSource_, "garageAudioSource").isPlaying())
-    playNextTrack();
+  if (audioData && !audioData->music.empty()) need(playlist_, "garageAudioSource").keepPlaying();
   if (colorChange_) previewPaint();
   if (brakeColorChange_) previewBrakeColor();
   if (rimColorChange_) previewRimColor();
@@ -760,33 +758,13 @@ void GarageManager::startMusic() {
   AudioData& audio = require(audioData.get(), "audioData");
   if (audio.music.empty()) return;
   GameObject& music = scene().createObject("Audio Clip: Music", audioContainer_.get());
-  AudioSource& source = music.addComponent<AudioSource>();
-  source.spatialBlend = 0.0f;  // menu music is not placed in the showroom
-  garageAudioSource_ = source;
-  audio.currentAudioTrack = 0;
-  source.setClip(audio.music[0].get());
-  source.loop = false;
-  source.play();
+  MusicPlaylist& playlist = music.addComponent<MusicPlaylist>();
+  playlist.audioData = audioData;
+  playlist_ = playlist;
+  garageAudioSource_ = playlist.start();
 }
 
-void GarageManager::playNextTrack() {
-  AudioData& audio = require(audioData.get(), "audioData");
-  const int count = int(audio.music.size());
-  if (count == 0) return;
-  switch (audio.musicSelection) {
-    case MusicSelection::Random:
-      audio.currentAudioTrack = context().random().range(0, count);
-      break;
-    case MusicSelection::ListOrder:
-      audio.currentAudioTrack = audio.currentAudioTrack < count - 1 ? audio.currentAudioTrack + 1 : 0;
-      break;
-    default:
-      break;
-  }
-  AudioSource& source = need(garageAudioSource_, "garageAudioSource");
-  source.setClip(entry(audio.music, audio.currentAudioTrack, "AudioData music").get());
-  source.play();
-}
+void GarageManager::playNextTrack() { need(playlist_, "garageAudioSource").playNextTrack(); }
 
 void GarageManager::playMenuSound(const char* objectName, AudioClip* clip) {
   GameObject& object = scene().createObject(objectName, audioContainer_.get());

@@ -51,6 +51,7 @@ class AudioClip;
 class AudioData;
 class AudioSource;
 class GameObject;
+class MusicPlaylist;
 class ParticleSystem;
 class PlayableVehicles;
 class PlayerPrefsData;
@@ -211,7 +212,8 @@ class GarageManager : public Behaviour {
 
   Ref<GameObject> audioContainer_;      ///< parent of every sound object the garage makes
   Ref<GameObject> emptyObject_;         ///< sound object being set up
-  Ref<AudioSource> garageAudioSource_;  ///< the music player
+  Ref<AudioSource> garageAudioSource_;  ///< the music's source
+  Ref<MusicPlaylist> playlist_;         ///< the music player
   bool colorChange_ = false;            ///< paint window open (preview runs)
   bool brakeColorChange_ = false;       ///< brake colour window open
   bool glassColorChange_ = false;       ///< window tint window open

@@ -9,6 +9,7 @@
 #include "presentation/fade_texture_out.h"
 #include "presentation/flip_uv.h"
 #include "presentation/follow_target.h"
+#include "presentation/music_playlist.h"
 #include "presentation/neon_glow_light.h"
 #include "presentation/orbit_camera.h"
 #include "presentation/overhead_view.h"
@@ -35,6 +36,7 @@ void registerPresentationTypes(TypeRegistry& r) {
       .method("QualityUp", &SettingsMenu::qualityUp)
       .method("QualityDown", &SettingsMenu::qualityDown);
   r.add<DestroyAfterSound>("DestroyAudio").alias("DestroyAfterSound");
+  r.add<MusicPlaylist>("MusicPlaylist");
   // Screen effects and small behaviours, under the names scene files use.
   r.add<AlphaFade>("AlphaFade").method("StartFade", &AlphaFade::startFade);
   r.add<SlideIn>("UI_SlideIn").alias("SlideIn").method("OpenWindow", &SlideIn::openWindow).method("CloseWindow", &SlideIn::closeWindow);

@@ -1,5 +1,6 @@
 target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/destroy_after_sound.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/music_playlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/alpha_fade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/countdown_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/disable_object_after.cpp

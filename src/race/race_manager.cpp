@@ -14,7 +14,6 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
-#include "platform/math/random.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/object_template.h"
 #include "platform/scene/reflect.h"
@@ -25,6 +24,7 @@
 #include "platform/time/time.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "presentation/music_playlist.h"
 #include "race/checkpoint_gate.h"
 #include "race/fall_recovery.h"
 #include "race/opponent_assist.h"
@@ -252,40 +252,19 @@ void RaceManager::startMusic() {
   if (audio.music.empty()) return;
   GameObject& music = scene().createObject("Audio Clip: Music", audioContainer.get());
   emptyObject = music;
-  AudioSource& source = music.addComponent<AudioSource>();
-  source.spatialBlend = 0.0f;  // music is heard the same wherever the camera is
-  raceMusicAudioSource = source;
-  audio.currentAudioTrack = 0;
-  source.setClip(audio.music[0].get());
-  source.loop = false;
-  source.play();
+  MusicPlaylist& playlist = music.addComponent<MusicPlaylist>();
+  playlist.audioData = audioData;
+  musicPlaylist = playlist;
+  raceMusicAudioSource = playlist.start();
 }
 
 void RaceManager::playNextTrack() {
-  AudioData& audio = require(audioData.get(), "audioData");
-  const int count = int(audio.music.size());
-  if (count == 0) return;
-  switch (audio.musicSelection) {
-    case MusicSelection::ListOrder:
-      audio.currentAudioTrack =
-          audio.currentAudioTrack < count - 1 ? audio.currentAudioTrack + 1 : 0;
-      break;
-    case MusicSelection::Random:
-      audio.currentAudioTrack = context().random().range(0, count);
-      break;
-    default:
-      break;
-  }
-  AudioSource& source = require(raceMusicAudioSource.get(), "raceMusicAudioSource");
-  source.setClip(entry(audio.music, audio.currentAudioTrack, "AudioData music").get());
-  source.play();
+  require(musicPlaylist.get(), "raceMusicAudioSource").playNextTrack();
 }
 
 void RaceManager::musicStep() {
   if (!audioData || audioData->music.empty()) return;
-  // A track ends when its source stops; a paused one (the game is paused) stays on its track.
-  const AudioSource& source = require(raceMusicAudioSource.get(), "raceMusicAudioSource");
-  if (!source.isPlaying() && !source.isPaused()) playNextTrack();
+  require(musicPlaylist.get(), "raceMusicAudioSource").keepPlaying();
 }
 
 void RaceManager::countdownStep(float dt) {

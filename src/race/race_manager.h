@@ -39,6 +39,7 @@ class AudioSource;
 class CarUserControl;
 class GameObject;
 class InputData;
+class MusicPlaylist;
 class ObjectTemplate;
 class OpponentVehicles;
 class PlayableVehicles;
@@ -83,7 +84,8 @@ class RaceManager : public Behaviour {
   // ---- Working state -----------------------------------------------------------------------
   Ref<GameObject> audioContainer;         ///< "Audio Container", made at set-up
   Ref<GameObject> emptyObject;            ///< the music object "Audio Clip: Music"
-  Ref<AudioSource> raceMusicAudioSource;  ///< the music player
+  Ref<AudioSource> raceMusicAudioSource;  ///< the music's source
+  Ref<MusicPlaylist> musicPlaylist;       ///< the music player
   Ref<CarUserControl> playerController;   ///< the player's input on the player's car
   float gameTime = 0.0f;                  ///< countdown: time left; from the start: race time (s)
   std::string timeString;                 ///< last formatted time
