@@ -136,6 +136,42 @@ json spawnMesh(IdSource& ids) {
                                  {"castShadows", false}}})}};
 }
 
+/// Sponsor banners along the start straight: boards standing just behind the barriers, their
+/// tops showing above them, whose stripes scroll. Drawn only (no collider): they are outside
+/// the fences, and nothing in a race touches them.
+json sponsorBanners(IdSource& ids, const TrackAsset& track) {
+  const TrackDefinition& def = track.definition;
+  const TrackGeometry& g = track.geometry;
+  constexpr float kLength = 8.0f, kThickness = 0.1f, kShowing = 1.3f;  // m
+  // (metres after the start line, side: -1 left, +1 right, scroll speed in widths per second)
+  struct Placement { float along; float side; float rate; };
+  constexpr Placement kPlacements[] = {{-30, -1, 0.2f}, {-30, 1, -0.2f}, {25, -1, 0.2f}, {25, 1, -0.2f}};
+  const float height = def.barrierHeight + kShowing + 1.0f;  // from 1 m below the road
+  json banners = json::array();
+  int number = 1;
+  for (const Placement& p : kPlacements) {
+    const TrackSection s = g.sampleAt(def.startDistance + p.along);
+    const Vec3 flatRight = Vec3{s.right.x, 0, s.right.z}.normalized();
+    const float out = s.width * 0.5f + g.shoulder + 0.4f + 0.6f;  // 0.6 m behind the barrier
+    Vec3 at = s.centre + flatRight * (p.side * out);
+    at.y = s.centre.y - 1.0f + height * 0.5f;
+    banners.push_back(json{{"id", ids()},
+                           {"name", "Sponsor Banner " + std::to_string(number++)},
+                           {"position", vec3(at)},
+                           {"rotation", json::array({0, round3(std::atan2(s.forward.x, s.forward.z) * 180.0 / M_PI), 0})},
+                           {"scale", json::array({kThickness, round3(height), kLength})},
+                           {"components",
+                            json::array({json{{"type", "MeshFilter"}, {"mesh", "cube"}},
+                                         json{{"type", "MeshRenderer"},
+                                              {"materials", json::array({"Sponsor Board"})},
+                                              {"castShadows", false}},
+                                         json{{"type", "ScrollUV"},
+                                              {"uvAnimationRate", json::array({round3(p.rate), 0})}}})}});
+  }
+  return json{{"id", ids()}, {"name", "Sponsor Banners"}, {"components", json::array()},
+              {"children", banners}};
+}
+
 /// Yaw (degrees) of the direction from a to b on the ground plane.
 double yawBetween(const Vec3& a, const Vec3& b) {
   return round3(std::atan2(double(b.x - a.x), double(b.z - a.z)) * 180.0 / M_PI);
@@ -376,6 +412,7 @@ Result<json> buildRaceScene(AssetDatabase& assets, const TrackAsset& track, cons
   objects.push_back(openWorldCopy.value());
   objects.push_back(levelManager);
   objects.push_back(environment);
+  objects.push_back(sponsorBanners(ids, track));
 
   char summary[160];
   std::snprintf(summary, sizeof summary, "%.0f m, %zu checkpoints, %zu route points, %zu grid slots",

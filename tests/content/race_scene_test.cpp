@@ -2,6 +2,7 @@
 // track today, and a generated scene holds what a race needs, wired the right way.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -10,11 +11,14 @@
 #include "data/race_data.h"
 #include "game/game_registry.h"
 #include "platform/json/json_file.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/startup/standard_engine.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "props/scroll_uv.h"
 #include "race/checkpoint_gate.h"
 #include "race/race_manager.h"
 #include "track/track_asset.h"
@@ -71,6 +75,45 @@ TEST_F(RaceSceneFixture, ShippedRaceScenesAreTheGeneratorsOutput) {
     ASSERT_TRUE(shipped) << shipped.message();
     EXPECT_TRUE(shipped.value() == first.value())
         << "regenerate it: racer make-race-scene --track \"" << name << "\" --race " << r;
+  }
+}
+
+// The sponsor banners are scenery only: drawn, scrolling, with nothing a car could hit, and
+// standing behind the barriers, never over the road or the run-off.
+TEST_F(RaceSceneFixture, ShippedRaceScenesHaveScrollingBannersBehindTheBarriers) {
+  RaceData* data = engine.assets().get<RaceData>("RaceData");
+  ASSERT_NE(data, nullptr);
+  for (size_t r = 0; r < data->raceNames.size(); ++r) {
+    const std::string& name = data->raceNames[r];
+    SCOPED_TRACE(name);
+    auto file = readJsonFile(std::string(RACER_ASSET_DIR) + "/scenes/" + std::to_string(r) + name + ".json");
+    ASSERT_TRUE(file) << file.message();
+    Scene scene(std::to_string(r) + name, /*playing=*/false, &engine.assets());
+    Status loaded = scene.loadObjects(file.value(), name);
+    ASSERT_TRUE(loaded) << loaded.message();
+    GameObject* group = scene.findIncludingInactive("Sponsor Banners");
+    ASSERT_NE(group, nullptr);
+    ASSERT_GE(group->transform().childCount(), 2u);
+    EXPECT_EQ(group->getComponentInChildren<Collider>(true), nullptr);
+
+    const TrackGeometry& g = engine.assets().get<TrackAsset>(name)->geometry;
+    for (size_t i = 0; i < group->transform().childCount(); ++i) {
+      GameObject& banner = group->transform().child(i)->gameObject();
+      SCOPED_TRACE(banner.name());
+      ASSERT_NE(banner.getComponent<MeshRenderer>(), nullptr);
+      auto* scroll = banner.getComponent<ScrollUv>();
+      ASSERT_NE(scroll, nullptr);
+      EXPECT_NE(scroll->uvAnimationRate.x, 0.0f);
+      // Nearest section of road on the ground plane: the banner is past its barrier.
+      const Vec3 at = banner.transform().position();
+      float nearest = 1e9f, reach = 0;
+      for (const TrackSection& s : g.sections) {
+        const float d = std::hypot(at.x - s.centre.x, at.z - s.centre.z);
+        if (d < nearest) nearest = d, reach = s.width * 0.5f + g.shoulder + 0.4f;
+      }
+      EXPECT_GT(nearest, reach);
+      EXPECT_LT(nearest, reach + 3.0f) << "seen from the road";
+    }
   }
 }
 
