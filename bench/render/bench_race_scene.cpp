@@ -10,6 +10,10 @@
 //   view   0: chase camera, 1: helmet camera (the cockpit drawn)
 //   level  0: Low, 1: Medium
 // Counters: median_ms and p95_ms of the frame time, fps = 1000 / median_ms, draws per frame.
+//
+// BM_RaceSceneParts/view/level: the cars as shipped, their fitted parts switched off on every
+// other frame; the counters give the median frame with them (on_ms) and without them (off_ms)
+// and what they add (parts_pct): a measure that machine load moves much less than two runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,7 +32,7 @@
 #include "platform/services/quality_settings.h"
 #include "platform/startup/standard_engine.h"
 #include "platform/window/window.h"
-#include "presentation/vek_car_camera.h"
+#include "presentation/race_camera.h"
 #include "race/race_autopilot.h"
 
 namespace racer {
@@ -38,6 +42,15 @@ const char* kLevels[] = {"Low", "Medium"};
 const char* kParts[] = {"Driver Seat", "Steering Column", "Cockpit", "Exhaust Mount", "Suspension FL",
                         "Suspension FR", "Suspension RL", "Suspension RR", "Mudguard FL", "Mudguard FR"};
 
+/// The fitted parts of every car that has them.
+std::vector<GameObject*> fittedParts(Scene& scene) {
+  std::vector<GameObject*> found;
+  for (GameObject* root : scene.roots())
+    for (const char* name : kParts)
+      if (Transform* part = root->transform().find(name)) found.push_back(&part->gameObject());
+  return found;
+}
+
 /// Takes the fitted parts off every car that has them (once each).
 void stripParts(Scene& scene) {
   for (GameObject* root : scene.roots())
@@ -45,11 +58,8 @@ void stripParts(Scene& scene) {
       if (Transform* part = root->transform().find(name)) scene.destroy(part->gameObject());
 }
 
-void BM_RaceScene(benchmark::State& state) {
-  const bool parts = state.range(0) != 0;
-  const bool helmet = state.range(1) != 0;
-  const int level = int(state.range(2));
-  if (!std::getenv("DISPLAY")) return state.SkipWithError("no display (run under xvfb-run)");
+/// The engine of a run, in a 1280x720 window without vsync.
+std::unique_ptr<StandardEngine> openEngine() {
   WindowOptions w;
   w.width = 1280;
   w.height = 720;
@@ -60,15 +70,31 @@ void BM_RaceScene(benchmark::State& state) {
   c.headless = false;
   c.inMemoryStore = true;
   registerGameTypes();
-  StandardEngine engine(c);
+  return std::make_unique<StandardEngine>(c);
+}
+
+/// Race 0 with 12 cars at quality `level`, the computer driving; an empty text when it runs.
+std::string startRace(StandardEngine& engine, int level) {
   auto* renderer = engine.findModule<Renderer>();
-  if (!renderer || !renderer->ready()) return state.SkipWithError("no renderer");
+  if (!renderer || !renderer->ready()) return "no renderer";
   if (auto* q = engine.findModule<QualitySettings>()) q->setLevel(q->indexOf(kLevels[level]), true);
   engine.addModule(std::make_unique<RaceAutopilot>()).setEnabled(true);
   RaceData* data = engine.assets().get<RaceData>("RaceData");
-  if (!data) return state.SkipWithError("no RaceData");
+  if (!data) return "no RaceData";
   handOverRaceStart(engine.store(), *data, 0, 3, 12, 0);
-  if (!engine.loadSceneNow("0Oval Speedway")) return state.SkipWithError("the race scene did not load");
+  if (!engine.loadSceneNow("0Oval Speedway")) return "the race scene did not load";
+  return {};
+}
+
+void BM_RaceScene(benchmark::State& state) {
+  const bool parts = state.range(0) != 0;
+  const bool helmet = state.range(1) != 0;
+  const int level = int(state.range(2));
+  if (!std::getenv("DISPLAY")) return state.SkipWithError("no display (run under xvfb-run)");
+  std::unique_ptr<StandardEngine> run = openEngine();
+  StandardEngine& engine = *run;
+  if (const std::string error = startRace(engine, level); !error.empty()) return state.SkipWithError(error.c_str());
+  Renderer* renderer = engine.findModule<Renderer>();
 
   // The countdown, and a few seconds of racing so the field spreads out.
   for (int i = 0; i < 400; ++i) {
@@ -76,7 +102,7 @@ void BM_RaceScene(benchmark::State& state) {
     if (!parts) stripParts(engine.scene());
     if (i == 30 && helmet)
       if (GameObject* rig = engine.scene().find("Race Camera"))
-        if (auto* cam = rig->getComponent<Vek_CarCamera>()) cam->CycleCamera();
+        if (auto* cam = rig->getComponent<RaceCamera>()) cam->cycleCamera();
   }
   std::vector<double> ms;
   for (auto _ : state) {
@@ -96,6 +122,53 @@ BENCHMARK(BM_RaceScene)
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
+
+}  // namespace
+}  // namespace racer
+
+
+namespace racer {
+namespace {
+
+void BM_RaceSceneParts(benchmark::State& state) {
+  const bool helmet = state.range(0) != 0;
+  const int level = int(state.range(1));
+  if (!std::getenv("DISPLAY")) return state.SkipWithError("no display (run under xvfb-run)");
+  std::unique_ptr<StandardEngine> run = openEngine();
+  StandardEngine& engine = *run;
+  if (const std::string error = startRace(engine, level); !error.empty()) return state.SkipWithError(error.c_str());
+  for (int i = 0; i < 400; ++i) {
+    engine.step();
+    if (i == 30 && helmet)
+      if (GameObject* rig = engine.scene().find("Race Camera"))
+        if (auto* cam = rig->getComponent<RaceCamera>()) cam->cycleCamera();
+  }
+  const std::vector<GameObject*> parts = fittedParts(engine.scene());
+  if (parts.empty()) return state.SkipWithError("no car has fitted parts");
+  std::vector<double> on, off;
+  bool shown = true;
+  for (auto _ : state) {
+    for (GameObject* p : parts) p->setActive(shown);
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.step();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    (shown ? on : off).push_back(ms);
+    shown = !shown;
+  }
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const double onMs = median(on), offMs = median(off);
+  state.counters["on_ms"] = onMs;
+  state.counters["off_ms"] = offMs;
+  state.counters["parts_pct"] = offMs > 0 ? 100.0 * (onMs - offMs) / offMs : 0.0;
+  state.SetLabel(std::string(kLevels[level]) + (helmet ? " helmet" : " chase"));
+}
+BENCHMARK(BM_RaceSceneParts)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400);
 
 }  // namespace
 }  // namespace racer
