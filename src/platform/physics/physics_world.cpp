@@ -13,6 +13,7 @@
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/vehicle_wheels.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
@@ -300,6 +301,22 @@ void PhysicsWorld::addStepListener(PhysicsStepListener* listener) {
   RACER_ASSERT(listener != nullptr);
   if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
     listeners_.push_back(listener);
+}
+
+VehicleWheels& PhysicsWorld::vehicleWheels(RigidBody* body) {
+  for (const auto& v : vehicles_)
+    if (v->body() == body) return *v;
+  vehicles_.push_back(std::make_unique<VehicleWheels>(*this, body));
+  addStepListener(vehicles_.back().get());
+  return *vehicles_.back();
+}
+
+void PhysicsWorld::settleVehicles() {
+  // By index: a wheel that moves may make its new body's VehicleWheels.
+  for (size_t i = 0; i < vehicles_.size(); ++i) vehicles_[i]->regroup();
+  for (const auto& v : vehicles_)
+    if (v->empty()) removeStepListener(v.get());
+  std::erase_if(vehicles_, [](const auto& v) { return v->empty(); });
 }
 
 void PhysicsWorld::removeStepListener(PhysicsStepListener* listener) {
@@ -872,6 +889,7 @@ void PhysicsWorld::fixedStep(Scene& /*scene*/, float dt) {
   }
   inListeners_ = false;
   std::erase(listeners_, nullptr);
+  settleVehicles();
   flushNow();
 
   for (auto& bp : bodies_) {

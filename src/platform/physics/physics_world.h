@@ -5,7 +5,9 @@
 // Each fixed step (fixedStep, after every behaviour's onFixedUpdate):
 //   1. objects moved by code since the last step teleport their bodies (velocity kept),
 //      kinematic bodies and static colliders follow their transforms, edited fields apply;
-//   2. step listeners run (wheel colliders add their forces), in registration order;
+//   2. step listeners run (each car's VehicleWheels adds its wheels' forces), in
+//      registration order; then wheels that found another body move to its VehicleWheels
+//      and those left without wheels are dropped;
 //   3. Bullet steps once by dt;
 //   4. dynamic bodies write their poses back to their objects;
 //   5. trigger and collision events of the step go to the behaviours of both objects
@@ -34,6 +36,7 @@ class Scene;
 class Collider;
 class RigidBody;
 class CharacterController;
+class VehicleWheels;
 struct Bounds;
 struct ColliderSlot;
 struct BodySlot;
@@ -78,6 +81,12 @@ class PhysicsWorld : public SceneSystem {
   void removeStepListener(PhysicsStepListener* listener);
   /// Steps done so far.
   uint64_t stepCount() const { return stepCount_; }
+  /// The wheel step of `body` (null: the wheels that have no body yet), made and listening
+  /// from the first call. WheelCollider joins and leaves it.
+  VehicleWheels& vehicleWheels(RigidBody* body);
+  /// The wheel steps, in the order they listen (tests, tools).
+  size_t vehicleCount() const { return vehicles_.size(); }
+  const VehicleWheels& vehicle(size_t i) const { return *vehicles_[i]; }
 
   // ---- Queries -----------------------------------------------------------------------------
   /// The first collider along the ray within maxDistance (m). `direction` need not be unit.
@@ -128,6 +137,7 @@ class PhysicsWorld : public SceneSystem {
   void removeBodyNative(BodySlot& body);
   void dropDestroyed();
   void refreshRayCache() const;
+  void settleVehicles();
 
   // Step phases.
   void syncBeforeStep(float dt);
@@ -147,6 +157,7 @@ class PhysicsWorld : public SceneSystem {
   std::vector<std::unique_ptr<BodySlot>> bodies_;          // join order
   std::vector<std::unique_ptr<CharacterSlot>> characters_;
   std::vector<PhysicsStepListener*> listeners_;
+  std::vector<std::unique_ptr<VehicleWheels>> vehicles_;  // listening, in listener order
   bool dirty_ = false;
   bool stepping_ = false;        // inside Bullet or the contact scan: no structural changes
   bool inListeners_ = false;     // listeners_ is being walked (removal leaves a null)

@@ -20,7 +20,6 @@ RACER_REFLECT_IMPL(WheelCollider)
 
 namespace {
 
-constexpr float kDefaultGravity = 9.81f;  // m/s^2, when the world's is unusable
 constexpr int kLayoutRefreshSteps = 50;
 
 // Bumped whenever a wheel joins or leaves a world, so that every wheel redoes its
@@ -38,22 +37,6 @@ bool sameBits(float a, float b) {
 bool sameBits(const Vec3& a, const Vec3& b) {
   return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
 }
-
-// The shares of the wheels of one body, worked out by the first of them to redo its share
-// in a step. The siblings it prepares right after it (before anything can move) take theirs
-// from here instead of working out the same layout again.
-constexpr int kSharedWheels = 16;
-struct SharedLayout {
-  bool open = false;  // siblings may take from it: only while their steps are prepared ahead
-  const RigidBody* body = nullptr;  // null: nothing recorded by the wheel now preparing
-  uint64_t generation = 0;
-  float bodyMass = 0.0f;
-  Vec3 centerOfMass;
-  int count = 0;
-  std::array<const WheelCollider*, kSharedWheels> wheels{};
-  std::array<float, kSharedWheels> shares{};
-};
-SharedLayout gSharedLayout;
 
 // The wheels on `body`'s object and below it, in a list kept between calls so that the
 // periodic look-ups allocate nothing once it has grown. Valid until the next call.
@@ -84,7 +67,7 @@ void WheelCollider::onDestroy() {
 void WheelCollider::joinWorld() {
   if (registered_ || !gameObject().activeInHierarchy()) return;
   world_ = &PhysicsWorld::get(scene());
-  world_->addStepListener(this);
+  world_->vehicleWheels(gameObject().getComponentInParent<RigidBody>()).add(*this);
   registered_ = true;
   ++gLayoutGeneration;
 }
@@ -92,7 +75,8 @@ void WheelCollider::joinWorld() {
 void WheelCollider::leaveWorld() {
   if (!registered_) return;
   // The world may already be gone when the scene is torn down; never create one here.
-  if (PhysicsWorld* world = scene().findSystem<PhysicsWorld>()) world->removeStepListener(this);
+  if (vehicle_) vehicle_->remove(*this);
+  vehicle_ = nullptr;
   registered_ = false;
   world_ = nullptr;
   grounded_ = false;
@@ -130,7 +114,7 @@ WheelModelSettings WheelCollider::modelSettings() const {
 
 // ---- Sprung mass ----------------------------------------------------------------------------
 
-void WheelCollider::refreshSprungMass(RigidBody& body) {
+void WheelCollider::refreshSprungMass(RigidBody& body, VehicleWheels::Layout& shared) {
   const float bodyMass = std::isfinite(body.mass) && body.mass > 0.0f ? body.mass : 0.0f;
   if (layoutGeneration_ == gLayoutGeneration && layoutBodyMass_ == bodyMass &&
       layoutCenterOfMass_ == body.centerOfMass && stepsSinceLayout_ < kLayoutRefreshSteps) {
@@ -142,8 +126,7 @@ void WheelCollider::refreshSprungMass(RigidBody& body) {
   layoutCenterOfMass_ = body.centerOfMass;
   stepsSinceLayout_ = 0;
 
-  static_assert(kMaxGroupWheels == kSharedWheels);
-  SharedLayout& shared = gSharedLayout;
+  constexpr int kMaxGroupWheels = VehicleWheels::kBatchWheels;
   if (shared.open && shared.body == &body && shared.generation == gLayoutGeneration &&
       sameBits(shared.bodyMass, bodyMass) && sameBits(shared.centerOfMass, body.centerOfMass)) {
     for (int i = 0; i < shared.count; ++i) {
@@ -189,84 +172,17 @@ void WheelCollider::refreshSprungMass(RigidBody& body) {
   shared.shares = shares;
 }
 
-// ---- Step -----------------------------------------------------------------------------------
-//
-// The tyre substeps of one wheel are a long chain of dependent arithmetic; the substeps of
-// the wheels of one car are independent and run much faster side by side. So the first
-// wheel of a car to get its step prepares the steps of the car's other wheels that have not
-// had theirs yet (their ray casts, loads and ground frames), runs all their tyres as one
-// batch, and applies its own forces. Each of the others applies its forces when its own
-// step comes, so forces still reach the bodies in listener order. Preparing early changes
-// nothing: between the listeners of one step only forces are added, and nothing a wheel
-// prepares reads them.
+// ---- Step (run by the car's VehicleWheels) -----------------------------------------------
 
-void WheelCollider::prePhysicsStep(float dt) {
-  const PhysicsWorld& world = world_ ? *world_ : PhysicsWorld::get(scene());
-  const uint64_t step = world.stepCount();
-  if (aheadPending_ && ranStep_ == step && aheadWorld_ == &world && sameBits(aheadDt_, dt)) {
-    aheadPending_ = false;  // prepared by a sibling; a second call in the same step runs afresh
-    if (aheadGrounded_) applyTyre(stage_, aheadResult_);
-    return;
-  }
-  aheadPending_ = false;
-  ranStep_ = step;
-
-  gSharedLayout.body = nullptr;  // only a layout this step's preparation records is shared
-  // The preload's gravity, worked out once for the whole car.
-  const float gravity = world.gravity().length();
-  const float g = std::isfinite(gravity) ? gravity : kDefaultGravity;
-  if (!prepare(world, dt, g)) return;
-  WheelStepJob jobs[kMaxGroupWheels];
-  WheelCollider* owners[kMaxGroupWheels];
-  int count = 0;
-  jobs[count] = {&model_, &settings_, stage_.drive, stage_.contact, {}};
-  owners[count++] = this;
-
-  RigidBody* body = stage_.body;
-  refreshGroup(*body);
-  gSharedLayout.open = true;
-  for (int i = 0; i < groupCount_; ++i) {
-    WheelCollider* w = group_[i].get();
-    if (!w || w == this || !w->registered_ || w->world_ != &world || w->ranStep_ == step) continue;
-    if (count == kMaxGroupWheels) break;
-    w->ranStep_ = step;
-    w->aheadPending_ = true;
-    w->aheadWorld_ = &world;
-    w->aheadDt_ = dt;
-    w->aheadGrounded_ = w->prepare(world, dt, g);
-    if (!w->aheadGrounded_) continue;
-    jobs[count] = {&w->model_, &w->settings_, w->stage_.drive, w->stage_.contact, {}};
-    owners[count++] = w;
-  }
-  gSharedLayout.open = false;
-  if (count == 1) {
-    applyTyre(stage_, model_.stepGrounded(settings_, stage_.drive, stage_.contact, dt));
-    return;
-  }
-  WheelModel::stepGroundedBatch(jobs, count, dt);
-  for (int i = 1; i < count; ++i) owners[i]->aheadResult_ = jobs[i].result;
-  applyTyre(stage_, jobs[0].result);
-}
-
-void WheelCollider::refreshGroup(RigidBody& body) {
-  if (groupGeneration_ == gLayoutGeneration && groupBody_.get() == &body) return;
-  groupGeneration_ = gLayoutGeneration;
-  groupBody_ = &body;
-  groupCount_ = 0;
-  for (WheelCollider* w : wheelsBelow(body)) {
-    if (groupCount_ == kMaxGroupWheels) break;
-    if (w->registered_) group_[groupCount_++] = w;
-  }
-}
-
-bool WheelCollider::prepare(const PhysicsWorld& world, float dt, float g) {
+bool WheelCollider::prepare(const PhysicsWorld& world, float dt, float g,
+                            VehicleWheels::Layout& shared) {
   RigidBody* body = findBody();
   if (!body || !(dt > 0.0f)) {
     grounded_ = false;
     hit_ = WheelHit{};
     return false;
   }
-  refreshSprungMass(*body);
+  refreshSprungMass(*body, shared);
 
   settings_ = modelSettings();
   const WheelDrive drive{motorTorque, brakeTorque};

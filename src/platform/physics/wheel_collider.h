@@ -38,9 +38,8 @@
 //     force application point (forceAppPointDistance above the contact point along the
 //     wheel's up); the ground body, if it is dynamic, gets the opposite at the contact.
 //
-// The tyres of a car's wheels are stepped together, side by side, by whichever of its
-// wheels gets its step first; each wheel still applies its own forces in its own turn, so
-// the result is the same as stepping them one by one.
+// The wheels of a car are stepped together, by the car's VehicleWheels (vehicle_wheels.h):
+// a wheel joins its body's when it becomes active in a world and leaves when it stops.
 //
 // The forces wake the body every step: a car standing on its wheels never sleeps, and
 // holds still through the tyres' static grip instead.
@@ -52,6 +51,7 @@
 #include "platform/math/quat.h"
 #include "platform/math/vec3.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/vehicle_wheels.h"
 #include "platform/physics/wheel_friction_curve.h"
 #include "platform/physics/wheel_model.h"
 #include "platform/scene/component.h"
@@ -75,7 +75,7 @@ struct WheelHit {
   float sidewaysSlip = 0.0f;     ///< slip angle (rad)
 };
 
-class WheelCollider : public Component, public PhysicsStepListener {
+class WheelCollider : public Component {
  public:
   // ---- Settings ---------------------------------------------------------------------------
   float radius = 0.5f;                 ///< tyre radius (m, > 0)
@@ -129,17 +129,17 @@ class WheelCollider : public Component, public PhysicsStepListener {
   RigidBody* attachedRigidbody() const;
   /// The tyre and spin state.
   const WheelModel& model() const { return model_; }
+  /// The step this wheel belongs to while active in a world (null otherwise).
+  const VehicleWheels* vehicle() const { return vehicle_; }
 
   // ---- Engine hooks -----------------------------------------------------------------------
   void onCreate() override;
   void onDestroy() override;
   void onActivated() override;
   void onDeactivated() override;
-  void prePhysicsStep(float dt) override;
 
  private:
-  static constexpr int kMaxGroupWheels = 16;  // wheels of one body stepped together
-  static constexpr uint64_t kNoStep = ~uint64_t(0);
+  friend class VehicleWheels;
 
   // A grounded step between its preparation and its forces.
   struct StepStage {
@@ -154,16 +154,15 @@ class WheelCollider : public Component, public PhysicsStepListener {
   void joinWorld();
   void leaveWorld();
   RigidBody* findBody();
-  void refreshSprungMass(RigidBody& body);
+  void refreshSprungMass(RigidBody& body, VehicleWheels::Layout& shared);
   WheelModelSettings modelSettings() const;
   bool recallContact(const Vec3& top, const Vec3& up, float reach, RaycastHit& ray) const;
   /// Ray cast, suspension and ground frame into stage_; true when grounded with a tyre step
   /// to run (in the air the spin is stepped here). g: the world's gravity magnitude (m/s^2).
-  bool prepare(const PhysicsWorld& world, float dt, float g);
+  /// shared: the car's layout of this step, see refreshSprungMass.
+  bool prepare(const PhysicsWorld& world, float dt, float g, VehicleWheels::Layout& shared);
   /// Forces and contact of a grounded step from its tyre result.
   void applyTyre(const StepStage& stage, const WheelStepResult& tyre);
-  /// The active wheels on `body` (group_), redone when wheels join or leave.
-  void refreshGroup(RigidBody& body);
   /// Brings centerWorld_ (`center` in world space) and upWorld_ (the wheel's up, the
   /// suspension axis, in world space) up to date; frame is this object's transform.
   void refreshFrame(const Transform& frame) const {
@@ -205,21 +204,10 @@ class WheelCollider : public Component, public PhysicsStepListener {
   float layoutBodyMass_ = -1.0f;
   Vec3 layoutCenterOfMass_;
   int stepsSinceLayout_ = 0;
-  PhysicsWorld* world_ = nullptr;  // the world listened to while registered_
+  PhysicsWorld* world_ = nullptr;  // the world joined while registered_
   WheelModelSettings settings_;    // modelSettings() of the current step
   StepStage stage_;
-  uint64_t ranStep_ = kNoStep;  // the world step this wheel last ran or was prepared for
-  // Set when a sibling prepared (and, grounded, stepped) this wheel's step ahead of it.
-  bool aheadPending_ = false;
-  const PhysicsWorld* aheadWorld_ = nullptr;
-  float aheadDt_ = 0.0f;
-  bool aheadGrounded_ = false;
-  WheelStepResult aheadResult_;
-  // The active wheels of the body, as of groupGeneration_.
-  std::array<Ref<WheelCollider>, kMaxGroupWheels> group_;
-  int groupCount_ = 0;
-  uint64_t groupGeneration_ = 0;
-  Ref<RigidBody> groupBody_;
+  VehicleWheels* vehicle_ = nullptr;  // owned by world_, which keeps it while this is in it
   // World centre and up, kept for the transform version and local centre they were worked
   // out for.
   mutable bool frameCached_ = false;

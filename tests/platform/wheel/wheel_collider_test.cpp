@@ -11,6 +11,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/reference_car.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/vehicle_wheels.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/startup/standard_engine.h"
 
@@ -347,13 +348,19 @@ TEST_F(WheelCarTest, ReadsItsSettingsFromSceneFiles) {
   EXPECT_FALSE(w->isGrounded());
 }
 
-TEST_F(WheelCarTest, WheelsStepOnceEachWhateverTheirListenerOrder) {
-  // The first wheel of a car to get its physics step runs the tyres of the others too.
-  // Two cars side by side with a fifth wheel high on the roof that never reaches the
-  // ground. The first car steps its wheels in the order 0 1 2 3 roof; the second in the
-  // order roof 1 3 0 2, so its first wheel is in the air and wheel 1 runs the rest. Every
-  // wheel must turn by one step of its spin per physics step, and both cars must drive the
-  // same (up to rounding: the forces add up in another order).
+std::vector<const WheelCollider*> wheelOrder(const VehicleWheels& v) {
+  std::vector<const WheelCollider*> order;
+  for (int i = 0; i < v.wheelCount(); ++i) order.push_back(v.wheel(i));
+  return order;
+}
+
+TEST_F(WheelCarTest, WheelsStepOnceEachWhateverTheirJoinOrder) {
+  // Each car steps its wheels together, in the order they joined. Two cars side by side
+  // with a fifth wheel high on the roof that never reaches the ground. The first car's
+  // wheels joined in the order 0 1 2 3 roof; the second's in the order roof 1 3 0 2, so
+  // its first wheel is in the air. Every wheel must turn by one step of its spin per
+  // physics step, and both cars must drive the same (up to rounding: the forces add up in
+  // another order).
   buildFlatFloor(*scene, 400.0f);
   auto addRoofWheel = [&] {
     WheelCollider& roof = scene->createObject("Roof wheel", car).addComponent<WheelCollider>();
@@ -374,6 +381,15 @@ TEST_F(WheelCarTest, WheelsStepOnceEachWhateverTheirListenerOrder) {
     wheels[i]->gameObject().setActive(true);
   }
   const std::array<WheelCollider*, 5> wheelsB = {wheels[0], wheels[1], wheels[2], wheels[3], roofB};
+  const PhysicsWorld& world = *PhysicsWorld::of(*scene);
+  ASSERT_EQ(world.vehicleCount(), 2u);
+  ASSERT_EQ(wheelsA[0]->vehicle(), &world.vehicle(0));
+  EXPECT_EQ(world.vehicle(0).body(), bodyA);
+  EXPECT_EQ(world.vehicle(1).body(), body);
+  EXPECT_EQ(wheelOrder(world.vehicle(0)),
+            (std::vector<const WheelCollider*>{wheelsA.begin(), wheelsA.end()}));
+  EXPECT_EQ(wheelOrder(world.vehicle(1)),
+            (std::vector<const WheelCollider*>{roofB, wheels[1], wheels[3], wheels[0], wheels[2]}));
   simulate(1.0);
   const std::array<WheelCollider*, 5>* cars[] = {&wheelsA, &wheelsB};
   for (int step = 0; step < 150; ++step) {
@@ -405,10 +421,10 @@ TEST_F(WheelCarTest, WheelsStepOnceEachWhateverTheirListenerOrder) {
 }
 
 TEST_F(WheelCarTest, SprungMassesFollowTheLayoutWhicheverWheelWorksItOut) {
-  // The first wheel of a car to redo its share hands the layout to the siblings it
-  // prepares. With a lopsided car (one wheel moved in, one far back, a fifth on the roof)
-  // and three listener orders (the roof wheel in the air first: another wheel leads), each
-  // wheel's sprung mass right after a layout change is its own share bit for bit.
+  // The first wheel of a car to redo its share in a step hands the layout to the others.
+  // With a lopsided car (one wheel moved in, one far back, a fifth on the roof) and three
+  // join orders (the roof wheel in the air first: another wheel leads), each wheel's
+  // sprung mass right after a layout change is its own share bit for bit.
   struct Case {
     const char* what;
     std::vector<int> order;  // wheels re-registered in this order (4 = the roof wheel)
@@ -454,6 +470,93 @@ TEST_F(WheelCarTest, SprungMassesFollowTheLayoutWhicheverWheelWorksItOut) {
       EXPECT_NE(all[0]->sprungMass(), all[1]->sprungMass()) << "lopsided layout, uneven shares";
     }
   }
+}
+
+TEST_F(WheelCarTest, WheelsJoinAndLeaveTheirCarsStepMidRace) {
+  // Two parked cars. Wheels of one are switched off, put back, added and destroyed while
+  // the world steps: each time the car steps exactly the wheels it has, a switched-off
+  // wheel neither carries the car nor spins, and a car with no wheels left has no step.
+  buildFlatFloor(*scene, 400.0f);
+  addCar({-20.0f, ReferenceCar::kRideHeight + 0.05f, 0.0f});
+  const std::array<WheelCollider*, 4> wheelsA = wheels;
+  RigidBody* bodyA = body;
+  addCar({20.0f, ReferenceCar::kRideHeight + 0.05f, 0.0f});
+  simulate(1.0);
+  const PhysicsWorld& world = *PhysicsWorld::of(*scene);
+  ASSERT_EQ(world.vehicleCount(), 2u);
+  const VehicleWheels* stepA = wheelsA[0]->vehicle();
+  const VehicleWheels* stepB = wheels[0]->vehicle();
+  ASSERT_TRUE(stepA && stepB);
+  EXPECT_NE(stepA, stepB);
+  EXPECT_EQ(stepA->body(), bodyA);
+  EXPECT_EQ(stepB->body(), body);
+
+  // Off: out of the step at once, not grounded, no spin from its motor; the car sags there.
+  WheelCollider& fl = *wheels[0];
+  fl.gameObject().setActive(false);
+  EXPECT_EQ(fl.vehicle(), nullptr);
+  EXPECT_FALSE(fl.isGrounded());
+  EXPECT_EQ(stepB->wheelCount(), 3);
+  fl.motorTorque = 200.0f;
+  const float spin = fl.model().spinAngle();
+  simulate(1.0);
+  EXPECT_EQ(fl.model().spinAngle(), spin);
+  EXPECT_FALSE(fl.isGrounded());
+  const float sag = wheelsA[0]->transform().position().y - fl.transform().position().y;
+  EXPECT_GT(sag, 0.05f) << "the corner without its wheel must drop";
+
+  // Back on: it joins at the end and carries its corner again.
+  fl.motorTorque = 0.0f;
+  fl.gameObject().setActive(true);
+  ASSERT_EQ(fl.vehicle(), stepB);
+  EXPECT_EQ(wheelOrder(*stepB),
+            (std::vector<const WheelCollider*>{wheels[1], wheels[2], wheels[3], &fl}));
+  simulate(1.0);
+  EXPECT_TRUE(fl.isGrounded());
+  EXPECT_NEAR(fl.transform().position().y, wheelsA[0]->transform().position().y, 0.01f);
+
+  // A wheel added to the running car joins its step; destroyed, it leaves it.
+  GameObject& extra = scene->createObject("Extra wheel", car);
+  extra.addComponent<WheelCollider>().center = {0.0f, -0.3f, 0.5f};  // the ground in reach
+  ASSERT_EQ(extra.getComponent<WheelCollider>()->vehicle(), stepB);
+  EXPECT_EQ(stepB->wheelCount(), 5);
+  simulate(0.2);
+  EXPECT_TRUE(extra.getComponent<WheelCollider>()->isGrounded());
+  scene->destroy(extra);
+  simulate(0.1);
+  EXPECT_EQ(stepB->wheelCount(), 4);
+  EXPECT_EQ(world.vehicleCount(), 2u);
+
+  // Every wheel off: the car's step goes after the step; the other car keeps its own.
+  for (WheelCollider* w : wheels) w->gameObject().setActive(false);
+  engine.step();
+  ASSERT_EQ(world.vehicleCount(), 1u);
+  EXPECT_EQ(&world.vehicle(0), stepA);
+  simulate(0.5);
+  EXPECT_LT(car->transform().position().y, bodyA->transform().position().y - 0.1f)
+      << "a car on no wheels drops";
+  for (WheelCollider* w : wheelsA) EXPECT_TRUE(w->isGrounded());
+}
+
+TEST_F(WheelCarTest, AWheelWithNoBodyYetMovesToItsBodyOnceThereIsOne) {
+  // A wheel under an object with no body steps on its own and stands on nothing; given
+  // a body above it, it joins that body's step.
+  buildFlatFloor(*scene);
+  GameObject& trailer = scene->createObject("Trailer");
+  trailer.transform().setPosition({0.0f, 0.3f, 0.0f});  // the floor within the wheel's reach
+  WheelCollider& w = scene->createObject("Wheel", &trailer).addComponent<WheelCollider>();
+  simulate(0.1);
+  ASSERT_NE(w.vehicle(), nullptr);
+  EXPECT_EQ(w.vehicle()->body(), nullptr);
+  EXPECT_FALSE(w.isGrounded());
+  RigidBody& rb = trailer.addComponent<RigidBody>();
+  rb.mass = 200.0f;
+  engine.step();
+  ASSERT_NE(w.vehicle(), nullptr);
+  EXPECT_EQ(w.vehicle()->body(), &rb);
+  EXPECT_EQ(w.attachedRigidbody(), &rb);
+  EXPECT_TRUE(w.isGrounded());
+  EXPECT_EQ(PhysicsWorld::of(*scene)->vehicleCount(), 1u) << "the bodiless step is dropped";
 }
 
 }  // namespace
