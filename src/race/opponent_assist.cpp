@@ -1,9 +1,9 @@
 #include "race/opponent_assist.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/core/bits.h"
 #include "platform/core/log.h"
 #include "platform/math/quat.h"
 #include "platform/physics/collider.h"
@@ -91,7 +91,7 @@ PhysicsWorld& OpponentAssist::physicsWorld() {
 }
 
 const Quat::HalfTurn& OpponentAssist::turnFor(Quat::HalfTurn& kept, float degrees) {
-  if (std::bit_cast<uint32_t>(kept.degrees) != std::bit_cast<uint32_t>(degrees))
+  if (bitCast<uint32_t>(kept.degrees) != bitCast<uint32_t>(degrees))
     kept = Quat::HalfTurn::of(degrees);
   return kept;
 }

@@ -1,7 +1,6 @@
 #include "platform/audio/audio_system.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -9,6 +8,7 @@
 #include "platform/audio/mixer_backend.h"
 #include "platform/audio/openal_backend.h"
 #include "platform/audio/silent_backend.h"
+#include "platform/core/bits.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/scene/game_object.h"
@@ -19,7 +19,7 @@ namespace racer {
 namespace {
 
 bool sameBits(float a, float b) {
-  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+  return bitCast<uint32_t>(a) == bitCast<uint32_t>(b);
 }
 bool sameBits(const Vec3& a, const Vec3& b) {
   return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);

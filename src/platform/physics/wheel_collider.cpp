@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <vector>
 
+#include "platform/core/bits.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/game_object.h"
@@ -31,7 +31,7 @@ bool finiteVec(const Vec3& v) {
 }
 
 bool sameBits(float a, float b) {
-  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+  return bitCast<uint32_t>(a) == bitCast<uint32_t>(b);
 }
 
 bool sameBits(const Vec3& a, const Vec3& b) {
@@ -344,7 +344,7 @@ void WheelCollider::cacheFrame(const Transform& frame) const {
 void WheelCollider::cacheSteer(float angle) const {
   steerCache_ = Quat::angleAxis(Quat::HalfTurn::of(angle), Vec3::up());
   steerForward_ = steerCache_ * Vec3::forward();
-  steerCacheBits_ = std::bit_cast<uint32_t>(angle);
+  steerCacheBits_ = bitCast<uint32_t>(angle);
 }
 
 }  // namespace racer

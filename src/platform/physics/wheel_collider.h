@@ -44,10 +44,10 @@
 // The forces wake the body every step: a car standing on its wheels never sleeps, and
 // holds still through the tyres' static grip instead.
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/bits.h"
 #include "platform/math/quat.h"
 #include "platform/math/vec3.h"
 #include "platform/physics/physics_world.h"
@@ -167,8 +167,8 @@ class WheelCollider : public Component {
   /// suspension axis, in world space) up to date; frame is this object's transform.
   void refreshFrame(const Transform& frame) const {
     if (!frameCached_ || frame.version() != frameVersion_ ||
-        std::bit_cast<std::array<uint32_t, 3>>(center) !=
-            std::bit_cast<std::array<uint32_t, 3>>(centerLocal_))
+        bitCast<std::array<uint32_t, 3>>(center) !=
+            bitCast<std::array<uint32_t, 3>>(centerLocal_))
       cacheFrame(frame);
   }
   void cacheFrame(const Transform& frame) const;
@@ -185,7 +185,7 @@ class WheelCollider : public Component {
   /// Works the steer yaw out again when steerAngle changed since the last time.
   void refreshSteer() const {
     const float angle = std::isfinite(steerAngle) ? steerAngle : 0.0f;
-    if (std::bit_cast<uint32_t>(angle) != steerCacheBits_) cacheSteer(angle);
+    if (bitCast<uint32_t>(angle) != steerCacheBits_) cacheSteer(angle);
   }
   void cacheSteer(float angle) const;
 

@@ -5,7 +5,14 @@ namespace racer {
 Object::Object() : handle_(ObjectTable::add(this)) {}
 Object::~Object() { ObjectTable::remove(handle_); }
 
+// Constant-initialised where the standard library's vector allows it (C++20's constexpr
+// vector); the browser build's library is older, and there the table is zero-initialised
+// before any dynamic initialiser runs (no object is made during static initialisation).
+#if defined(__cpp_lib_constexpr_vector) && __cpp_lib_constexpr_vector >= 201907L
 constinit ObjectTable ObjectTable::table_;
+#else
+ObjectTable ObjectTable::table_;
+#endif
 
 Handle ObjectTable::add(Object* object) {
   auto& t = table_;

@@ -80,13 +80,72 @@ std::string formatD2(int value) {
   return v < 0 ? "-" + digits : digits;
 }
 
+std::string shortestScientific(float value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  return std::string(buf, res.ptr);
+#else
+  return shortestScientificBySearch(value);
+#endif
+}
+
+std::string shortestScientificBySearch(float value) {
+  // For each length from 1 to 9 significant digits (9 always reads back): printf's correctly
+  // rounded candidate, and the decimals one unit either side of it, which can be the only ones
+  // that read back when the float's neighbours are unevenly spaced (at powers of two).
+  const auto readsBack = [value](const std::string& text) {
+    return std::strtof(text.c_str(), nullptr) == value;
+  };
+  const auto text = [](bool negative, unsigned long long digits, int count, int exponent) {
+    std::string d = std::to_string(digits);
+    std::string out = negative ? "-" : "";
+    out += d.substr(0, 1);
+    if (count > 1) out += "." + d.substr(1);
+    char exp[16];
+    std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return out + exp;
+  };
+  const bool negative = std::signbit(value);
+  for (int count = 1; count <= 9; ++count) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", count - 1, double(value));
+    std::string rounded(buf);
+    if (readsBack(rounded)) return rounded;
+    // Its digits as a whole number and its exponent.
+    const char* p = buf + (negative ? 1 : 0);
+    unsigned long long digits = 0;
+    for (; *p && *p != 'e'; ++p)
+      if (*p != '.') digits = digits * 10 + unsigned(*p - '0');
+    const int exponent = std::atoi(p + 1);
+    unsigned long long smallest = 1;
+    for (int i = 1; i < count; ++i) smallest *= 10;
+    const unsigned long long largest = smallest * 10 - 1;
+    std::string below = digits > smallest ? text(negative, digits - 1, count, exponent)
+                                          : text(negative, largest, count, exponent - 1);
+    std::string above = digits < largest ? text(negative, digits + 1, count, exponent)
+                                         : text(negative, smallest, count, exponent + 1);
+    const bool belowOk = readsBack(below), aboveOk = readsBack(above);
+    if (belowOk && aboveOk) {
+      const double v = value;
+      return std::abs(std::strtod(below.c_str(), nullptr) - v) <=
+                     std::abs(std::strtod(above.c_str(), nullptr) - v)
+                 ? below
+                 : above;
+    }
+    if (belowOk) return below;
+    if (aboveOk) return above;
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.8e", double(value));
+  return buf;
+}
+
 std::string formatGeneral(float value, const NumberLocale& locale) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   // Shortest round-trip digits in scientific form: d[.ddd]e±x.
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
+  std::string sci = shortestScientific(value);
   const bool negative = sci[0] == '-';
   if (negative) sci.erase(0, 1);
   const size_t e = sci.find('e');

@@ -32,5 +32,12 @@ std::string formatD2(int value);
 /// Like the usual default float printing of managed runtimes: shortest round-trip digits,
 /// no trailing ".0"; scientific ("1E+07", "1E-05") outside 0.0001 .. 10^max(7, digits).
 std::string formatGeneral(float value, const NumberLocale& locale = defaultNumberLocale());
+/// The shortest decimal that reads back as `value` (finite), in the scientific form
+/// std::to_chars(..., std::chars_format::scientific) writes: "1.25e+01", "-3e-05". Where two
+/// such decimals exist, the one nearer to `value`. Standard libraries without floating-point
+/// to_chars (the browser build's) get the same text from shortestScientificBySearch.
+std::string shortestScientific(float value);
+/// The same text found with printf and strtof alone (by length, then by nearness).
+std::string shortestScientificBySearch(float value);
 
 }  // namespace racer

@@ -1,8 +1,14 @@
 // Number formats used by the HUD and menus.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/ui/number_format.h"
 
@@ -78,6 +84,34 @@ TEST(NumberFormat, GeneralIsTheShortestRoundTripText) {
   }
   EXPECT_EQ(formatGeneral(NAN), "NaN");
   EXPECT_EQ(formatGeneral(-INFINITY), "-Infinity");
+}
+
+// The browser build has no floating-point to_chars and finds the digits by search: the same
+// text as to_chars for floats across the whole range, and at the uneven spacing around each
+// power of two, where printf's nearest digits can fail to read back.
+TEST(NumberFormat, ShortestScientificBySearchWritesWhatToCharsWrites) {
+  const auto toChars = [](float v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    return std::string(buf, res.ptr);
+  };
+  const auto bits = [](uint32_t b) {
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+  };
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, 0.1f, 1.0f / 3.0f, 3.4028235e38f,
+                               std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
+                               bits(0x007fffff), 9.5f, 9.95f, 0.95f, 1e7f, 123456789.0f};
+  for (uint32_t exponent = 1; exponent < 255; ++exponent)
+    for (uint32_t neighbour : {0u, 1u, 0x7fffffu})
+      values.push_back(bits(exponent << 23 | neighbour));
+  for (uint32_t b = 0; b < 0x7f800000u; b += 2654435u) values.push_back(bits(b));  // ~800 spread
+  for (float v : values)
+    for (float signed_ : {v, -v}) {
+      EXPECT_EQ(shortestScientificBySearch(signed_), toChars(signed_)) << std::hexfloat << signed_;
+      EXPECT_EQ(shortestScientific(signed_), toChars(signed_));
+    }
 }
 
 }  // namespace
