@@ -1,8 +1,5 @@
 #include "app/command_line.h"
 
-#include <functional>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +22,7 @@
 #include "platform/core/log.h"
 #include "platform/render/renderer.h"
 #include "platform/script/script_runner.h"
+#include "platform/startup/frame_loop.h"
 #include "platform/startup/standard_engine.h"
 #include "platform/store/progress_store.h"
 #include "platform/time/time.h"
@@ -69,35 +67,6 @@ void logStoreState(std::ostream& out, const ProgressStore& store) {
   out.flush();
 }
 
-bool displayPresent() {
-  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* v = std::getenv(var);
-    if (v && *v) return true;
-  }
-  return false;
-}
-
-// The windowed driver: one engine step per shown frame with the real time between frames
-// (vsync paces it), or the fixed frame time when the run must be reproducible (screenshots,
-// scripts).
-void runWindowed(Engine& engine, const Options& o, bool fixedFrames,
-                 const std::function<void()>& afterFirstFrame) {
-  using Clock = std::chrono::steady_clock;
-  uint64_t count = 0;
-  const double start = Time::timeAsDouble();
-  auto last = Clock::now();
-  while (!engine.quitRequested()) {
-    if (o.frames && count >= *o.frames) break;
-    if (o.seconds && Time::timeAsDouble() - start >= *o.seconds - 1e-9) break;
-    const auto now = Clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    if (count == 0 || dt <= 0) dt = 1.0 / 60.0;
-    engine.step(fixedFrames ? o.frameTime : std::min(dt, 0.1));
-    if (++count == 1 && afterFirstFrame) afterFirstFrame();
-  }
-}
-
 int fail(const std::string& message) {
   std::fprintf(stderr, "racer: %s\n", message.c_str());
   return 2;
@@ -107,7 +76,7 @@ int runGame(const Options& o) {
   Result<Script> script = o.script.empty() ? Result<Script>(Script{}) : loadScriptFile(o.script);
   if (!script) return fail(script.message());
   Engine::Config config;
-  const bool wantWindow = !o.headless && displayPresent() && Window::videoAvailable();
+  const bool wantWindow = !o.headless && Window::displayPresent() && Window::videoAvailable();
   if (!o.headless && !wantWindow) Log::info("app", "no display: running headless");
   if (!o.screenshot.empty() && !wantWindow)
     return fail("--screenshot needs a display (run it under xvfb-run, without --headless)");
@@ -122,7 +91,8 @@ int runGame(const Options& o) {
   config.seed = o.seed;
   if (!o.dataDir.empty()) config.dataDir = o.dataDir;
   if (!o.assetDir.empty()) config.assetRoot = o.assetDir;
-  StandardEngine engine(config);
+  auto owned = std::make_unique<StandardEngine>(config);
+  Engine& engine = *owned;
   std::shared_ptr<std::ofstream> storeLog;
   if (!o.storeLog.empty()) {
     storeLog = std::make_shared<std::ofstream>(o.storeLog, std::ios::app);
@@ -154,11 +124,18 @@ int runGame(const Options& o) {
                  loaded.message().c_str());
     return 1;
   }
-  if (wantWindow)
-    runWindowed(engine, o, !o.screenshot.empty() || runner,
-                [&] { saveFirstRunQuality(engine, quality.value()); });
-  else engine.run(o.seconds, o.frames);
-  return runner ? runner->finishRun() : engine.exitCode();
+  auto finish = [runner](Engine& e) { return runner ? runner->finishRun() : e.exitCode(); };
+  if (!wantWindow) {
+    engine.run(o.seconds, o.frames);
+    return finish(engine);
+  }
+  FrameLoopOptions loop;
+  loop.frames = o.frames;
+  loop.seconds = o.seconds;
+  loop.fixedFrames = !o.screenshot.empty() || runner;
+  loop.frameTime = o.frameTime;
+  loop.afterFirstFrame = [&engine, first = quality.value()] { saveFirstRunQuality(engine, first); };
+  return runFrameLoop(std::move(owned), loop, finish);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/window/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <SDL.h>
 
@@ -21,6 +22,18 @@ WindowOptions& launch() {
 
 void Window::setLaunchOptions(const WindowOptions& options) { launch() = options; }
 const WindowOptions& Window::launchOptions() { return launch(); }
+
+bool Window::displayPresent() {
+#if defined(__EMSCRIPTEN__)
+  return true;
+#else
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return true;
+  }
+  return false;
+#endif
+}
 
 bool Window::videoAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;

@@ -41,6 +41,9 @@ class Window : public EngineModule {
   /// Options for the window that the standard modules create (set by the command line).
   static void setLaunchOptions(const WindowOptions& options);
   static const WindowOptions& launchOptions();
+  /// True when the environment names a display (X11 or Wayland); always in the browser,
+  /// whose page is the display.
+  static bool displayPresent();
   /// True when SDL's video subsystem starts, i.e. there is a display to open a window on.
   /// Leaves the subsystem running when it succeeds.
   static bool videoAvailable();
