@@ -140,7 +140,9 @@ void OpenAlBackend::submit(const AudioMix& mix) {
     if (!seek && (state == AL_STOPPED || state == AL_INITIAL) && av.time < length - kResyncSeconds)
       seek = true;  // the device ran out before the model did
     v.serial = av.seekSerial;
-    // An offset set on a source that is not playing applies when it next plays.
+    // An offset set on a source that is not playing applies when it next plays. A source that
+    // played to its end is rewound first: the browser's OpenAL cannot seek one in that state.
+    if (seek && state == AL_STOPPED) alSourceRewind(v.source);
     if (seek) alSourcef(v.source, AL_SEC_OFFSET, ALfloat(std::min(av.time, lastOffset)));
     if (hold) {
       if (state == AL_PLAYING) alSourcePause(v.source);
