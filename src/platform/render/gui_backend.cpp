@@ -11,6 +11,11 @@
 #include "platform/render/gl.h"
 #include "platform/window/window.h"
 
+// Debian's fonts-dejavu-core; the browser build ships the same file in its data (/fonts).
+#ifndef RACER_FONT_DIR
+#define RACER_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
 namespace racer {
 
 GuiBackend::GuiBackend(Window& window) : window_(window) {
@@ -21,7 +26,7 @@ GuiBackend::GuiBackend(Window& window) : window_(window) {
   }
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no imgui.ini next to the game
-  const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const char* font = RACER_FONT_DIR "/DejaVuSans.ttf";
   if (io.Fonts->Fonts.empty() && std::filesystem::exists(font))
     io.Fonts->AddFontFromFileTTF(font, 24.0f);  // large enough to stay sharp when scaled
   if (!ImGui_ImplSDL2_InitForOpenGL(window.sdlWindow(), window.glContext()) ||

@@ -19,8 +19,12 @@ namespace racer {
 
 namespace {
 
-constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Debian's fonts-dejavu-core; the browser build ships the same files in its data (/fonts).
+#ifndef RACER_FONT_DIR
+#define RACER_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+constexpr const char* kRegularFont = RACER_FONT_DIR "/DejaVuSans.ttf";
+constexpr const char* kBoldFont = RACER_FONT_DIR "/DejaVuSans-Bold.ttf";
 
 ImU32 toImColor(const Color& c) {
   auto b = [](float v) { return int(mathf::clamp01(v) * 255.0f + 0.5f); };
