@@ -16,6 +16,8 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/core/log.h"
 
@@ -311,6 +313,54 @@ TEST_F(ProgressStoreTest, FileUsesWriteAheadLog) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
   sqlite3_finalize(stmt);
   sqlite3_close(db);
+}
+
+// What another reader of the file sees under `key` (empty when the row is not there).
+std::string valueInFile(const fs::path& file, const char* key) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM progress WHERE key = ?1", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, key, -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(stmt) == SQLITE_ROW)
+        value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// The browser build copies the file to the page's storage from the listener, so each call
+// must come once the file holds the commit, and none may come while a batch is still open.
+TEST_F(ProgressStoreTest, CommitListenerHearsOfEachCommitOnceTheFileHoldsIt) {
+  auto store = openFile();
+  std::vector<std::string> seen;  // "money" as the file had it at each call
+  store->setCommitListener([&](const ProgressStore&) { seen.push_back(valueInFile(file(), "money")); });
+
+  store->setInt("money", 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1"}));
+  {
+    ProgressStore::Batch outer(*store);
+    store->setInt("money", 2);
+    {
+      ProgressStore::Batch inner(*store);
+      store->setInt("money", 3);
+    }
+    EXPECT_EQ(seen.size(), 1u) << "a call while the batch was open";
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "3"}));
+  try {
+    ProgressStore::Batch batch(*store);
+    store->setInt("money", 4);
+    throw std::runtime_error("purchase failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(seen.size(), 2u) << "a call for a batch that was rolled back";
+  store->deleteAll();
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", "3", ""}));
 }
 
 // --- batches --------------------------------------------------------------------------------
