@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libgl-dev libimgui-dev libbullet-dev libopenal-dev
-  libsqlite3-dev nlohmann-json3-dev libstb-dev libcli11-dev
+  libsqlite3-dev nlohmann-json3-dev libstb-dev libcli11-dev libvorbis-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
 )

@@ -18,6 +18,7 @@
 #include "data/player_prefs_data.h"
 #include "data/race_data.h"
 #include "game/game_registry.h"
+#include "platform/audio/ogg_vorbis_file.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/log.h"
 #include "platform/json/json_file.h"
@@ -392,8 +393,17 @@ void writeSeeds(const fs::path& dir) {
   copyKind(kShippedAssets / "materials", ".json", dir / "material");
   copyKind(kShippedAssets / "settings", ".json", dir / "quality");
   copyKind(kShippedAssets / "tracks", ".json", dir / "track");
-  // Sounds: the heads of the long ones are enough to reach every chunk.
-  copyKind(kShippedAssets / "sounds", ".wav", dir / "wav", 16384);
+  // Sounds ship as Ogg Vorbis: the WAV reader starts from them written as WAV files, whose
+  // heads are enough to reach every chunk.
+  fs::create_directories(dir / "wav");
+  for (const auto& entry : fs::directory_iterator(kShippedAssets / "sounds")) {
+    if (entry.path().extension() != ".ogg") continue;
+    auto sound = readOggVorbis(entry.path());
+    if (!sound) continue;
+    auto bytes = encodeWav(sound.value().samples, sound.value().sampleRate, sound.value().channels);
+    if (bytes.size() > 16384) bytes.resize(16384);
+    writeFile(dir / "wav" / entry.path().stem().concat(".wav"), bytes);
+  }
 
   fs::create_directories(dir / "track_builder");
   for (const auto& entry : fs::directory_iterator(kShippedAssets / "tracks")) {

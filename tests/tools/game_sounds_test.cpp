@@ -1,12 +1,11 @@
 // Every sound the game ships: present under the names the game uses, audible, unclipped,
-// seamless when looped, silent at the ends when not, reproducible, and committed as made.
+// seamless when looped, silent at the ends when not, reproducible, and committed as made:
+// the committed Ogg Vorbis file, decoded, is the synthesiser's sound up to the coding noise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,7 +13,7 @@
 #include "engine_styles.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
-#include "platform/audio/wav_file.h"
+#include "platform/audio/ogg_vorbis_file.h"
 #include "platform/core/errors.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
@@ -32,6 +31,15 @@ const std::vector<float>& rendered(const SoundEntry& e) {
   static std::map<std::string, std::vector<float>> cache;
   auto it = cache.find(e.name);
   if (it == cache.end()) it = cache.emplace(e.name, e.render()).first;
+  return it->second;
+}
+
+/// The committed file of each sound, decoded once per test program.
+const Result<WavData>& shipped(const SoundEntry& e) {
+  static std::map<std::string, Result<WavData>> cache;
+  auto it = cache.find(e.name);
+  if (it == cache.end())
+    it = cache.emplace(e.name, readOggVorbis(std::filesystem::path(RACER_SOUNDS_DIR) / (e.name + ".ogg"))).first;
   return it->second;
 }
 
@@ -82,47 +90,76 @@ TEST_P(EverySound, IsAudibleMonoAndUnclipped) {
   ASSERT_GT(s.size(), size_t(e.sampleRate / 20)) << "shorter than 50 ms";
   EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v); }));
   EXPECT_GT(SoundAnalysis::rms(s), 0.03) << "too quiet to hear over the game";
-  // As shipped (16-bit): nothing reaches full scale.
-  Result<WavData> wav = parseWav(encodeWav(s, e.sampleRate, 1), e.name);
-  ASSERT_TRUE(wav) << wav.message();
-  EXPECT_EQ(wav->channels, 1);
-  EXPECT_LT(SoundAnalysis::peak(wav->samples), 0.99);
-  EXPECT_EQ(SoundAnalysis::countAtOrAbove(wav->samples, 0.999), 0u);
+  // As shipped: mono at the sound's rate, and the codec's overshoot reaches no full scale.
+  const Result<WavData>& file = shipped(e);
+  ASSERT_TRUE(file) << file.message() << " (build the `sounds` target)";
+  EXPECT_EQ(file->channels, 1);
+  EXPECT_EQ(file->sampleRate, e.sampleRate);
+  EXPECT_LT(SoundAnalysis::peak(file->samples), 0.99);
+  EXPECT_EQ(SoundAnalysis::countAtOrAbove(file->samples, 0.999), 0u);
 }
 
 TEST_P(EverySound, LoopsSeamlesslyOrStartsAndEndsInSilence) {
   const SoundEntry& e = sound();
-  const std::vector<float>& s = rendered(e);
-  if (e.kind == SoundKind::OneShot) {
-    EXPECT_LT(std::abs(s.front()), 1e-3f) << "clicks as it starts";
-    EXPECT_LT(std::abs(s.back()), 1e-3f) << "clicks as it stops";
-    return;
+  const Result<WavData>& file = shipped(e);
+  ASSERT_TRUE(file) << file.message();
+  // The synthesiser's sound, and the shipped one, whose coding noise lies on every step.
+  const struct {
+    const char* what;
+    const std::vector<float>& samples;
+    double seamSlack;  // how far the joint may exceed a typical step
+    float silence;     // the largest end sample that does not click (the codec's pre-echo
+                       // leaves a few thousandths before an attack that rises in a millisecond)
+  } versions[] = {{"as made", rendered(e), 1.5, 1e-3f}, {"as shipped", file->samples, 2.0, 5e-3f}};
+  for (const auto& v : versions) {
+    SCOPED_TRACE(v.what);
+    const std::vector<float>& s = v.samples;
+    if (e.kind == SoundKind::OneShot) {
+      EXPECT_LT(std::abs(s.front()), v.silence) << "clicks as it starts";
+      EXPECT_LT(std::abs(s.back()), v.silence) << "clicks as it stops";
+      continue;
+    }
+    EXPECT_GE(double(s.size()) / e.sampleRate, 1.0) << "too short a loop to hide its repeats";
+    // The joint is no larger than an ordinary step (a pure tone's steps spread up to √2 × RMS).
+    const LoopSeam seam = SoundAnalysis::seam(s);
+    EXPECT_LE(seam.jump, v.seamSlack * seam.typicalStep)
+        << "jump " << seam.jump << ", typical step " << seam.typicalStep;
+    // And the level does not dip there: 50 ms across the joint against the loop's 50 ms windows.
+    const size_t window = size_t(e.sampleRate / 20);
+    std::vector<double> levels;
+    for (size_t at = 0; at + window <= s.size(); at += window) levels.push_back(SoundAnalysis::loopRms(s, long(at), window));
+    std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
+    const double median = levels[levels.size() / 2];
+    EXPECT_GE(SoundAnalysis::loopRms(s, -long(window / 2), window), 0.5 * median);
   }
-  EXPECT_GE(double(s.size()) / e.sampleRate, 1.0) << "too short a loop to hide its repeats";
-  // The joint is no larger than an ordinary step (a pure tone's steps spread up to √2 × RMS).
-  const LoopSeam seam = SoundAnalysis::seam(s);
-  EXPECT_LE(seam.jump, 1.5 * seam.typicalStep)
-      << "jump " << seam.jump << ", typical step " << seam.typicalStep;
-  // And the level does not dip there: 50 ms across the joint against the loop's 50 ms windows.
-  const size_t window = size_t(e.sampleRate / 20);
-  std::vector<double> levels;
-  for (size_t at = 0; at + window <= s.size(); at += window) levels.push_back(SoundAnalysis::loopRms(s, long(at), window));
-  std::nth_element(levels.begin(), levels.begin() + long(levels.size() / 2), levels.end());
-  const double median = levels[levels.size() / 2];
-  EXPECT_GE(SoundAnalysis::loopRms(s, -long(window / 2), window), 0.5 * median);
 }
 
-TEST_P(EverySound, IsTheSameEveryTimeAndMatchesTheCommittedFile) {
+TEST_P(EverySound, IsTheSameEveryTimeAndTheCommittedFileHoldsIt) {
   const SoundEntry& e = sound();
-  const std::vector<uint8_t> first = encodeWav(rendered(e), e.sampleRate, 1);
-  const std::vector<uint8_t> second = encodeWav(e.render(), e.sampleRate, 1);
-  EXPECT_TRUE(first == second) << "two renders differ";
+  const std::vector<float>& s = rendered(e);
+  EXPECT_TRUE(s == e.render()) << "two renders differ";
 
-  const std::filesystem::path file = std::filesystem::path(RACER_SOUNDS_DIR) / (e.name + ".wav");
-  std::ifstream in(file, std::ios::binary);
-  ASSERT_TRUE(in) << file << " is missing: build the `sounds` target";
-  const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(committed == first) << file << " is out of date: build the `sounds` target";
+  // The committed file is lossy: it must hold this very sound, to every sample of its length,
+  // with its level in each octave, and no more than the codec's noise besides (a sound the
+  // synthesiser makes differently now, or another sound, falls far short of both).
+  const Result<WavData>& file = shipped(e);
+  ASSERT_TRUE(file) << file.message() << " (build the `sounds` target)";
+  ASSERT_EQ(file->samples.size(), s.size()) << "out of date: build the `sounds` target";
+  double signal = 0.0, noise = 0.0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const double d = double(file->samples[i]) - double(s[i]);
+    signal += double(s[i]) * double(s[i]);
+    noise += d * d;
+  }
+  EXPECT_GT(10.0 * std::log10(signal / noise), 10.0) << "out of date: build the `sounds` target";
+  const Spectrum made = SoundAnalysis::spectrum(s, e.sampleRate);
+  const Spectrum kept = SoundAnalysis::spectrum(file->samples, e.sampleRate);
+  const double total = made.energy(20.0, e.sampleRate / 2.0);
+  for (double low = 62.5; low < e.sampleRate / 4.0; low *= 2.0) {
+    const double a = made.energy(low, 2.0 * low), b = kept.energy(low, 2.0 * low);
+    if (a < 1e-4 * total) continue;  // too little there to hear
+    EXPECT_NEAR(10.0 * std::log10(b / a), 0.0, 1.0) << "the octave from " << low << " Hz";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalog, EverySound, ::testing::ValuesIn(catalogNames()),

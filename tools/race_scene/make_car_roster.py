@@ -350,7 +350,7 @@ def main():
         "racerLimit": [12, 12, 12, 12], "vehicleNumber": 0, "bestTime": 9999.99, "currency": 0,
     })
     sounds = os.path.join(ROOT, "assets", "sounds")
-    have = lambda n: os.path.exists(os.path.join(sounds, n + ".wav"))
+    have = lambda n: any(os.path.exists(os.path.join(sounds, n + ext)) for ext in (".ogg", ".wav"))
     write("assets/data/AudioData.json", {
         "type": "AudioData",
         "musicSelection": "ListOrder",

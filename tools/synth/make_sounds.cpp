@@ -1,9 +1,10 @@
-// make_sounds: writes every game sound into assets/sounds (16-bit mono WAV).
+// make_sounds: writes every game sound into assets/sounds (mono Ogg Vorbis).
 //   make_sounds                       all sounds into the game's sound folder
 //   make_sounds --out DIR --only nitro --only countdown
+//   make_sounds --wav --out DIR       16-bit WAV files instead (to listen to or edit)
 //   make_sounds --list                names, lengths and users, one a line
 //   make_sounds --report              level, seam and spectrum figures of each sound
-// The output is the same, byte for byte, on every run.
+// The output is the same, byte for byte, on every run with the same libvorbis.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ogg_vorbis_writer.h"
 #include "platform/audio/wav_file.h"
 #include "sound_analysis.h"
 #include "sound_catalog.h"
@@ -41,10 +43,11 @@ void report(const SoundEntry& e, const std::vector<float>& s) {
 int main(int argc, char** argv) {
   std::string out = RACER_SOUNDS_DIR;
   std::vector<std::string> only;
-  bool list = false, doReport = false;
-  CLI::App app{"Generates the game's sounds as WAV files."};
+  bool list = false, doReport = false, asWav = false;
+  CLI::App app{"Generates the game's sounds as Ogg Vorbis files."};
   app.add_option("--out,-o", out, "folder to write into (created if missing)");
-  app.add_option("--only", only, "make only these sounds (names without .wav)");
+  app.add_option("--only", only, "make only these sounds (names without extension)");
+  app.add_flag("--wav", asWav, "write 16-bit WAV files instead of Ogg Vorbis");
   app.add_flag("--list", list, "list the sounds and exit");
   app.add_flag("--report", doReport, "print level, seam and spectrum figures (nothing written)");
   CLI11_PARSE(app, argc, argv);
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
 
   if (list) {
     for (const SoundEntry& e : SoundCatalog::all())
-      std::printf("%s.wav\t%s\t%d Hz\t%s\t%s\n", e.name.c_str(),
+      std::printf("%s.ogg\t%s\t%d Hz\t%s\t%s\n", e.name.c_str(),
                   e.kind == SoundKind::Loop ? "loop" : "one-shot", e.sampleRate, e.usedBy.c_str(),
                   e.description.c_str());
     return 0;
@@ -79,8 +82,10 @@ int main(int argc, char** argv) {
       report(e, samples);
       continue;
     }
-    const auto file = std::filesystem::path(out) / (e.name + ".wav");
-    if (Status st = writeWav(file, samples, e.sampleRate, 1); !st) {
+    const auto file = std::filesystem::path(out) / (e.name + (asWav ? ".wav" : ".ogg"));
+    const Status st = asWav ? writeWav(file, samples, e.sampleRate, 1)
+                            : writeOggVorbis(file, samples, e.sampleRate, 1, e.compression());
+    if (!st) {
       std::fprintf(stderr, "make_sounds: %s\n", st.message().c_str());
       ++failures;
       continue;

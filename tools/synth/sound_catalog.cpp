@@ -82,6 +82,15 @@ const std::vector<SoundEntry>& SoundCatalog::all() {
   return list;
 }
 
+OggVorbisSettings SoundEntry::compression() const {
+  OggVorbisSettings settings;
+  settings.quality = kOggQuality;
+  uint32_t hash = 2166136261u;  // FNV-1a of the name
+  for (const char c : name) hash = (hash ^ uint8_t(c)) * 16777619u;
+  settings.serial = hash;
+  return settings;
+}
+
 const SoundEntry* SoundCatalog::find(std::string_view name) {
   for (const SoundEntry& e : all())
     if (e.name == name) return &e;

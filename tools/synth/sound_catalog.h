@@ -1,10 +1,12 @@
 #pragma once
-// SoundCatalog: every sound the game ships, with its file name (assets/sounds/<name>.wav),
+// SoundCatalog: every sound the game ships, with its file name (assets/sounds/<name>.ogg),
 // what plays it and how to make it. make_sounds writes them all; the tests check them all.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ogg_vorbis_writer.h"
 
 namespace racer::synth {
 
@@ -14,13 +16,22 @@ enum class SoundKind {
 };
 
 struct SoundEntry {
-  std::string name;         ///< file name without ".wav"
+  std::string name;         ///< file name without ".ogg"
   SoundKind kind = SoundKind::OneShot;
   int sampleRate = 44100;   ///< Hz (22050 or 44100); always mono
   std::string usedBy;       ///< what plays it
   std::string description;  ///< what it sounds like
   std::function<std::vector<float>()> render;  ///< the samples, [-1, 1]; same result every call
+
+  /// How the shipped file is encoded: kOggQuality, and a stream serial number made from the
+  /// name (every file keeps its own, the same on every run).
+  OggVorbisSettings compression() const;
 };
+
+/// Vorbis quality of the shipped sounds (oggenc's -q 6, about 100 kbit/s for these mono sounds):
+/// the files keep every octave's level within a few tenths of a dB and the loops' joints
+/// within the coding noise, at an eighth of the 16-bit WAV size.
+inline constexpr float kOggQuality = 0.6f;
 
 class SoundCatalog {
  public:

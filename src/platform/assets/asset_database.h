@@ -8,7 +8,7 @@
 //   templates/  object templates   <name>.json  {"object": {...}}
 //   scenes/     scenes             <name>.json  {"objects": [...]}
 //   materials/  render materials   <name>.json
-//   sounds/     sound clips        <name>.wav
+//   sounds/     sound clips        <name>.ogg (or .wav)
 //   textures/   images             <name>.png
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_clip.h"
 
 #include "platform/assets/asset_database.h"
+#include "platform/audio/ogg_vorbis_file.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/errors.h"
 
@@ -20,14 +21,19 @@ std::unique_ptr<AudioClip> AudioClip::fromSamples(std::vector<float> interleaved
 
 Result<std::unique_ptr<Asset>> AudioClip::load(AssetDatabase& assets, std::string_view name) {
   using R = Result<std::unique_ptr<Asset>>;
-  auto path = assets.pathOf("sounds", name, ".wav");
-  if (!path) return R::failure("sound " + path.message());
-  if (!std::filesystem::exists(path.value()))
-    return R::failure("there is no sound named '" + std::string(name) + "' (" +
-                      path.value().string() + ")");
-  auto wav = readWav(path.value());
-  if (!wav) return R::failure(wav.message());
-  WavData& d = wav.value();
+  // The game's own sounds are Ogg Vorbis; a WAV file of the same name is read when there is
+  // no .ogg (sounds being worked on, tests).
+  auto ogg = assets.pathOf("sounds", name, ".ogg");
+  if (!ogg) return R::failure("sound " + ogg.message());
+  auto wav = assets.pathOf("sounds", name, ".wav");
+  if (!wav) return R::failure("sound " + wav.message());
+  const bool compressed = std::filesystem::exists(ogg.value());
+  if (!compressed && !std::filesystem::exists(wav.value()))
+    return R::failure("there is no sound named '" + std::string(name) + "' (" + ogg.value().string() +
+                      " or " + wav.value().string() + ")");
+  auto decoded = compressed ? readOggVorbis(ogg.value()) : readWav(wav.value());
+  if (!decoded) return R::failure(decoded.message());
+  WavData& d = decoded.value();
   return std::unique_ptr<Asset>(fromSamples(std::move(d.samples), d.sampleRate, d.channels));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// AudioClip: a decoded sound, loaded by name from assets/sounds/<name>.wav
-// (16-bit PCM or 32-bit float, mono or stereo) and shared for the whole process.
+// AudioClip: a decoded sound, loaded by name from assets/sounds/<name>.ogg (Ogg Vorbis, how
+// the game ships its sounds) or, where there is none, <name>.wav (16-bit PCM or 32-bit float),
+// mono or stereo, and shared for the whole process.
 // Samples are kept as interleaved floats in [-1, 1].
 #include <memory>
 #include <string_view>
@@ -19,7 +20,8 @@ class AudioClip : public Asset {
   /// samples; sampleRate > 0 (Hz); channels 1 or 2.
   static std::unique_ptr<AudioClip> fromSamples(std::vector<float> interleaved, int sampleRate,
                                                 int channels = 1);
-  /// The AssetDatabase loader: assets/sounds/<name>.wav. Errors name the file and the fault.
+  /// The AssetDatabase loader: assets/sounds/<name>.ogg, else <name>.wav. Errors name the file
+  /// and the fault.
   static Result<std::unique_ptr<Asset>> load(AssetDatabase& assets, std::string_view name);
 
   int sampleRate() const { return sampleRate_; }
