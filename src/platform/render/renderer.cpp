@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <tuple>
 
@@ -193,6 +194,18 @@ Image Renderer::readPixels() const {
   return image;
 }
 
+namespace {
+// Returns once the GPU has done everything asked of it so far. A browser's WebGL finish()
+// returns at once, so there a pixel is read back, which waits for the drawing before it.
+void waitForGpu() {
+  glFinish();
+#if RACER_GL_ES
+  uint8_t pixel[4];
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#endif
+}
+}  // namespace
+
 double Renderer::measureLitPassCost(int passes) {
   if (!ready_ || window_->minimized()) return -1.0;
   const int w = window_->drawableWidth(), h = window_->drawableHeight();
@@ -240,10 +253,10 @@ double Renderer::measureLitPassCost(int passes) {
   glBindTexture(GL_TEXTURE_2D, resources_->whiteTexture());
   const GpuMesh& quad = resources_->mesh(*probeQuad_);
   quad.draw(0, uint32_t(probeQuad_->indices.size()));  // warm up (shader variants, upload)
-  glFinish();
+  waitForGpu();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < passes; ++i) quad.draw(0, uint32_t(probeQuad_->indices.size()));
-  glFinish();
+  waitForGpu();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   glBindVertexArray(0);
   target_->release();

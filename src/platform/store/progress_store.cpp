@@ -30,6 +30,12 @@ namespace {
 using namespace store_files;
 
 constexpr const char* kTag = "store";
+// The journal: a write-ahead log, unless the build says otherwise. The browser build keeps the
+// store in memory and copies all of its files to the browser's storage after every commit,
+// where a log that grows until its checkpoint would be copied whole each time (web/sources.cmake).
+#ifndef RACER_STORE_JOURNAL_MODE
+#define RACER_STORE_JOURNAL_MODE "wal"
+#endif
 constexpr int kSchemaVersion = 1;
 
 // Statement text, indexed by ProgressStore::Stmt. Keys and values are always bound, never spliced.
@@ -118,6 +124,11 @@ std::string keptText(size_t n) {
 }  // namespace
 
 fs::path ProgressStore::defaultDirectory() {
+#if defined(__EMSCRIPTEN__)
+  // The page's saves folder: filled from the browser's storage before the game starts and
+  // copied back after every commit (web/browser_page.js).
+  return "/saves";
+#else
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
     const fs::path dir(xdg);
     // Relative values are invalid under the XDG rules and are ignored.
@@ -135,6 +146,7 @@ fs::path ProgressStore::defaultDirectory() {
     home = fs::temp_directory_path(ec);
   }
   return home / ".local" / "share" / "racer";
+#endif
 }
 
 std::unique_ptr<ProgressStore> ProgressStore::open(const fs::path& dbFile) {
@@ -388,10 +400,11 @@ ProgressStore::Connect ProgressStore::connect(const fs::path& file, std::string&
 
   if (!memory) {
     std::string mode;
-    rc = firstRow(db_, "PRAGMA journal_mode = WAL", mode);
+    rc = firstRow(db_, "PRAGMA journal_mode = " RACER_STORE_JOURNAL_MODE, mode);
     if (rc != SQLITE_ROW) return fail(rc, "cannot set the journal mode");
-    if (mode != "wal")
-      Log::info(kTag, "Progress database uses journal mode '" + mode + "' (WAL unavailable).");
+    if (mode != RACER_STORE_JOURNAL_MODE)
+      Log::info(kTag, "Progress database uses journal mode '" + mode + "' (" RACER_STORE_JOURNAL_MODE
+                      " unavailable).");
     rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, "cannot set synchronous mode");
   }

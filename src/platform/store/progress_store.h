@@ -58,7 +58,8 @@ class ProgressStore {
   static constexpr size_t kMaxKeyBytes = 1024;
   static constexpr size_t kMaxValueBytes = 1u << 20;
 
-  /// `$XDG_DATA_HOME/racer`, else `~/.local/share/racer`. Does not create it.
+  /// `$XDG_DATA_HOME/racer`, else `~/.local/share/racer`; in a browser, the page's `/saves`.
+  /// Does not create it.
   static std::filesystem::path defaultDirectory();
   /// Opens (creating it and its directory if needed) the database file. Never null: a damaged
   /// file is replaced by a fresh one, an unusable location gives an in-memory store.
