@@ -708,36 +708,26 @@ int32_t cycleDown(int32_t value, int32_t limit) { return value < 2 ? limit : val
 
 }  // namespace
 
-void GarageManager::increaseLaps() {
+void GarageManager::increaseLaps() { stepLaps(true); }
+void GarageManager::decreaseLaps() { stepLaps(false); }
+void GarageManager::increaseRacers() { stepRacers(true); }
+void GarageManager::decreaseRacers() { stepRacers(false); }
+
+void GarageManager::stepLaps(bool up) {
   RaceData& races = require(raceData.get(), "raceData");
   int32_t& laps = entry(races.raceLaps, raceNumber_, "RaceData raceLaps");
-  laps = cycleUp(laps, entry(races.lapLimit, raceNumber_, "RaceData lapLimit"));
+  const int32_t limit = entry(races.lapLimit, raceNumber_, "RaceData lapLimit");
+  laps = up ? cycleUp(laps, limit) : cycleDown(laps, limit);
   setText(ui.lapText, "Laps\n" + std::to_string(laps));
   refreshRewardText();
   context().store().setInt(keys::raceLaps(raceNumber_), laps);
 }
 
-void GarageManager::decreaseLaps() {
-  RaceData& races = require(raceData.get(), "raceData");
-  int32_t& laps = entry(races.raceLaps, raceNumber_, "RaceData raceLaps");
-  laps = cycleDown(laps, entry(races.lapLimit, raceNumber_, "RaceData lapLimit"));
-  setText(ui.lapText, "Laps\n" + std::to_string(laps));
-  refreshRewardText();
-  context().store().setInt(keys::raceLaps(raceNumber_), laps);
-}
-
-void GarageManager::increaseRacers() {
+void GarageManager::stepRacers(bool up) {
   RaceData& races = require(raceData.get(), "raceData");
   int32_t& racers = entry(races.numberOfRacers, raceNumber_, "RaceData numberOfRacers");
-  racers = cycleUp(racers, entry(races.racerLimit, raceNumber_, "RaceData racerLimit"));
-  setText(ui.numberOfRacersText, "Racers\n" + std::to_string(racers));
-  refreshRewardText();
-}
-
-void GarageManager::decreaseRacers() {
-  RaceData& races = require(raceData.get(), "raceData");
-  int32_t& racers = entry(races.numberOfRacers, raceNumber_, "RaceData numberOfRacers");
-  racers = cycleDown(racers, entry(races.racerLimit, raceNumber_, "RaceData racerLimit"));
+  const int32_t limit = entry(races.racerLimit, raceNumber_, "RaceData racerLimit");
+  racers = up ? cycleUp(racers, limit) : cycleDown(racers, limit);
   setText(ui.numberOfRacersText, "Racers\n" + std::to_string(racers));
   refreshRewardText();
 }

@@ -191,6 +191,9 @@ class GarageManager : public Behaviour {
 
  private:
   void refreshRewardText();
+  /// Steps the chosen race's laps or racers up or down within 1 .. its limit, wrapping round.
+  void stepLaps(bool up);
+  void stepRacers(bool up);
   void startMusic();
   void playNextTrack();
 
