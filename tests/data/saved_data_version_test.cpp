@@ -12,29 +12,13 @@
 #include "data/saved_keys.h"
 #include "platform/core/log.h"
 #include "platform/store/progress_store.h"
+#include "support/temp_dir.h"
 
 namespace racer {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() /
-           ("racer-version-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
+using testing::TempDir;
 
 std::vector<fs::path> copiesIn(const fs::path& dir) {
   std::vector<fs::path> out;
@@ -76,7 +60,7 @@ TEST(SavedDataVersion, AnotherVersionResetsWithACopyAndAnUnreadableOneKeepsThePr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    TempDir dir{"racer-version"};
     const fs::path p = dir.path() / "progress.db";
     {
       auto store = ProgressStore::open(p);
@@ -113,7 +97,7 @@ TEST(SavedDataVersion, AnotherVersionResetsWithACopyAndAnUnreadableOneKeepsThePr
 TEST(SavedDataVersion, AVersionLostWithADamagedFileIsNotAnOldVersion) {
   // A 10 MB version text is no value the store writes: the file is damaged, moved aside and
   // read back without it. The progress read back must survive the version check.
-  TempDir dir;
+  TempDir dir{"racer-version"};
   const fs::path p = dir.path() / "progress.db";
   {
     auto store = ProgressStore::open(p);

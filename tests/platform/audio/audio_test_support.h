@@ -14,26 +14,9 @@
 #include "platform/audio/audio_system.h"
 #include "platform/startup/standard_engine.h"
 #include "platform/time/time.h"
+#include "support/temp_dir.h"
 
 namespace racer::testing {
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("racer-audio-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::filesystem::path& path() const { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
 
 /// A constant-level mono clip of `seconds` at 1000 Hz (easy to reason about positions).
 inline std::unique_ptr<AudioClip> flatClip(double seconds, float level = 0.5f, int rate = 1000) {

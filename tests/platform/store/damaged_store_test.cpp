@@ -18,42 +18,17 @@
 
 #include "platform/core/log.h"
 #include "platform/store/progress_store.h"
+#include "support/temp_dir.h"
 
 namespace racer {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::readBytes;
+using testing::writeBytes;
 using Entry = ProgressStore::Entry;
 using Entries = std::map<std::string, Entry>;
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() /
-           ("racer-damage-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
-
-std::string readBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 fs::path plus(const fs::path& p, const char* suffix) {
   fs::path out = p;
@@ -138,7 +113,7 @@ void runSql(const fs::path& p, const std::string& sql) {
 // What plain SQLite still reads from a damaged file, from both ends: the entries that were
 // intact. Read from a copy, so the file under test stays as it was.
 Entries readableEntries(const fs::path& p) {
-  TempDir scratch;
+  TempDir scratch{"racer-damage"};
   const fs::path copy = scratch.path() / "copy.db";
   std::error_code ec;
   fs::copy_file(p, copy, ec);
@@ -352,7 +327,7 @@ TEST(DamagedStores, EachStartsSaysWhatHappenedInOneLineAndKeepsWhatWasIntact) {
   std::printf("%-58s | %5s | %s\n", "damage", "kept", "what the store says");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    TempDir dir{"racer-damage"};
     const fs::path p = dir.path() / "progress.db";
     const Entries expected = c.make(dir.path());
     if (::testing::Test::HasFatalFailure()) return;

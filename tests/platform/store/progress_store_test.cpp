@@ -20,43 +20,16 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "support/temp_dir.h"
 
 namespace racer {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::readBytes;
+using testing::writeBytes;
 using Type = ProgressStore::Entry::Type;
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() /
-           ("racer-store-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
-
-std::string readBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 // Builds a database file with plain SQLite, the way another program (or an older layout) would.
 void makeDatabase(const fs::path& p, const char* sql) {
@@ -94,7 +67,7 @@ class ProgressStoreTest : public ::testing::Test {
   fs::path file() const { return tmp_.path() / "progress.db"; }
   std::unique_ptr<ProgressStore> openFile() { return ProgressStore::open(file()); }
 
-  TempDir tmp_;
+  TempDir tmp_{"racer-store"};
 };
 
 // --- types and defaults ---------------------------------------------------------------------
@@ -537,7 +510,7 @@ TEST_F(ProgressStoreTest, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
   const std::regex asideName(R"(progress\.db\.damaged-\d{8}-\d{6}(-\d+)?)");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    TempDir dir;
+    TempDir dir{"racer-store"};
     const fs::path p = dir.path() / "progress.db";
     row.make(p);
     const std::string original = readBytes(p);
@@ -593,7 +566,7 @@ void breakSchemaUnder(const fs::path& p) {
 TEST_F(ProgressStoreTest, DamageFoundByAWriteRestartsTheFileAndKeepsTheWrite) {
   for (const bool inBatch : {false, true}) {
     SCOPED_TRACE(inBatch ? "inside a batch" : "single write");
-    TempDir dir;
+    TempDir dir{"racer-store"};
     const fs::path p = dir.path() / "progress.db";
     auto store = ProgressStore::open(p);
     store->setInt("old", 1);
@@ -742,7 +715,7 @@ TEST(ProgressStoreLocation, DefaultDirectoryFollowsXdgDataHome) {
 }
 
 TEST(ProgressStoreLocation, DefaultDirectoryIsNotCreated) {
-  TempDir tmp;
+  TempDir tmp{"racer-store"};
   EnvVar xdg("XDG_DATA_HOME", tmp.path().c_str());
   EXPECT_EQ(ProgressStore::defaultDirectory(), tmp.path() / "racer");
   EXPECT_FALSE(fs::exists(tmp.path() / "racer"));
