@@ -1,7 +1,6 @@
 #include "race/race_manager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "data/audio_data.h"
@@ -29,6 +28,8 @@
 #include "race/fall_recovery.h"
 #include "race/opponent_assist.h"
 #include "race/player_car_setup.h"
+#include "race/race_career.h"
+#include "race/race_rules.h"
 #include "race/race_time_format.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_user_control.h"
@@ -67,11 +68,17 @@ int RaceManager::racerCount() const {
   return raceData->numberOfRacers[size_t(r)];
 }
 
+RaceRules RaceManager::rules() const {
+  const RaceData& data = require(raceData.get(), "raceData");
+  return RaceRules({totalCheckpoints, entry(data.raceLaps, data.raceNumber, "RaceData raceLaps")});
+}
+
+RaceCareer RaceManager::career() {
+  return RaceCareer(context().store(), require(raceData.get(), "raceData"));
+}
+
 void RaceManager::sizeRacerList(int count) {
-  count = std::max(count, 0);
-  racerInfo.resize(size_t(count));
-  toSort.resize(size_t(count));
-  toSort2.resize(size_t(count));
+  racerInfo.resize(size_t(std::max(count, 0)));
 }
 
 void RaceManager::onCreate() {
@@ -154,22 +161,13 @@ void RaceManager::loadPlayerData() {
     AudioListener::setPause(true);
 
   entry(racerInfo, 0, "racerInfo");
-  racerInfo[0].racerName = require(playableVehicles.get(), "playableVehicles").playerName;
+  const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
+  racerInfo[0].racerName = cars.playerName;
 
-  const int r = store.getInt(keys::kRaceNumber, 0);
-  data.raceNumber = r;
-  int32_t& laps = entry(data.raceLaps, r, "RaceData raceLaps");
-  laps = store.getInt(keys::raceLaps(r), laps);
-  data.vehicleNumber = store.getInt(keys::kVehicleNumber, 0);
   // A new player's money is the starting money here too, as in the garage: a race finished
   // before anything was bought adds its prize to it.
-  data.currency =
-      store.getInt(keys::kCurrency, require(playableVehicles.get(), "playableVehicles").startingCurrency);
-  if (data.raceRewards.size() < 3) data.raceRewards.resize(3, 0);
-  for (int place = 1; place <= 3; ++place)
-    data.raceRewards[size_t(place - 1)] =
-        store.getInt(keys::raceReward(place), data.raceRewards[size_t(place - 1)]);
-  data.bestTime = store.getFloat(keys::bestTime(r), keys::kBestTimeDefault);
+  const std::string problem = RaceCareer(store, data).load(cars.startingCurrency);
+  if (!problem.empty()) throw MissingReferenceError(problem);
 }
 
 GameObject& RaceManager::spawnCar(const ObjectTemplate& car, const GameObject& spawnPoint) {
@@ -293,17 +291,10 @@ void RaceManager::countdownStep(float dt) {
 // ------------------------------------------------------------------------
 
 void RaceManager::finishSweep() {
-  const RaceData& data = require(raceData.get(), "raceData");
-  const int laps = entry(data.raceLaps, data.raceNumber, "RaceData raceLaps");
-  for (size_t i = 0; i < racerInfo.size(); ++i) {
-    RacerInfo& info = racerInfo[i];
-    if (!info.finishedRace && info.lap >= laps + 1) {
-      info.finishedRace = true;
-      info.finishTime = gameTime;
-      info.finalStanding = info.position;
+  const RaceRules race = rules();
+  for (size_t i = 0; i < racerInfo.size(); ++i)
+    if (race.finishPastLastLap(racerInfo[i], gameTime))
       Log::info(kLogTag, "Racer " + std::to_string(i) + " finished the race.");
-    }
-  }
 }
 
 void RaceManager::arrowStep() {
@@ -342,21 +333,12 @@ bool isStandingsLine(const std::string& text, int place, const std::string& name
 
 void RaceManager::calculateRacerPositions() {
   canCalculatePosition = false;
-  const size_t n = racerInfo.size();
-  toSort.resize(n);
-  toSort2.resize(n);
-
-  for (size_t i = 0; i < n; ++i) {
-    RacerInfo& info = racerInfo[i];
+  for (RacerInfo& info : racerInfo) {
     // A racer without a car or a checkpoint (an opponent spawned without a tracker) keeps
     // its last scores.
-    if (info.racer && info.targetCheckpoint) {
-      info.checkpointDistance = Vec3::distance(info.racer->transform().position(),
-                                               info.targetCheckpoint->transform().position());
-      const float ratio = info.checkpointDistance / 500.0f;
-      info.distanceScore = -(ratio * ratio);
-      info.totalScore = info.positionScore + info.distanceScore;
-    }
+    if (info.racer && info.targetCheckpoint)
+      RaceRules::measure(info, Vec3::distance(info.racer->transform().position(),
+                                              info.targetCheckpoint->transform().position()));
     const int p = info.position;
     if (p >= 1 && size_t(p) <= managerReference.positionText.size()) {
       if (Text* line = managerReference.positionText[size_t(p - 1)].get())
@@ -365,26 +347,8 @@ void RaceManager::calculateRacerPositions() {
     }
   }
 
-  // Places: 1 + the last index of the racer's score in the scores sorted high to low, so
-  // racers with equal scores share the worst place of their group.
-  for (size_t i = 0; i < n; ++i) toSort2[i] = racerInfo[i].totalScore;
-  // High to low; a score that is not a number sorts last and matches no entry below.
-  std::sort(toSort2.begin(), toSort2.end(), [](float a, float b) {
-    if (std::isnan(a)) return false;
-    if (std::isnan(b)) return true;
-    return a > b;
-  });
-  for (size_t i = 0; i < n; ++i) {
-    const float score = racerInfo[i].totalScore;
-    for (size_t j = n; j-- > 0;) {
-      if (toSort2[j] == score) {
-        racerInfo[i].position = int32_t(j) + 1;
-        break;
-      }
-    }
-    toSort[i] = racerInfo[i].position;
-  }
-
+  // The lines above show the places of the pass before; the new ones show next pass.
+  standings_.rank(racerInfo);
   layoutStandingsPanel(racerCount());
   canCalculatePosition = true;
 }
@@ -460,41 +424,20 @@ void RaceManager::setMarkerVisible(GameObject* checkpoint, bool visible) {
 void RaceManager::checkpointEntered(int racerNumber, int waypointNumber) {
   if (!scene().isPlaying()) return;
   RacerInfo& info = entry(racerInfo, racerNumber, "racerInfo");
-  if (waypointNumber != info.checkpointsPassed + 1)
-    return;  // a repeat, a skip or driving backwards
+  const Passage passage = rules().pass(info, waypointNumber);
+  if (!passage.counted()) return;  // a repeat, a skip or driving backwards
   if (racerNumber >= 1 && info.assist) info.assist->resetTimer();  // the opponent made progress
-  if (info.checkpointsPassed >= totalCheckpoints) return;
 
-  info.checkpointsPassed += 1;
-  info.positionScore += 2.0f;
-  if (racerNumber == 0) setMarkerVisible(info.targetCheckpoint.get(), false);
-
-  if (info.checkpointsPassed == totalCheckpoints) {
-    // The last checkpoint: a lap is complete.
-    info.checkpointsPassed = 0;
-    const RaceData& data = require(raceData.get(), "raceData");
-    const int laps = entry(data.raceLaps, data.raceNumber, "RaceData raceLaps");
-    if (laps > info.lap) {
-      info.targetCheckpoint = entry(checkpoints, 0, "Waypoints");
-      info.lap += 1;
-      info.positionScore += 100.0f;
-    } else if (!info.finishedRace) {
-      info.finishedRace = true;
-      info.finalStanding = info.position;
-      if (racerNumber == 0) playerResults();
-    }
-  } else {
-    info.targetCheckpoint = entry(checkpoints, info.checkpointsPassed, "Waypoints");
-  }
-
-  if (racerNumber == 0) setMarkerVisible(info.targetCheckpoint.get(), true);
+  const bool player = racerNumber == 0;
+  if (player) setMarkerVisible(info.targetCheckpoint.get(), false);
+  if (passage.target >= 0) info.targetCheckpoint = entry(checkpoints, passage.target, "Waypoints");
+  if (player && passage.outcome == Passage::Outcome::Finish) playerResults();
+  if (player) setMarkerVisible(info.targetCheckpoint.get(), true);
 }
 
 void RaceManager::playerResults() {
-  RaceData& data = require(raceData.get(), "raceData");
   RacerInfo& player = racerInfo[0];
   RaceSceneReference& ui = managerReference;
-  const int r = data.raceNumber;
 
   setActive(ui.miniMapBorder, false);
   setActive(ui.miniMap, false);
@@ -509,29 +452,17 @@ void RaceManager::playerResults() {
   timeString = formatRaceTime(player.finishTime);
   require(ui.completeTime.get(), "completeTime").text = "Finish Time: " + timeString;
 
-  {
-    // Best time, money, next race and its unlock go to the store together: a game that
-    // dies half way must not keep the unlock without the money, or lose either.
-    ProgressStore& store = context().store();
-    ProgressStore::Batch batch(store);
-    if (player.finishTime < data.bestTime) store.setFloat(keys::bestTime(r), player.finishTime);
+  // What shows the prize is found before the finish is saved: a results screen that cannot
+  // show it saves nothing.
+  const bool podium = RaceCareer::onPodium(player.finalStanding);
+  Text* rewardLabel = podium ? &require(ui.rewardText.get(), "rewardText") : nullptr;
+  GameObject* nextButton = podium ? &require(ui.nextLevelButton.get(), "a scene object") : nullptr;
 
-    const int s = player.finalStanding;
-    if (s >= 1 && s <= 3) {
-      const int reward = entry(data.raceRewards, s - 1, "RaceData raceRewards");
-      data.currency += reward;
-      store.setInt(keys::kCurrency, data.currency);
-      require(ui.rewardText.get(), "rewardText").text = "Reward: $" + std::to_string(reward);
-      const bool lastRace = r + 1 >= int(data.raceNames.size());
-      if (store.getString(keys::kAutoUnlockNextRace) == keys::kTrue && !lastRace) {
-        store.setInt(keys::kRaceNumber, r + 1);
-        setActive(ui.nextLevelButton, true);
-        store.setString(keys::raceLock(data.raceNames[size_t(r + 1)]), keys::kUnlocked);
-      } else {
-        setActive(ui.nextLevelButton, false);
-      }
-    }
-    batch.commit();
+  const RaceFinish finish = career().finish(player.finalStanding, player.finishTime);
+  if (!finish.saved()) throw MissingReferenceError(finish.problem);
+  if (finish.podium) {
+    rewardLabel->text = "Reward: $" + std::to_string(finish.reward);
+    nextButton->setActive(finish.nextRace >= 0);
   }
 
   setActive(ui.raceCompleteWindow, true);
@@ -562,8 +493,7 @@ void RaceManager::togglePause() {
 void RaceManager::restartRace() {
   // A finish may have moved "Race Number" on to the next race: the restart replays this one,
   // with its own laps, racers, best time and unlock.
-  if (const RaceData* data = raceData.get())
-    context().store().setInt(keys::kRaceNumber, data->raceNumber);
+  if (raceData) career().restart();
   context().loadScene(scene().name());
 }
 

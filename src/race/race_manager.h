@@ -8,9 +8,10 @@
 // the music going, polls the pause key, refreshes the labels, runs the
 // countdown and the race clock, sweeps finished racers, points the checkpoint
 // arrow, raises the wrong-way warning and ranks the racers. Checkpoints report
-// passages to checkpointEntered, which counts checkpoints and laps, detects the
-// finish and, for the player, shows the results and saves money, best time and
-// the next race's unlock.
+// passages to checkpointEntered. How passages, laps, the finish and the standings
+// count is RaceRules' (race/race_rules.h); what the player's finish earns and saves
+// is RaceCareer's (race/race_career.h). The manager binds the scene to them: it
+// hands them the racers' records and distances and shows what they decide.
 //
 // Racer index 0 is the player, 1 .. N-1 the opponents in spawn order, with N the
 // racer count of the chosen race (RaceData numberOfRacers[race number]).
@@ -29,6 +30,8 @@
 #include "platform/json/enum_names.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
+#include "race/race_career.h"
+#include "race/race_rules.h"
 #include "race/race_scene_reference.h"
 #include "race/racer_info.h"
 
@@ -96,8 +99,6 @@ class RaceManager : public Behaviour {
   bool countUp = false;                   ///< the race clock runs
   bool countDown = false;                 ///< the countdown clock runs
   bool playedRaceTimerAudio = false;      ///< the countdown sound has started
-  std::vector<int32_t> toSort;            ///< scratch: racer places
-  std::vector<float> toSort2;             ///< scratch: racer scores
 
   template <class V>
   void reflect(V& v) {
@@ -146,6 +147,10 @@ class RaceManager : public Behaviour {
 
   /// The racer count of the chosen race: numberOfRacers[raceNumber] (0 without race data).
   int racerCount() const;
+  /// The rules of the race being run: totalCheckpoints per lap, its laps.
+  RaceRules rules() const;
+  /// The player's progress in the store and the shared race record.
+  RaceCareer career();
 
  private:
   void sizeRacerList(int count);
@@ -162,6 +167,7 @@ class RaceManager : public Behaviour {
     int position = -1, racers = -1, lap = -1, laps = -1;
     bool operator==(const ShownLabels&) const = default;
   };
+  Standings standings_;            // the places of the racers, from their scores
   ShownLabels shownLabels_;        // the numbers the player's place and lap labels show
   std::string shownPositionText_;  // what was written to the place label
   std::string shownLapText_;       // what was written to the lap label

@@ -10,5 +10,7 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/opponent_assist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/game_mode_setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/race_manager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/race_career.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/race_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/checkpoint_gate.cpp
 )

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "platform/physics/box_collider.h"
 #include "platform/render/mesh_filter.h"
@@ -275,37 +276,36 @@ struct FinishBatch : Passage {
   }
 };
 
-TEST_F(FinishBatch, BestTimeMoneyRaceAndUnlockReachTheFileTogether) {
+// The finish is in the file before the results show it: a second connection looking at the
+// file when the next-race button switches on sees the best time, the money, the next race and
+// its unlock. (That they arrive in one transaction is RaceCareer's, tested without a scene.)
+TEST_F(FinishBatch, TheFinishIsInTheFileWhenTheResultsShowIt) {
   store().setInt(keys::kCurrency, 1000);
   store().setString(keys::kAutoUnlockNextRace, keys::kTrue);
   setUpRace(2, 1);
   manager->loadPlayerData();
   ASSERT_FALSE(store().inMemory());
-  // A second connection looks at the file while the results switch the next-race button on,
-  // which happens between the writes of the money and of the unlock.
   auto outside = ProgressStore::open(dir() / ProgressStore::kFileName);
   ASSERT_FALSE(outside->inMemory());
   GameObject& button = window("Next Level Button");
   button.setActive(false);
   int32_t currencySeen = -1;
   int32_t raceSeen = -1;
-  bool bestSeen = true;
+  std::string lockSeen;
+  float bestSeen = -1.0f;
   button.addComponent<OnEnableHook>().hook = [&] {
     currencySeen = outside->getInt(keys::kCurrency, -1);
     raceSeen = outside->getInt(keys::kRaceNumber, -1);
-    bestSeen = outside->hasKey(keys::bestTime(0));
+    lockSeen = outside->getString(keys::raceLock("Second"));
+    bestSeen = outside->getFloat(keys::bestTime(0), -1.0f);
   };
   manager->gameTime = 50.0f;
   pass(0, 1, 4);
   ASSERT_TRUE(button.activeSelf());
-  EXPECT_EQ(currencySeen, 1000);  // nothing of the finish was visible yet
-  EXPECT_EQ(raceSeen, -1);
-  EXPECT_FALSE(bestSeen);
-  // Afterwards all of it is.
-  EXPECT_EQ(outside->getInt(keys::kCurrency), 1300);
-  EXPECT_EQ(outside->getInt(keys::kRaceNumber), 1);
-  EXPECT_EQ(outside->getString(keys::raceLock("Second")), keys::kUnlocked);
-  EXPECT_FLOAT_EQ(outside->getFloat(keys::bestTime(0)), 50.0f);
+  EXPECT_EQ(currencySeen, 1300);
+  EXPECT_EQ(raceSeen, 1);
+  EXPECT_EQ(lockSeen, keys::kUnlocked);
+  EXPECT_FLOAT_EQ(bestSeen, 50.0f);
 }
 
 TEST_F(Passage, AFaultHalfWayThroughTheFinishWritesNothing) {
@@ -313,7 +313,7 @@ TEST_F(Passage, AFaultHalfWayThroughTheFinishWritesNothing) {
   store().setString(keys::kAutoUnlockNextRace, keys::kTrue);
   setUpRace(2, 1);
   manager->loadPlayerData();
-  manager->managerReference.rewardText = nullptr;  // missing after money, before the unlock
+  manager->managerReference.rewardText = nullptr;  // the results cannot show the prize
   manager->gameTime = 50.0f;
   {
     LogCapture quiet;
