@@ -147,12 +147,12 @@ class RaceManager : public Behaviour {
 
   /// The racer count of the chosen race: numberOfRacers[raceNumber] (0 without race data).
   int racerCount() const;
+
+ private:
   /// The rules of the race being run: totalCheckpoints per lap, its laps.
   RaceRules rules() const;
   /// The player's progress in the store and the shared race record.
   RaceCareer career();
-
- private:
   void sizeRacerList(int count);
   GameObject& spawnCar(const ObjectTemplate& car, const GameObject& spawnPoint);
   void countdownStep(float dt);

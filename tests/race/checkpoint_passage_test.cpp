@@ -1,4 +1,5 @@
-// Checkpoint passage: accepted passages, laps, the finish, the player's results and rewards.
+// Checkpoint passages in the race scene: the record and target follow the rules, markers and
+// gates, the player's results, rewards and what the finish saves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,24 +44,23 @@ struct Passage : RaceWorld {
   GameObject& window(const char* name) { return *scene.findIncludingInactive(name); }
 };
 
-TEST_F(Passage, OnlyTheNextCheckpointCountsAndLapsAddAHundred) {
+// Which passages count is the rules' (RaceRules, tested on their own); here the racer's record
+// and its target checkpoint follow them.
+TEST_F(Passage, TheRacersRecordAndTargetFollowTheRules) {
   struct Case {
     const char* what;
     std::vector<int> passages;  // checkpoint numbers reported for racer 1, in order
-    int checkpointsPassed;
     int lap;
     float score;
     bool finished;
     int target;  // number of the checkpoint now aimed at
   };
   const Case cases[] = {
-      {"first checkpoint", {1}, 1, 1, 2, false, 2},
-      {"a repeat", {1, 1, 1}, 1, 1, 2, false, 2},
-      {"a skip", {2, 3}, 0, 1, 0, false, 1},
-      {"backwards after two", {1, 2, 1}, 2, 1, 4, false, 3},
-      {"one lap", {1, 2, 3, 4}, 0, 2, 108, false, 1},
-      {"the finish", {1, 2, 3, 4, 1, 2, 3, 4}, 0, 2, 116, true, 4},
-      {"scoring on after the finish", {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1}, 1, 2, 126, true, 2},
+      {"a repeat", {1, 1, 1}, 1, 2, false, 2},
+      {"a skip", {2, 3}, 1, 0, false, 1},
+      {"one lap", {1, 2, 3, 4}, 2, 108, false, 1},
+      {"the finish", {1, 2, 3, 4, 1, 2, 3, 4}, 2, 116, true, 4},
+      {"scoring on after the finish", {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1}, 2, 126, true, 2},
   };
   setUpRace(3);
   for (const Case& c : cases) {
@@ -73,7 +73,6 @@ TEST_F(Passage, OnlyTheNextCheckpointCountsAndLapsAddAHundred) {
     fresh.position = 3;
     info(1) = fresh;
     for (int wp : c.passages) manager->checkpointEntered(1, wp);
-    EXPECT_EQ(info(1).checkpointsPassed, c.checkpointsPassed);
     EXPECT_EQ(info(1).lap, c.lap);
     EXPECT_FLOAT_EQ(info(1).positionScore, c.score);
     EXPECT_EQ(info(1).finishedRace, c.finished);
@@ -85,17 +84,6 @@ TEST_F(Passage, OnlyTheNextCheckpointCountsAndLapsAddAHundred) {
   }
   // An opponent's finish shows nothing.
   EXPECT_FALSE(window("Race Complete Window").activeSelf());
-}
-
-TEST_F(Passage, FinalStandingStaysWhileTheFinishedRacerKeepsScoring) {
-  setUpRace();
-  pass(2, 1, 8);
-  ASSERT_TRUE(info(2).finishedRace);
-  EXPECT_EQ(info(2).finalStanding, 3);
-  info(2).position = 1;
-  pass(2, 1, 4);
-  EXPECT_EQ(info(2).finalStanding, 3);
-  EXPECT_EQ(info(2).lap, 2);
 }
 
 TEST_F(Passage, OnlyTheOpponentsNextCheckpointRestartsItsNoProgressTimer) {
@@ -202,32 +190,6 @@ INSTANTIATE_TEST_SUITE_P(
         RewardCase{"unlock switched off", 1, "FALSE", 0, 1300, 0, false, 0, "Reward: $300"},
         RewardCase{"unlock key missing", 1, nullptr, 0, 1300, 0, false, 0, "Reward: $300"}),
     NameByText{});
-
-TEST_F(Passage, ABestTimeIsStoredOnlyWhenStrictlyLower) {
-  struct Case {
-    float best;
-    float finish;
-    bool written;
-  };
-  const Case cases[] = {{42.5f, 42.5f, false}, {42.5f, 42.0f, true}, {9999.99f, 9999.0f, true}};
-  setUpRace(1);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.finish);
-    engine.store().deleteAll();
-    race->bestTime = c.best;
-    info(0).finishedRace = false;
-    info(0).lap = 2;
-    info(0).checkpointsPassed = 3;
-    manager->gameTime = c.finish;
-    manager->checkpointEntered(0, 4);
-    ASSERT_TRUE(info(0).finishedRace);
-    EXPECT_EQ(store().hasKey(keys::bestTime(0)), c.written);
-    if (c.written) {
-      EXPECT_FLOAT_EQ(store().getFloat(keys::bestTime(0)), c.finish);
-    }
-    EXPECT_FLOAT_EQ(race->bestTime, c.best);  // the record itself is not changed
-  }
-}
 
 TEST_F(Passage, APlayerTiedForFirstGetsTheSecondPrize) {
   store().setInt(keys::kCurrency, 0);

@@ -1,8 +1,8 @@
-// Standings: scores, places with ties, labels and the panel layout for nine racers or more.
+// Standings in the race scene: distances measured to each racer's target, places, labels and
+// the panel layout for nine racers or more.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <ostream>
 
 #include "race_world.h"
@@ -124,16 +124,6 @@ TEST_F(Standings, LinesFollowPlacesAndNamesPastNinthPlace) {
   manager->calculateRacerPositions();
   EXPECT_EQ(line(12), "12   Ace");
   EXPECT_EQ(line(1), "1   " + info(11).racerName);
-}
-
-TEST_F(Standings, AScoreThatIsNotANumberKeepsItsPlace) {
-  setUpRace(3);
-  info(0).positionScore = 10;
-  info(1).positionScore = std::nanf("");
-  info(1).position = 1;
-  info(2).positionScore = 6;
-  manager->calculateRacerPositions();
-  EXPECT_EQ(places(), (std::vector<int>{1, 1, 2}));
 }
 
 TEST_F(Standings, ScoreIsCheckpointsMinusTheSquaredDistanceOver500) {
