@@ -48,6 +48,7 @@ struct Options {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
+  std::vector<float> safeArea;  // left, top, right, bottom margins (screen points)
   std::string quality;
   std::string storeLog;
 };
@@ -85,6 +86,7 @@ int runGame(const Options& o) {
   window.width = o.width;
   window.height = o.height;
   window.fullscreen = o.fullscreen;
+  if (o.safeArea.size() == 4) window.safeArea = {o.safeArea[0], o.safeArea[1], o.safeArea[2], o.safeArea[3]};
   window.vsync = o.screenshot.empty();
   Window::setLaunchOptions(window);
   config.frameTime = o.frameTime;
@@ -171,6 +173,11 @@ int runMain(int argc, char** argv) {
   app.add_option("--width", o.width, "Window width (screen points)")->check(wholeNumber(160, 16384));
   app.add_option("--height", o.height, "Window height (screen points)")->check(wholeNumber(120, 16384));
   app.add_flag("--fullscreen", o.fullscreen, "Start fullscreen (F11 toggles)");
+  app.add_option("--safe-area", o.safeArea,
+                 "Margins the UI keeps clear, as a notched phone's: LEFT,TOP,RIGHT,BOTTOM (screen points)")
+      ->delimiter(',')
+      ->expected(4)
+      ->check(CLI::Range(0.0f, 4096.0f));
   app.add_option("--quality", o.quality,
                  "Graphics quality for this run, not saved: a level name (Low, Medium, High) or number");
   app.add_option("--log-level", o.logLevel, "debug, info, warning, error or off")

@@ -102,7 +102,7 @@ float TouchControls::followJoystick() {
     return 0.0f;
   }
   float scale = 1.0f;
-  if (const Canvas* c = joystick->getComponentInParent<Canvas>()) scale = c->scaleFactor(ui->screenSize());
+  if (const Canvas* c = joystick->getComponentInParent<Canvas>()) scale = ui->canvasScale(*c);
   const float radius = std::max(1.0f, joystickRadius * scale);
   Vec2 offset = (*at - base->center()) / radius;
   if (offset.length() > 1.0f) offset = offset / offset.length();

@@ -270,6 +270,13 @@ void Renderer::render(Engine& engine) {
   stats_ = {};
   const int w = window_->drawableWidth(), h = window_->drawableHeight();
   if (w > 0 && h > 0 && !window_->minimized()) {
+    // The window's cameras draw inside the UI's view area (a letterboxed portrait window).
+    viewArea_ = {0.0f, 0.0f, 1.0f, 1.0f};
+    if (const UiSystem* ui = engine.findModule<UiSystem>()) {
+      const Rect a = ui->viewArea();
+      if (ui->screenSize() == Vec2{float(w), float(h)})
+        viewArea_ = {a.x / float(w), a.y / float(h), a.width / float(w), a.height / float(h)};
+    }
     const RenderSettings& s = quality_.settings();
     const int tw = std::max(1, int(std::lround(float(w) * mathf::clamp(s.resolutionScale, 0.25f, 1.0f))));
     const int th = std::max(1, int(std::lround(float(h) * mathf::clamp(s.resolutionScale, 0.25f, 1.0f))));
@@ -409,13 +416,13 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
                    [&](const auto& a, const auto& b) { return byDepth(a.first, b.first); });
 
   // Every camera's aspect follows its viewport before anything reads its matrices.
-  auto fitAspect = [](Camera& c, int w, int h) {
-    const float vw = float(w) * mathf::clamp01(c.viewport.width);
-    const float vh = float(h) * mathf::clamp01(c.viewport.height);
+  auto fitAspect = [](Camera& c, float w, float h) {
+    const float vw = w * mathf::clamp01(c.viewport.width);
+    const float vh = h * mathf::clamp01(c.viewport.height);
     if (vw >= 1 && vh >= 1) c.setAspect(vw / vh);
   };
-  for (Camera* c : cameras) fitAspect(*c, width, height);
-  for (auto& [c, t] : textureCameras) fitAspect(*c, t->width(), t->height());
+  for (Camera* c : cameras) fitAspect(*c, float(width) * viewArea_.width, float(height) * viewArea_.height);
+  for (auto& [c, t] : textureCameras) fitAspect(*c, float(t->width()), float(t->height()));
 
   shadowsThisFrame_ = false;
   Camera* main = Camera::main(scene);
@@ -437,7 +444,7 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
   for (auto& [c, t] : textureCameras) {
     const GpuResources::RenderTarget& rt = resources_->renderTarget(*t);
     glBindFramebuffer(GL_FRAMEBUFFER, rt.framebuffer);
-    drawCamera(*c, scene, env, rt.width, rt.height);
+    drawCamera(*c, scene, env, rt.width, rt.height, Rect{0.0f, 0.0f, 1.0f, 1.0f});
   }
   if (target_->active()) target_->bind();
   else glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -449,7 +456,7 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
   }
-  for (Camera* c : cameras) drawCamera(*c, scene, env, width, height);
+  for (Camera* c : cameras) drawCamera(*c, scene, env, width, height, viewArea_);
   glDisable(GL_SCISSOR_TEST);
 }
 
@@ -578,13 +585,16 @@ void Renderer::drawMirrorImages(const std::vector<const Instance*>& solid,
   }
 }
 
-void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int width, int height) {
+void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int width, int height,
+                          const Rect& area) {
   camera.firePreCull();
   const Rect& v = camera.viewport;
-  const int x0 = int(std::lround(float(width) * mathf::clamp01(v.x)));
-  const int y0 = int(std::lround(float(height) * mathf::clamp01(v.y)));
-  const int x1 = int(std::lround(float(width) * mathf::clamp01(v.x + v.width)));
-  const int y1 = int(std::lround(float(height) * mathf::clamp01(v.y + v.height)));
+  auto across = [&](float f) { return float(width) * (area.x + area.width * mathf::clamp01(f)); };
+  auto up = [&](float f) { return float(height) * (area.y + area.height * mathf::clamp01(f)); };
+  const int x0 = int(std::lround(across(v.x)));
+  const int y0 = int(std::lround(up(v.y)));
+  const int x1 = int(std::lround(across(v.x + v.width)));
+  const int y1 = int(std::lround(up(v.y + v.height)));
   if (x1 - x0 < 1 || y1 - y0 < 1) return;
   ++stats_.cameras;
   glViewport(x0, y0, x1 - x0, y1 - y0);

@@ -28,6 +28,7 @@
 
 #include "platform/engine/engine_module.h"
 #include "platform/math/mat4.h"
+#include "platform/math/rect.h"
 #include "platform/render/image.h"
 #include "platform/render/render_quality.h"
 
@@ -101,7 +102,8 @@ class Renderer : public EngineModule {
   void drawScene(Scene& scene, int width, int height);
   void collect(Scene& scene);
   void drawShadowMap(const FrameEnv& env);
-  void drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int width, int height);
+  /// `area`: the part of the target the camera's viewport fractions refer to (fractions).
+  void drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int width, int height, const Rect& area);
   void drawMeshes(const std::vector<const Instance*>& items, bool transparentPass,
                   const FrameEnv& env);
   /// The PlanarReflection surfaces among the opaque draws in view (none unless the quality
@@ -141,6 +143,7 @@ class Renderer : public EngineModule {
   std::vector<Instance> instances_;
   Mat4 lightViewProj_ = Mat4::identity();
   bool shadowsThisFrame_ = false;
+  Rect viewArea_{0.0f, 0.0f, 1.0f, 1.0f};  // where the window's cameras draw (fractions of the window)
   bool noShadows_ = false;  // drawing mirror images: no shadow look-ups
   unsigned frontFace_ = 0x0900;  // GL_CW; GL_CCW while a camera with inverted culling draws
   float shadowBias_ = 0.0005f;

@@ -47,7 +47,7 @@ void UiPainter::paint(Scene& scene, const UiSystem& ui, GpuResources& gpu, Asset
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
   for (const auto& [canvas, object] : canvases)
-    paintTree(*object, canvas->scaleFactor(ui.screenSize()));
+    paintTree(*object, ui.canvasScale(*canvas));
 }
 
 void UiPainter::paintTree(const GameObject& object, float canvasScale) {

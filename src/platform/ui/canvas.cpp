@@ -1,5 +1,6 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/reflect.h"
@@ -8,18 +9,19 @@
 
 namespace racer {
 
-float Canvas::scaleFactor(Vec2 screenSize) const {
-  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenSize.x <= 0 ||
-      screenSize.y <= 0)
+float Canvas::scaleFactor(Vec2 areaSize) const {
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || areaSize.x <= 0 || areaSize.y <= 0)
     return 1.0f;
-  const float w = std::log2(screenSize.x / referenceResolution.x);
-  const float h = std::log2(screenSize.y / referenceResolution.y);
+  if (screenMatchMode == ScreenMatchMode::Expand)
+    return std::min(areaSize.x / referenceResolution.x, areaSize.y / referenceResolution.y);
+  const float w = std::log2(areaSize.x / referenceResolution.x);
+  const float h = std::log2(areaSize.y / referenceResolution.y);
   return std::exp2(mathf::lerp(w, h, matchWidthOrHeight));
 }
 
-Rect Canvas::canvasRect(Vec2 screenSize) const {
-  const float s = scaleFactor(screenSize);
-  return {0.0f, 0.0f, screenSize.x / s, screenSize.y / s};
+Rect Canvas::canvasRect(const Rect& area) const {
+  const float s = scaleFactor(area.size());
+  return {area.x / s, area.y / s, area.width / s, area.height / s};
 }
 
 void Canvas::onAttached() { scene().system<CanvasList>().add(*this); }

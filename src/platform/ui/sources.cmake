@@ -2,6 +2,7 @@ target_sources(racer_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ui_binding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rect_transform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screen_area.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canvas_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ui_image.cpp

@@ -31,8 +31,8 @@ struct Frame {
   Vec2 pivot;  // pivot point, canvas units
 };
 
-Frame canvasFrame(const GameObject& canvasObject, const Canvas& canvas, Vec2 screen) {
-  const Rect r = canvas.canvasRect(screen);
+Frame canvasFrame(const GameObject& canvasObject, const Canvas& canvas, const Rect& area) {
+  const Rect r = canvas.canvasRect(area);
   const auto* rt = canvasObject.getComponent<RectTransform>();
   const Vec2 pivot = rt ? rt->pivot : Vec2{0.5f, 0.5f};
   return {r, r.min() + Vec2::scale(r.size(), pivot)};
@@ -102,7 +102,9 @@ Rect scaled(const Rect& r, float s) { return {r.x * s, r.y * s, r.width * s, r.h
 
 }  // namespace
 
-UiSystem::UiSystem(UiSettings settings) { setScreenSize(settings.screenSize); }
+UiSystem::UiSystem(UiSettings settings) : narrowestAspect_(std::max(settings.narrowestAspect, 0.0f)) {
+  setScreenSize(settings.screenSize);
+}
 
 UiSystem& UiSystem::get() { return engine().module<UiSystem>(); }
 
@@ -111,6 +113,14 @@ void UiSystem::setScreenSize(Vec2 pixels) {
   if (pixels != screenSize_) laidOut_ = {};
   screenSize_ = pixels;
 }
+
+void UiSystem::setSafeAreaInsets(const ScreenInsets& insets) {
+  RACER_ASSERT(insets.left >= 0 && insets.top >= 0 && insets.right >= 0 && insets.bottom >= 0);
+  if (insets != insets_) laidOut_ = {};
+  insets_ = insets;
+}
+
+float UiSystem::canvasScale(const Canvas& canvas) const { return canvas.scaleFactor(layoutArea().size()); }
 
 // ---- Finding -------------------------------------------------------------------------------
 
@@ -214,9 +224,9 @@ std::optional<Rect> UiSystem::screenRect(const GameObject& object) const {
   if (!root) return std::nullopt;
   while (chain.back() != root) chain.pop_back();
   const Canvas& canvas = *root->getComponent<Canvas>();
-  Frame f = canvasFrame(*root, canvas, screenSize_);
+  Frame f = canvasFrame(*root, canvas, layoutArea());
   for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) f = childFrame(**it, f);
-  return scaled(f.rect, canvas.scaleFactor(screenSize_));
+  return scaled(f.rect, canvasScale(canvas));
 }
 
 GameObject* UiSystem::raycast(Vec2 screenPoint) const {
@@ -225,8 +235,8 @@ GameObject* UiSystem::raycast(Vec2 screenPoint) const {
   GameObject* hit = nullptr;
   for (GameObject* root : rootCanvases(engine().scene(), false)) {
     const Canvas& canvas = *root->getComponent<Canvas>();
-    const Vec2 p = screenPoint / canvas.scaleFactor(screenSize_);
-    const Frame f = canvasFrame(*root, canvas, screenSize_);
+    const Vec2 p = screenPoint / canvasScale(canvas);
+    const Frame f = canvasFrame(*root, canvas, layoutArea());
     if (isPointerTarget(*root) && f.rect.contains(p)) hit = root;
     auto visit = [&](GameObject& o, const Frame& frame) {
       if (isPointerTarget(o) && frame.rect.contains(p)) hit = &o;  // later ones draw on top
@@ -252,7 +262,7 @@ void UiSystem::layout(Scene& scene) {
   laidOut_ = {&scene, Time::frameCount()};
   if (CanvasList* list = scene.findSystem<CanvasList>()) list->clearNewElements();
   for (GameObject* root : rootCanvases(scene, true)) {
-    const Frame f = canvasFrame(*root, *root->getComponent<Canvas>(), screenSize_);
+    const Frame f = canvasFrame(*root, *root->getComponent<Canvas>(), layoutArea());
     auto visit = [](GameObject&, const Frame&) {};
     walk(*root, f, true, true, visit);
   }

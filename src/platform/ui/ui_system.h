@@ -19,7 +19,9 @@
 // movement, wheel movement and key edge of the frame, then the events queued
 // with queueGuiEvent, then a Repaint event; each is passed to Scene::gui.
 //
-// Screen coordinates are pixels from the bottom-left corner, like Input's.
+// Screen coordinates are pixels from the bottom-left corner, like Input's. Canvases lay out
+// in the layout area (ui/screen_area.h): the screen less the safe-area margins, and on a
+// screen narrower than narrowestAspect a centred band of that shape (the letterbox).
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -33,14 +35,19 @@
 #include "platform/ui/event_trigger.h"
 #include "platform/ui/gui_event.h"
 #include "platform/ui/immediate_gui.h"
+#include "platform/ui/screen_area.h"
 
 namespace racer {
 
+class Canvas;
 class Input;
 class Scene;
 
 struct UiSettings {
   Vec2 screenSize{1280.0f, 720.0f};  ///< window size until the front end reports one (px, > 0 each)
+  /// The narrowest screen shape the layouts are made for (width / height; 4:3). A narrower
+  /// screen, such as a portrait window, shows them in a band of this shape. 0: never.
+  float narrowestAspect = 4.0f / 3.0f;
 };
 
 class UiSystem : public EngineModule {
@@ -52,6 +59,17 @@ class UiSystem : public EngineModule {
 
   Vec2 screenSize() const { return screenSize_; }
   void setScreenSize(Vec2 pixels);
+  /// Margins of the screen that a notch, rounded corners or system bars cover (px); the
+  /// window reports the platform's, tests and the command line may set any.
+  const ScreenInsets& safeAreaInsets() const { return insets_; }
+  void setSafeAreaInsets(const ScreenInsets& insets);
+  float narrowestAspect() const { return narrowestAspect_; }
+  /// Where canvases lay out (px, bottom-left origin): the safe area inside the letterbox band.
+  Rect layoutArea() const { return racer::layoutArea(screenSize_, insets_, narrowestAspect_); }
+  /// Where the window's cameras draw (px): the letterbox band, or the whole screen.
+  Rect viewArea() const { return letterboxBand(screenSize_, narrowestAspect_); }
+  /// Screen pixels per canvas unit of a canvas in the layout area.
+  float canvasScale(const Canvas& canvas) const;
 
   // ---- Finding widgets in the active scene -------------------------------------------------
   GameObject* findObject(std::string_view name, bool includeInactive = false) const;
@@ -131,6 +149,8 @@ class UiSystem : public EngineModule {
   };
 
   Vec2 screenSize_;
+  ScreenInsets insets_;
+  float narrowestAspect_ = 0.0f;
   LayoutStamp laidOut_;  // the scene and frame of the last layout
   std::vector<Pointer> pointers_;
   Ref<GameObject> hovered_;

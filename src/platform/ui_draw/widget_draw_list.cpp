@@ -73,7 +73,7 @@ void WidgetDrawList::build(const Scene& scene, const UiSystem& ui, const WidgetP
   }
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (const Canvas* c : canvases) addTree(c->gameObject(), c->scaleFactor(ui.screenSize()), -1);
+  for (const Canvas* c : canvases) addTree(c->gameObject(), ui.canvasScale(*c), -1);
   for (GuiTextureDraw& d : ui.immediateGui().drawsBackToFront()) {
     WidgetShape s;
     s.kind = d.kind == GuiTextureDraw::Kind::Box     ? WidgetShape::Kind::Box
@@ -88,6 +88,20 @@ void WidgetDrawList::build(const Scene& scene, const UiSystem& ui, const WidgetP
     s.alignment = TextAnchor::MiddleCenter;
     s.bold = true;
     if (s.color.a > 0.0f) shapes_.push_back(std::move(s));
+  }
+  // The letterbox's bars, over everything (a panel sliding in from off-screen stays hidden).
+  const Rect band = ui.viewArea();
+  const Vec2 screen = ui.screenSize();
+  for (const Rect bar : {Rect{0.0f, 0.0f, screen.x, band.y},
+                         Rect{0.0f, band.y + band.height, screen.x, screen.y - band.y - band.height},
+                         Rect{0.0f, 0.0f, band.x, screen.y},
+                         Rect{band.x + band.width, 0.0f, screen.x - band.x - band.width, screen.y}}) {
+    if (bar.width < 0.5f || bar.height < 0.5f) continue;
+    WidgetShape s;
+    s.kind = WidgetShape::Kind::Box;
+    s.rect = flip(bar);
+    s.color = Color::black();
+    shapes_.push_back(std::move(s));
   }
 }
 

@@ -19,7 +19,8 @@
 //
 // After the widgets come the textures that behaviours drew in this frame's GUI pass
 // (ImmediateGui), highest depth first so that the lowest depth ends on top; they are Image
-// shapes without a source object.
+// shapes without a source object. Last, on a letterboxed screen, the black bars outside the
+// view area (Box shapes without a source object).
 #include <string>
 #include <vector>
 

@@ -210,7 +210,13 @@ int Window::pollEvents(Engine& engine) {
   }
   const int w = drawableWidth(), h = drawableHeight();
   if (w > 0 && h > 0 && (w != reportedWidth_ || h != reportedHeight_)) {
-    if (UiSystem* ui = engine.findModule<UiSystem>()) ui->setScreenSize({float(w), float(h)});
+    if (UiSystem* ui = engine.findModule<UiSystem>()) {
+      ui->setScreenSize({float(w), float(h)});
+      const float d = pixelDensity() > 0.0f ? pixelDensity() : 1.0f;
+      const ScreenInsets& m = options_.safeArea;
+      ui->setSafeAreaInsets({std::max(m.left, 0.0f) * d, std::max(m.top, 0.0f) * d,
+                             std::max(m.right, 0.0f) * d, std::max(m.bottom, 0.0f) * d});
+    }
     if (input) input->setScreenSize({float(w), float(h)});
     reportedWidth_ = w;
     reportedHeight_ = h;

@@ -9,7 +9,8 @@
 // - closing the window quits the engine.
 // Its events go, at the start of every frame (beginFrame), to the Input module (keys,
 // mouse, touches, game pads) and then to listeners (the GUI back end) in the order they
-// subscribed; the drawable size goes to the UI and Input modules. Input's cursor lock is
+// subscribed; the drawable size goes to the UI and Input modules, and with it the safe area:
+// the margins given in the options (SDL 2 reports no safe area of its own on the desktop). Input's cursor lock is
 // applied as SDL's relative mouse mode at the start of the frame after it changed.
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/engine/engine_module.h"
+#include "platform/ui/screen_area.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -32,6 +34,8 @@ struct WindowOptions {
   bool vsync = true;         ///< wait for the display's refresh when swapping
   bool resizable = true;
   std::string title = "Racer";
+  /// Margins to keep the UI out of, as a notched phone's would be (screen points, >= 0 each).
+  ScreenInsets safeArea;
 };
 
 class Window : public EngineModule {

@@ -71,6 +71,57 @@ TEST(RectMaths, CanvasScalesFromItsReferenceResolution) {
   }
 }
 
+TEST(RectMaths, AnExpandingCanvasKeepsTheWholeReferenceOnEveryScreenShape) {
+  const struct {
+    const char* what;
+    Vec2 screen;
+    float scale;
+    Vec2 canvas;
+  } cases[] = {
+      {"16:9, the reference's shape", {1920, 1080}, 1.5f, {1280, 720}},
+      {"4:3 follows the width: taller", {1024, 768}, 0.8f, {1280, 960}},
+      {"800x600", {800, 600}, 0.625f, {1280, 960}},
+      {"21:9 follows the height: wider", {1680, 720}, 1.0f, {1680, 720}},
+      {"portrait", {720, 1280}, 0.5625f, {1280, 2275.5557f}},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas;
+    canvas.screenMatchMode = Canvas::ScreenMatchMode::Expand;
+    canvas.matchWidthOrHeight = 0.5f;  // not used by this mode
+    EXPECT_NEAR(canvas.scaleFactor(c.screen), c.scale, 1e-5f) << c.what;
+    const Rect r = canvas.canvasRect(c.screen);
+    EXPECT_NEAR(r.width, c.canvas.x, 1e-2f) << c.what;
+    EXPECT_NEAR(r.height, c.canvas.y, 1e-2f) << c.what;
+  }
+  // An area away from the screen's corner keeps its place in canvas units.
+  Canvas canvas;
+  canvas.screenMatchMode = Canvas::ScreenMatchMode::Expand;
+  expectRect(canvas.canvasRect(Rect{0, 370, 720, 540}), {0, 370 / 0.5625f, 1280, 960}, "a band across a portrait screen");
+}
+
+TEST(ScreenArea, SafeMarginsAndTheLetterboxShapeTheLayoutArea) {
+  const float k4by3 = 4.0f / 3.0f;
+  const struct {
+    const char* what;
+    Vec2 screen;
+    ScreenInsets insets;
+    float narrowest;
+    Rect area;
+  } cases[] = {
+      {"a landscape screen", {1280, 720}, {}, k4by3, {0, 0, 1280, 720}},
+      {"exactly 4:3", {1024, 768}, {}, k4by3, {0, 0, 1024, 768}},
+      {"a notch on the left, a home bar below", {2400, 1080}, {88, 0, 88, 40}, k4by3, {88, 40, 2224, 1040}},
+      {"portrait: a 4:3 band across the middle", {720, 1280}, {}, k4by3, {0, 370, 720, 540}},
+      {"portrait: margins inside the bars do not count", {720, 1280}, {0, 60, 0, 40}, k4by3, {0, 370, 720, 540}},
+      {"portrait: side margins do", {720, 1280}, {30, 0, 20, 0}, k4by3, {30, 370, 670, 540}},
+      {"no letterbox asked for", {720, 1280}, {}, 0.0f, {0, 0, 720, 1280}},
+      {"margins larger than the screen leave a pixel", {400, 300}, {300, 0, 300, 0}, k4by3, {300, 0, 1, 300}},
+  };
+  for (const auto& c : cases) expectRect(layoutArea(c.screen, c.insets, c.narrowest), c.area, c.what);
+  expectRect(letterboxBand({720, 1280}, k4by3), {0, 370, 720, 540}, "the 3-D view's band");
+  expectRect(letterboxBand({2520, 1080}, k4by3), {0, 0, 2520, 1080}, "a wide screen is never cut");
+}
+
 // A canvas authored at 1280×720 shown on a 2560×1440 screen (scale 2), with a panel
 // in the top-right corner, a button inside it, a label on the button, and a
 // second button overlapping the first.
@@ -141,6 +192,29 @@ TEST_F(HitTesting, TheTopmostTargetIsHitAndClicksGoToItsWidget) {
   EXPECT_EQ(ui.widgetAt({2150, 1080}), &button) << "an inactive element is not hit";
   label.getComponent<Text>()->raycastTarget = false;
   EXPECT_EQ(ui.raycast({2000, 1080}), &button);
+}
+
+TEST_F(HitTesting, SafeMarginsAndTheLetterboxMoveWidgetsAndTheirHitsTogether) {
+  canvas.getComponent<Canvas>()->screenMatchMode = Canvas::ScreenMatchMode::Expand;
+  // A notch of 80 px on the right and a 40 px bar on top: the corner panel moves in with them.
+  ui.setSafeAreaInsets({0, 40, 80, 0});
+  // Area 2480 x 1400 from the bottom-left: scale min(2480 / 1280, 1400 / 720) = 1.9375.
+  const float s = 1.9375f;
+  const Rect p = *ui.screenRect(panel);
+  EXPECT_NEAR(p.x + p.width, 2480 - 10 * s, 0.01f) << p;  // 10 units in from the notch
+  EXPECT_NEAR(p.y + p.height, 1400 - 10 * s, 0.01f) << p;  // and from the bar
+  EXPECT_EQ(ui.widgetAt(ui.screenRect(button)->center()), &button);
+  EXPECT_EQ(ui.widgetAt({2170, 1150}), nullptr) << "where the button was without the margins";
+  // A portrait screen: the layout sits in a 4:3 band; its bars take no pointer.
+  ui.setSafeAreaInsets({});
+  ui.setScreenSize({720, 1280});
+  const Rect band = ui.layoutArea();
+  expectRect(band, {0, 370, 720, 540}, "the band");
+  const Rect inBand = *ui.screenRect(panel);
+  EXPECT_GE(inBand.y, band.y);
+  EXPECT_LE(inBand.y + inBand.height, band.y + band.height + 0.01f);
+  EXPECT_EQ(ui.widgetAt(ui.screenRect(button)->center()), &button);
+  EXPECT_EQ(ui.widgetAt({700, 1270}), nullptr) << "the bar above the band";
 }
 
 TEST_F(HitTesting, LayoutKeepsLocalPositionAndAnchoredPositionInStep) {
