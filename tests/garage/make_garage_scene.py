@@ -133,10 +133,20 @@ def slider(name, pos, size, fill_color, field, whole=False, maximum=1.0, interac
     return o
 
 
-def window(name, field, pos, size, children, color=PANEL, active=False, anchor=(0.5, 0.5), slide=None):
+def stretch_across(rect, edge_y):
+    """`rect` stretched across its parent's width, on the parent's bottom (0) or top (1) edge."""
+    return dict(rect, anchorMin=[0, edge_y], anchorMax=[1, edge_y], sizeDelta=[0, rect["sizeDelta"][1]])
+
+
+def window(name, field, pos, size, children, color=PANEL, active=False, anchor=(0.5, 0.5), slide=None,
+           across=None):
     """A panel; with `slide` ("FromLeft", "FromBottom", ...) it slides in from that edge and its
-    background fades in each time it opens."""
-    o = obj(name, [rt(pos, size, anchor), image(color)], children, active=active)
+    background fades in each time it opens; with `across` (0 bottom, 1 top) it is a bar across
+    the parent's whole width."""
+    r = rt(pos, size, anchor)
+    if across is not None:
+        r = stretch_across(r, across)
+    o = obj(name, [r, image(color)], children, active=active)
     if slide:
         o["components"] += [{"type": "UI_SlideIn", "slideType": slide, "smooth": 0.3},
                             {"type": "AlphaFade", "alphaImage": ref(o, "Image"), "fillRate": 60}]
@@ -289,10 +299,11 @@ main_menu = window("Main Menu Window", "mainMenuWindow", (0, 0), (1280, 720), [
 ], color=[0, 0, 0, 0], active=True)
 main_menu["components"][0] = rt(stretch=True)
 
-quit_window = window("Quit Confirm Window", "quitConfirmWindow", (0, 0), (520, 260), [
-    label("Quit Question", "Quit the game?", (0, 50), (480, 100), font=32),
-    button("Quit Yes Button", "Quit", "Button_QuitConfirm", (-115, -70), (200, 72), RED),
-    button("Quit No Button", "Stay", "Button_QuitGame", (115, -70), (200, 72), GREY),
+# Over the whole menu column, so no menu button peeks out from under it.
+quit_window = window("Quit Confirm Window", "quitConfirmWindow", (0, -60), (520, 440), [
+    label("Quit Question", "Quit the game?", (0, 60), (480, 100), font=34),
+    button("Quit Yes Button", "Quit", "Button_QuitConfirm", (-115, -80), (200, 72), RED),
+    button("Quit No Button", "Stay", "Button_QuitGame", (115, -80), (200, 72), GREY),
 ], color=DIALOG, slide="FromTop")
 
 # Showroom: money, car name and speed, arrows, and the garage window's options.
@@ -318,6 +329,7 @@ garage_window = window("Garage Window", "garageWindow", (0, 60), (1280, 110), [
            font=30, active=False),
     window("Buy Car Confirm Window", "buyCarConfirmWindow", (0, 0), (10, 10), [], color=[0, 0, 0, 0]),
 ], color=[0, 0, 0, 0.35], active=True, anchor=(0.5, 0))
+garage_window["components"][0] = stretch_across(garage_window["components"][0], 0)
 
 colour_windows = []
 
@@ -472,7 +484,7 @@ garage_ui = window("Garage UI", "garageUI", (0, 0), (1280, 720), [
         label("Currency Text", "", (-30, 0), (360, 60), "currencyText", font=34, bold=True, align="MiddleRight",
               anchor=(1, 0.5), pivot=(1, 0.5), color=GOLD),
         label("Car Name Text", "", (0, 0), (520, 60), "carNameText", font=36, bold=True),
-    ], color=[0, 0, 0, 0.45], active=True, anchor=(0.5, 1)),
+    ], color=[0, 0, 0, 0.45], active=True, anchor=(0.5, 1), across=1),
     # The car's information card, leaning towards the pointer.
     obj("Car Info Panel", [rt((0, -96), (340, 76), (0.5, 1), (0.5, 1)), image([0.05, 0.06, 0.09, 0.6], raycast=False),
                            {"type": "TiltWindow", "range": [8, 6]}], [
@@ -492,8 +504,10 @@ loading_window = window("Loading Window", "loadingWindow", (0, 0), (1280, 720), 
     label("Loading Label", "Loading...", (0, 0), (600, 100), font=48, bold=True)], color=[0, 0, 0, 0.92])
 loading_window["components"][0] = rt(stretch=True)
 
+# The canvas keeps the whole 1280x720 layout on screen: taller at 4:3, wider at 21:9; the
+# bars along the top and the bottom stretch across whatever width it has.
 canvas = obj("Garage Canvas", [rt(), {"type": "Canvas", "referenceResolution": [1280, 720],
-                                      "matchWidthOrHeight": 0.5}],
+                                      "screenMatchMode": "Expand"}],
              [main_menu, garage_ui, quit_window, loading_window])
 objects.append(canvas)
 

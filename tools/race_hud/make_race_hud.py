@@ -46,23 +46,27 @@ def hud(manager_id):
     """The HUD canvas; `manager_id` is the Race Scene Manager's object id in the scene."""
     m = manager_id
     controls_id = nid()
-    # The standings: eight rows, one under the other, above the steering buttons. With nine racers
-    # or more the race shows places 1-5 and moves three more rows into the places of rows 6, 7
-    # and 8; rows 9-12 wait (hidden) in row 8's place.
+    # The layout works on any canvas of at least 1280x720 (the canvas expands: taller at 4:3,
+    # wider at 21:9): the top row runs along the top edge, the touch controls sit in the bottom
+    # corners, the dashboard between them, and the standings in a narrow column on the left
+    # between the top row and the steering controls, so the road stays in view.
+    # The standings: eight compact rows, one under the other. With nine racers or more the race
+    # shows places 1-5 and moves three more rows into the places of rows 6, 7 and 8; rows 9-12
+    # wait (hidden) in row 8's place.
     rows = []
-    row_step, row_height = 43, 38
+    row_step, row_height, row_width = 33, 30, 240
     for p in range(1, 13):
         y = -(min(p, 8) - 1) * row_step
-        rows.append(obj(f"Position {p}", rt([0, 1], [0, 1], [0, 1], [0, y], [300, row_height]), [image([0.08, 0.09, 0.13, 0.72])],
-                        [obj("Text", rt([0, 0], [1, 1], [0.5, 0.5], [10, 0], [-20, 0]), [text(f"{p}   Racer", 24, align="MiddleLeft")], active=False)]))
-    standings = obj("Race Position Window", rt([0, 1], [0, 1], [0, 1], [24, -160], [300, 7 * row_step + row_height]), [], rows)
+        rows.append(obj(f"Position {p}", rt([0, 1], [0, 1], [0, 1], [0, y], [row_width, row_height]), [image([0.08, 0.09, 0.13, 0.72])],
+                        [obj("Text", rt([0, 0], [1, 1], [0.5, 0.5], [8, 0], [-16, 0]), [text(f"{p}   Racer", 20, align="MiddleLeft")], active=False)]))
+    standings = obj("Race Position Window", rt([0, 1], [0, 1], [0, 1], [24, -136], [row_width, 7 * row_step + row_height]), [], rows)
     minimap = obj("Mini Map", rt([1, 1], [1, 1], [1, 1], [-30, -30], [230, 230]),
                   [image([0.05, 0.07, 0.10, 0.55]), {"type": "VectorGraphic", "lineColor": [1, 1, 1, 0.9], "lineWidth": 5},
                    {"type": "Minimap"}])
     border = obj("Mini Map Border", rt([1, 1], [1, 1], [1, 1], [-24, -24], [242, 242]), [image([1, 1, 1, 0.35])])
     # The top row: pause, place, lap and clock on the left; the rear-view mirror in the middle;
-    # the view buttons and the map on the right.
-    mirror = obj("Rear View Mirror", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, -14], [300, 88]),
+    # the view buttons and the map on the right. At 1280 wide each keeps 10 px clear of the next.
+    mirror = obj("Rear View Mirror", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, -14], [280, 84]),
                  [image([0.02, 0.02, 0.03, 0.92], raycastTarget=False)],
                  [obj("Rear View Mirror Glass", rt([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-10, -10]),
                       [image([1, 1, 1, 1], texture="Rear Mirror", raycastTarget=False)])])
@@ -76,9 +80,10 @@ def hud(manager_id):
                             [text("GO!", 160, color=(0.35, 1, 0.45, 1), bold=True), {"type": "Vek_DisableObjectAfter", "waitTime": 1.0}],
                             active=False, oid=go_id)])
     top = [
-        label("Position Text", "1/1", 64, [0, 1], [0, 1], [136, -16], [150, 80], bold=True, align="MiddleLeft"),
-        label("Lap Text", "Lap     1 / 1", 30, [0, 1], [0, 1], [296, -22], [184, 40], align="MiddleLeft"),
-        label("Timer Text", "00:00.000", 30, [0, 1], [0, 1], [296, -62], [184, 40], align="MiddleLeft", color=(1, 0.9, 0.6, 1)),
+        # Wide enough for "12/12" in its font.
+        label("Position Text", "1/1", 52, [0, 1], [0, 1], [132, -20], [170, 80], bold=True, align="MiddleLeft"),
+        label("Lap Text", "Lap     1 / 1", 28, [0, 1], [0, 1], [310, -22], [180, 40], align="MiddleLeft"),
+        label("Timer Text", "00:00.000", 28, [0, 1], [0, 1], [310, -62], [180, 40], align="MiddleLeft", color=(1, 0.9, 0.6, 1)),
         mirror,
         obj("Wrong Way", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 140], [520, 110]), [image([0.80, 0.08, 0.06, 0.85])],
             [obj("Wrong Way Label", FULL, [text("WRONG WAY", 64, bold=True)])], active=False),
@@ -98,18 +103,19 @@ def hud(manager_id):
         {"type": "TouchControls", "steerLeftButton": {"ref": controls_id + 100}, "steerRightButton": {"ref": controls_id + 101},
          "joystick": {"ref": controls_id + 102}, "joystickKnob": {"ref": controls_id + 103}, "gasPedal": {"ref": controls_id + 104},
          "brakePedal": {"ref": controls_id + 105}, "nitroButton": {"ref": controls_id + 106}, "cameraSwitchButton": {"ref": controls_id + 107}}], [
-        obj("Steer Left Button", rt([0, 0], [0, 0], [0, 0], [36, 36], [170, 170]), [image(PANEL)],
-            [obj("Steer Left Label", FULL, [text("<", 90, bold=True)])], oid=controls_id + 100),
-        obj("Steer Right Button", rt([0, 0], [0, 0], [0, 0], [232, 36], [170, 170]), [image(PANEL)],
-            [obj("Steer Right Label", FULL, [text(">", 90, bold=True)])], oid=controls_id + 101),
-        obj("Steering Joystick", rt([0, 0], [0, 0], [0.5, 0.5], [200, 180], [260, 260]), [image([0.05, 0.06, 0.09, 0.55])],
-            [obj("Joystick Knob", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [110, 110]), [image([1, 1, 1, 0.8], raycastTarget=False)], oid=controls_id + 103)],
+        # Steering in the bottom-left corner, the pedals and nitro in the bottom-right one.
+        obj("Steer Left Button", rt([0, 0], [0, 0], [0, 0], [24, 24], [150, 150]), [image(PANEL)],
+            [obj("Steer Left Label", FULL, [text("<", 84, bold=True)])], oid=controls_id + 100),
+        obj("Steer Right Button", rt([0, 0], [0, 0], [0, 0], [190, 24], [150, 150]), [image(PANEL)],
+            [obj("Steer Right Label", FULL, [text(">", 84, bold=True)])], oid=controls_id + 101),
+        obj("Steering Joystick", rt([0, 0], [0, 0], [0.5, 0.5], [170, 160], [240, 240]), [image([0.05, 0.06, 0.09, 0.55])],
+            [obj("Joystick Knob", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [100, 100]), [image([1, 1, 1, 0.8], raycastTarget=False)], oid=controls_id + 103)],
             active=False, oid=controls_id + 102),
-        obj("Brake Pedal", rt([1, 0], [1, 0], [1, 0], [-210, 36], [150, 170]), [image([0.55, 0.10, 0.10, 0.80])],
-            [obj("Brake Label", FULL, [text("BRAKE", 30, bold=True)])], oid=controls_id + 105),
-        obj("Gas Pedal", rt([1, 0], [1, 0], [1, 0], [-36, 36], [150, 250]), [image([0.10, 0.50, 0.20, 0.80])],
-            [obj("Gas Label", FULL, [text("GAS", 34, bold=True)])], oid=controls_id + 104),
-        obj("Nitro Button", rt([1, 0], [1, 0], [1, 0], [-36, 306], [150, 110]), [image([0.95, 0.50, 0.05, 0.85]), {"type": "EventTrigger", "triggers": []}],
+        obj("Brake Pedal", rt([1, 0], [1, 0], [1, 0], [-190, 24], [140, 150]), [image([0.55, 0.10, 0.10, 0.80])],
+            [obj("Brake Label", FULL, [text("BRAKE", 28, bold=True)])], oid=controls_id + 105),
+        obj("Gas Pedal", rt([1, 0], [1, 0], [1, 0], [-24, 24], [140, 230]), [image([0.10, 0.50, 0.20, 0.80])],
+            [obj("Gas Label", FULL, [text("GAS", 32, bold=True)])], oid=controls_id + 104),
+        obj("Nitro Button", rt([1, 0], [1, 0], [1, 0], [-24, 266], [140, 100]), [image([0.95, 0.50, 0.05, 0.85]), {"type": "EventTrigger", "triggers": []}],
             [obj("Nitro Label", FULL, [text("NITRO", 30, bold=True)])], oid=controls_id + 106),
     ], oid=controls_id)
     camera_button = obj("Camera Switch Button", rt([1, 1], [1, 1], [1, 1], [-290, -24], [96, 96]), [image(PANEL), {"type": "EventTrigger", "triggers": []}],
@@ -144,7 +150,7 @@ def hud(manager_id):
         ]),
     ], active=False)
     loading = obj("Lobby Loading Image", FULL, [image([0, 0, 0, 1])], active=False)
-    return obj("Race HUD", FULL, [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
+    return obj("Race HUD", FULL, [{"type": "Canvas", "referenceResolution": [1280, 720], "screenMatchMode": "Expand"}],
                top + [standings, dash, car_input, camera_button, top_button, start_signal, pause, results, loading])
 
 def camera_rig():

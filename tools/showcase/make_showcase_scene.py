@@ -138,7 +138,7 @@ def hud():
         "components": [
             {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
              "anchoredPosition": [0, 0], "sizeDelta": [0, 0]},
-            {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5},
+            {"type": "Canvas", "referenceResolution": [1280, 720], "screenMatchMode": "Expand"},
         ],
         "children": [pedals,
                      button("Garage Button", "Garage", [0, 1], [20, -20], [160, 64],
