@@ -19,6 +19,8 @@ class UiDrawModule : public EngineModule {
   /// Lists and paints the widgets (called by the renderer inside the open ImGui frame).
   void paint(Engine& engine, GpuResources& gpu, float pointsPerPixel);
   const WidgetDrawList& lastList() const { return list_; }
+  /// The painter (labels' ink: WidgetPainter::labelInk).
+  const WidgetPainter& painter() const { return painter_; }
 
   /// Hover and press state from the Input module: the widget under the mouse, and the
   /// widgets under every held mouse button or finger.

@@ -62,6 +62,42 @@ ImFont* WidgetPainter::fontFor(float pixels, bool bold) const {
   return fonts.back();
 }
 
+std::vector<WidgetPainter::LabelLine> WidgetPainter::layOutLabel(const WidgetShape& s, float k) const {
+  ImFont* font = fontFor(s.fontPixels, s.bold);
+  const float size = s.fontPixels * k;
+  const Vec2 lo = s.rect.min() * k, hi = s.rect.max() * k;
+  std::vector<std::string_view> lines;
+  std::string_view rest = s.text;
+  for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1))
+    lines.push_back(rest.substr(0, nl));
+  lines.push_back(rest);
+  const float lineHeight = size * 1.15f;
+  const float total = lineHeight * float(lines.size());
+  const int a = int(s.alignment);
+  float y = a / 3 == 0 ? lo.y : a / 3 == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
+  std::vector<LabelLine> out;
+  for (std::string_view line : lines) {
+    const char* begin = line.data();
+    const char* end = begin + line.size();
+    const float w = font ? font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x : 0.0f;
+    const float x = a % 3 == 0 ? lo.x : a % 3 == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
+    out.push_back({line, {x, y + (lineHeight - size) * 0.5f}, w});
+    y += lineHeight;
+  }
+  return out;
+}
+
+std::optional<Rect> WidgetPainter::labelInk(const WidgetShape& label) const {
+  if (label.kind != WidgetShape::Kind::Label || !ImGui::GetCurrentContext()) return std::nullopt;
+  std::optional<Rect> ink;
+  for (const LabelLine& line : layOutLabel(label, 1.0f)) {
+    if (line.width <= 0.0f) continue;
+    const Rect r{line.at.x, line.at.y, line.width, label.fontPixels};
+    ink = ink ? Rect::fromMinMax(Vec2::min(ink->min(), r.min()), Vec2::max(ink->max(), r.max())) : r;
+  }
+  return ink;
+}
+
 void WidgetPainter::paint(const WidgetDrawList& list, GpuResources& gpu, AssetDatabase& assets,
                           float k) {
   ImDrawList* draw = ImGui::GetBackgroundDrawList();
@@ -130,26 +166,13 @@ void WidgetPainter::paintShape(const WidgetShape& s, ImDrawList& drawList, GpuRe
       case WidgetShape::Kind::Label: {
         ImFont* font = fontFor(s.fontPixels, s.bold);
         const float size = s.fontPixels * k;
-        std::vector<std::string_view> lines;
-        std::string_view rest = s.text;
-        for (size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1))
-          lines.push_back(rest.substr(0, nl));
-        lines.push_back(rest);
-        const float lineHeight = size * 1.15f;
-        const float total = lineHeight * float(lines.size());
-        const int a = int(s.alignment);
-        float y = a / 3 == 0 ? lo.y : a / 3 == 1 ? (lo.y + hi.y - total) * 0.5f : hi.y - total;
-        for (std::string_view line : lines) {
-          const char* begin = line.data();
-          const char* end = begin + line.size();
-          const float w = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
-          const float x = a % 3 == 0 ? lo.x : a % 3 == 1 ? (lo.x + hi.x - w) * 0.5f : hi.x - w;
-          // A soft shadow keeps labels readable over a bright sky or road.
-          const ImU32 shadow = IM_COL32(0, 0, 0, int(90.0f * mathf::clamp01(s.color.a)));
-          const float ty = y + (lineHeight - size) * 0.5f;
-          draw->AddText(font, size, ImVec2(x + size * 0.05f, ty + size * 0.06f), shadow, begin, end);
-          draw->AddText(font, size, ImVec2(x, ty), colour, begin, end);
-          y += lineHeight;
+        // A soft shadow keeps labels readable over a bright sky or road.
+        const ImU32 shadow = IM_COL32(0, 0, 0, int(90.0f * mathf::clamp01(s.color.a)));
+        for (const LabelLine& line : layOutLabel(s, k)) {
+          const char* begin = line.text.data();
+          const char* end = begin + line.text.size();
+          draw->AddText(font, size, ImVec2(line.at.x + size * 0.05f, line.at.y + size * 0.06f), shadow, begin, end);
+          draw->AddText(font, size, ImVec2(line.at.x, line.at.y), colour, begin, end);
         }
         break;
       }

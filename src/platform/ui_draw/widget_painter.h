@@ -4,6 +4,12 @@
 // regular and bold, loaded at a few sizes (loadFonts, outside an ImGui frame) and scaled
 // to the wanted pixel size; each "\n" starts a new line, aligned on its own.
 #include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/rect.h"
+#include "platform/math/vec2.h"
 
 struct ImDrawList;
 struct ImFont;
@@ -23,8 +29,19 @@ class WidgetPainter {
   bool loadFonts();
   /// Draws into the open ImGui frame; `pointsPerPixel` converts window pixels to points.
   void paint(const WidgetDrawList& list, GpuResources& gpu, AssetDatabase& assets, float pointsPerPixel);
+  /// Where a label's letters go (window px, top-left origin): the box round its lines, each
+  /// line as wide as its text and one font size high. It may reach past the label's rect.
+  /// Empty for another shape, an empty text, or without an ImGui context.
+  std::optional<Rect> labelInk(const WidgetShape& label) const;
 
  private:
+  struct LabelLine {
+    std::string_view text;
+    Vec2 at;      // top-left of the line's letters (points)
+    float width;  // points
+  };
+  /// The lines of a label as they are drawn, in points (`k` points per window pixel).
+  std::vector<LabelLine> layOutLabel(const WidgetShape& label, float k) const;
   ImFont* fontFor(float pixels, bool bold) const;
   void paintShape(const WidgetShape& shape, ImDrawList& draw, GpuResources& gpu, AssetDatabase& assets,
                   float pointsPerPixel);
