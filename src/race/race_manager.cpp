@@ -373,37 +373,18 @@ void RaceManager::layoutStandingsPanel(int count) {
     for (int k = 0; k < 3; ++k) panelSlotY_[size_t(k)] = row(5 + k).anchoredPosition.y;
     panelSlotsTaken_ = true;
   }
-  const float slot6 = panelSlotY_[0], slot7 = panelSlotY_[1], slot8 = panelSlotY_[2];
-  auto place = [&row](int j, float y) {
-    RectTransform& r = row(j);
-    r.anchoredPosition.y = y;
+  const std::vector<int32_t> lines =
+      Standings::panelPlaces(count, entry(racerInfo, 0, "racerInfo").position);
+  for (int place = 1; place <= count; ++place) {
+    RectTransform& r = row(place - 1);
+    const auto line = std::find(lines.begin(), lines.end(), place);
+    if (line == lines.end()) {
+      r.gameObject().setActive(false);
+      continue;
+    }
+    const size_t k = size_t(line - lines.begin());
+    if (k >= size_t(Standings::kPanelTop)) r.anchoredPosition.y = panelSlotY_[k - Standings::kPanelTop];
     r.gameObject().setActive(true);
-  };
-  const int p0 = entry(racerInfo, 0, "racerInfo").position;
-  if (p0 <= kPanelRows) {
-    // The player among the first eight: places 1 .. 8.
-    for (int j = 0; j < count; ++j) {
-      if (j <= 5) {
-        row(j).gameObject().setActive(true);
-      } else if (j == 6) {
-        place(j, slot7);
-      } else if (j == 7) {
-        place(j, slot8);
-      } else {
-        row(j).gameObject().setActive(false);
-      }
-    }
-  } else {
-    // Further back: places 1 .. 5, then the two places ahead of the player and its own.
-    for (int k = 6; k <= count; ++k) {
-      if (k == p0) {
-        place(p0 - 1, slot8);
-        place(p0 - 2, slot7);
-        place(p0 - 3, slot6);
-      } else {
-        row(k - 1).gameObject().setActive(false);
-      }
-    }
   }
 }
 

@@ -57,7 +57,7 @@ class RaceManager : public Behaviour {
   /// Rows the standings panel shows at most. With more racers it shows places 1 .. 5 and
   /// three slots below them (where rows 6, 7 and 8 are authored): places 6 .. 8 while the
   /// player is among the first eight, else the two places ahead of the player and its own.
-  static constexpr int kPanelRows = 8;
+  static constexpr int kPanelRows = Standings::kPanelLines;
   /// Delay between the scene's first frame and startGame (s of game time).
   static constexpr float kStartDelay = 0.3f;
   /// Time left on the countdown at which its sound starts (s).

@@ -43,6 +43,22 @@ void RaceRules::measure(RacerProgress& racer, float distance) {
   racer.totalScore = racer.positionScore + racer.distanceScore;
 }
 
+std::vector<int32_t> Standings::panelPlaces(int racers, int playerPlace) {
+  std::vector<int32_t> places;
+  auto list = [&places](int first, int last) {
+    for (int p = first; p <= last; ++p) places.push_back(p);
+  };
+  if (racers <= kPanelLines) {
+    list(1, racers);
+  } else if (playerPlace <= kPanelLines) {
+    list(1, kPanelLines);
+  } else {
+    list(1, kPanelTop);
+    if (playerPlace <= racers) list(playerPlace - (kPanelLines - kPanelTop - 1), playerPlace);
+  }
+  return places;
+}
+
 void Standings::sortHighToLow() {
   // A score that is not a number sorts last and matches no place.
   std::sort(sorted_.begin(), sorted_.end(), [](float a, float b) {

@@ -83,9 +83,21 @@ class RaceRules {
   Course course_;
 };
 
-/// Places from the racers' scores, keeping its sort buffer between passes.
+/// Places from the racers' scores, keeping its sort buffer between passes, and the places the
+/// standings panel lists.
 class Standings {
  public:
+  /// Lines of the standings panel.
+  static constexpr int kPanelLines = 8;
+  /// Places the panel lists first whatever the player's place, with more racers than lines.
+  static constexpr int kPanelTop = 5;
+
+  /// The places the panel lists, top to bottom: every place with up to kPanelLines racers;
+  /// with more, places 1 .. 5 and then 6 .. 8 while the player is among the first eight, else
+  /// the two places ahead of the player and its own (a player place outside the race: the
+  /// first five only).
+  static std::vector<int32_t> panelPlaces(int racers, int playerPlace);
+
   /// Sets every racer's place from its totalScore: the number of racers, itself included,
   /// scoring at least as much. A racer whose score is not a number keeps its place.
   template <class Racer>

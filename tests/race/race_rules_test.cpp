@@ -163,6 +163,36 @@ INSTANTIATE_TEST_SUITE_P(
                  {12, 1, 11, 2, 10, 3, 9, 4, 8, 5, 7, 6}}),
     NameByText{});
 
+struct PanelCase {
+  const char* name;
+  int racers;
+  int playerPlace;
+  std::vector<int32_t> lines;  // places listed, top to bottom
+};
+
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+
+struct PanelLines : ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(PanelLines, ListTheTopAndThePlayersNeighbourhood) {
+  const PanelCase& c = GetParam();
+  EXPECT_EQ(Standings::panelPlaces(c.racers, c.playerPlace), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RaceRules, PanelLines,
+    ::testing::Values(
+        PanelCase{"one racer", 1, 1, {1}},
+        PanelCase{"five racers, player last", 5, 5, {1, 2, 3, 4, 5}},
+        PanelCase{"eight racers, player last", 8, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        PanelCase{"nine racers, player eighth", 9, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        PanelCase{"nine racers, player last", 9, 9, {1, 2, 3, 4, 5, 7, 8, 9}},
+        PanelCase{"twelve racers, player first", 12, 1, {1, 2, 3, 4, 5, 6, 7, 8}},
+        PanelCase{"twelve racers, player tenth", 12, 10, {1, 2, 3, 4, 5, 8, 9, 10}},
+        PanelCase{"twelve racers, player last", 12, 12, {1, 2, 3, 4, 5, 10, 11, 12}},
+        PanelCase{"a player place outside the race", 12, 13, {1, 2, 3, 4, 5}}),
+    NameByText{});
+
 // Passages and distances together: a lap ahead beats any number of checkpoints, a checkpoint
 // ahead beats being close, and between equals the one nearer its next checkpoint is ahead.
 TEST(RaceRules, TheStandingsOrderLapsThenCheckpointsThenDistance) {
