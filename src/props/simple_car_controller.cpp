@@ -28,6 +28,7 @@ void SimpleCarController::onStart() {
 void SimpleCarController::onUpdate() {
   const Input& in = context().module<Input>();
   const float v = in.getAxis("Vertical");
+  throttleInput_ = v;
   smoothSteeringInput_ =
       mathf::moveTowards(smoothSteeringInput_, in.getAxisRaw("Horizontal"), steeringSpeed * Time::fixedDeltaTime());
   const bool handbrake = in.getKey(Key::Space);

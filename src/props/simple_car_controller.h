@@ -59,9 +59,12 @@ class SimpleCarController : public Behaviour {
   void onUpdate() override;
 
   float smoothSteeringInput() const { return smoothSteeringInput_; }
+  /// The "Vertical" input the motor was last driven with (-1..1).
+  float throttleInput() const { return throttleInput_; }
 
  private:
   float smoothSteeringInput_ = 0.0f;
+  float throttleInput_ = 0.0f;
 };
 
 }  // namespace racer

@@ -38,7 +38,7 @@ const BodyMeshes& meshesFor(const CarBodyShape& shape, const CarWheelLayout& whe
     }
   };
   // Every field is four bytes wide, so the bytes compared hold no padding.
-  static_assert(sizeof(CarBodyShape) == 29 * 4 && sizeof(CarWheelLayout) == 4 * 4);
+  static_assert(sizeof(CarBodyShape) == 31 * 4 && sizeof(CarWheelLayout) == 4 * 4);
   static std::map<Key, BodyMeshes> cache;
   const Key key{shape, wheels};
   auto found = cache.find(key);

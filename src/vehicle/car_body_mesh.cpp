@@ -42,7 +42,7 @@ class BodyPlan {
     archR = s.wheelRadius + s.archGap;
     const float tyreOut = w.halfTrack + s.wheelWidth * 0.5f;
     flare = clamp(std::max(s.archFlare, tyreOut - W + 0.015f), 0.0f, 0.15f);
-    wellX = std::max(0.1f, w.halfTrack - s.wheelWidth * 0.5f - 0.03f);
+    wellX = std::max(0.1f, w.halfTrack - s.wheelWidth * 0.5f - s.wellDepth);
     zBonnet = halfL - s.noseLength;
     zBoot = -halfL + s.tailLength;
 
@@ -71,6 +71,16 @@ class BodyPlan {
   static constexpr float kMinSide = 0.1f;   // body side left above an arch (m)
 
   float axle(int i) const { return i == 0 ? w.frontAxle : w.rearAxle; }
+  /// How far the front arch runs on ahead of its wheel at full height (0 at the rear).
+  float archRun(int i) const { return i == 0 ? s.frontArchOpening : 0.0f; }
+  /// Offset along the car from wheel i's centre measured on the arch's round: an arch with a
+  /// run is the round one split at the top, its front half moved forward by the run.
+  float archOffset(int i, float z) const {
+    const float d = z - axle(i), run = archRun(i);
+    return d > run ? d - run : d > 0 ? 0.0f : d;
+  }
+  /// z of the arch's front edge over wheel i.
+  float archFront(int i) const { return axle(i) + archRun(i) + archR; }
 
   /// How far the rounded ends pull the outline in at z (m).
   float endInset(float z) const {
@@ -96,14 +106,14 @@ class BodyPlan {
     // Fenders: the body rises over a wheel whose arch would reach too near the waist.
     const float fender = w.axleHeight + archR + kMinSide;
     for (int i = 0; i < 2; ++i)
-      if (fender > y) y += (fender - y) * bump((z - axle(i)) / (archR + 0.45f));
+      if (fender > y) y += (fender - y) * bump(archOffset(i, z) / (archR + 0.45f));
     return y - endInset(z);
   }
 
   /// Underside: flat between the axles, swept up over the overhangs.
   float bottomAt(float z) const {
     float y = floor;
-    const float f0 = w.frontAxle + archR, r0 = w.rearAxle - archR;
+    const float f0 = archFront(0), r0 = w.rearAxle - archR;
     if (z > f0 && halfL > f0) y += frontLift * std::pow(clamp((z - f0) / (halfL - f0), 0.0f, 1.0f), 2.0f);
     if (z < r0 && -halfL < r0) y += rearLift * std::pow(clamp((r0 - z) / (r0 + halfL), 0.0f, 1.0f), 2.0f);
     return y + endInset(z);
@@ -121,7 +131,7 @@ class BodyPlan {
 
   float flareAt(float z) const {
     float f = 0;
-    for (int i = 0; i < 2; ++i) f = std::max(f, flare * bump((z - axle(i)) / (archR + 0.3f)));
+    for (int i = 0; i < 2; ++i) f = std::max(f, flare * bump(archOffset(i, z) / (archR + 0.3f)));
     return f;
   }
 
@@ -132,7 +142,7 @@ class BodyPlan {
     if (sill) return yb;
     float y = yb;
     for (int i = 0; i < 2; ++i) {
-      const float d = z - axle(i);
+      const float d = archOffset(i, z);
       if (std::fabs(d) <= archR) y = std::max(y, w.axleHeight + std::sqrt(std::max(0.0f, archR * archR - d * d)));
     }
     return std::min(y, topAt(z) - kMinSide);
@@ -186,7 +196,9 @@ class BodyPlan {
   }
   bool nearEnd(float z, float d) const { return z > halfL - d || z < -halfL + d; }
   bool nearArch(float z, float d) const {
-    return std::fabs(z - w.frontAxle) < archR + d || std::fabs(z - w.rearAxle) < archR + d;
+    for (int i = 0; i < 2; ++i)
+      if (z > axle(i) - archR - d && z < archFront(i) + d) return true;
+    return false;
   }
 
   /// The glasshouse's height above its foot at z, from 0 at the windscreen and rear bases.
@@ -254,12 +266,15 @@ std::vector<Station> bodyStations(const BodyPlan& p) {
   for (int i = 0; i < 2; ++i) {
     const float zc = p.axle(i);
     std::vector<Station> arch;
+    const float run = p.archRun(i);
     arch.push_back({zc - p.archR, true});
     for (int k = 0; k <= 12; ++k) {
       const float a = kPi * (1.0f - float(k) / 12.0f);  // from the rear edge to the front
-      arch.push_back({zc + p.archR * std::cos(a), false});
+      const float c = p.archR * std::cos(a);
+      if (k == 6 && run > 0) arch.push_back({zc, false});  // the top's run: its rear end
+      arch.push_back({zc + c + (k >= 6 ? run : 0.0f), false});
     }
-    arch.push_back({zc + p.archR, true});
+    arch.push_back({p.archFront(i), true});
     for (const Station& st : arch)
       if (st.z > -p.halfL + 0.01f && st.z < p.halfL - 0.01f) kept.push_back(st);
   }
@@ -555,7 +570,7 @@ void details(PartMeshBuilder& b, const BodyPlan& p, const CarBodyAnchors& a) {
   // Round the corners no further than the arches: the lamps stop short of them.
   float xOut = p.W - 0.1f;
   for (int i = 0; i < 40 && xOut > lightW * 0.6f; ++i) {
-    const bool clear = p.endZ(xOut + p.lean * 0.7f, 1.0f) > p.w.frontAxle + p.archR + 0.04f &&
+    const bool clear = p.endZ(xOut + p.lean * 0.7f, 1.0f) > p.archFront(0) + 0.04f &&
                        p.endZ(xOut + p.lean * 0.7f, -1.0f) < p.w.rearAxle - p.archR - 0.04f;
     if (clear) break;
     xOut -= 0.01f;
@@ -712,6 +727,8 @@ CarBodyShape CarBodyMesh::clamped(const CarBodyShape& s) {
   c.noseTaper = clamp(s.noseTaper, 0.0f, 0.4f);
   c.archFlare = clamp(s.archFlare, 0.0f, 0.15f);
   c.archGap = clamp(s.archGap, 0.0f, 0.2f);
+  c.wellDepth = clamp(s.wellDepth, 0.03f, 0.4f);
+  c.frontArchOpening = clamp(s.frontArchOpening, 0.0f, 0.4f);
   c.rimSpokes = s.rimSpokes == 0 ? 0 : clamp(s.rimSpokes, 3, 12);
   c.number = clamp(s.number, 0, 99);
   return c;

@@ -63,6 +63,12 @@ struct CarBodyShape {
   float noseTaper = 0.0f;       ///< how much narrower the nose tip is than the body (0..0.4)
   float archFlare = 0.04f;      ///< how far the wheel arches stand out of the sides (m, 0..0.15)
   float archGap = 0.05f;        ///< gap between the tyre and its arch (m, 0..0.2)
+  /// How far each front arch runs on ahead of its wheel at full height: an opening in front of
+  /// the tyre where the front suspension shows (m, 0..0.4).
+  float frontArchOpening = 0.0f;
+  /// How far each wheel well reaches in from its tyre's inner face: the room where the hub,
+  /// the coil-over and the wishbone show through the arch (m, 0.03..0.4).
+  float wellDepth = 0.2f;
   int32_t rimSpokes = 5;        ///< spokes per rim (3..12; 0 = a plain disc with holes)
   CarStripe stripe = CarStripe::None;  ///< decal stripes
   int32_t number = 0;           ///< race number on the doors (1..99; 0 = none)
@@ -80,7 +86,8 @@ struct CarBodyShape {
         "spoilerHeight", spoilerHeight)("wheelRadius", wheelRadius)("wheelWidth", wheelWidth)(
         "rimRatio", rimRatio)("bevel", bevel)("cornerRadius", cornerRadius)(
         "noseTaper", noseTaper)("archFlare", archFlare)("archGap", archGap)(
-        "rimSpokes", rimSpokes)("stripe", stripe)("number", number)("openCabin", openCabin);
+        "frontArchOpening", frontArchOpening)("wellDepth", wellDepth)("rimSpokes", rimSpokes)("stripe", stripe)(
+        "number", number)("openCabin", openCabin);
   }
   bool operator==(const CarBodyShape&) const = default;
 };

@@ -4,6 +4,7 @@
 // follow its wheels. The figures are visual only: they neither collide nor weigh anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/animator.h"
 #include "platform/input/input.h"
+#include "platform/json/json_file.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/wheel_collider.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/text.h"
 #include "presentation/driver_ik.h"
 #include "presentation/race_camera.h"
+#include "props/simple_car_controller.h"
 #include "vehicle/anchor_mount.h"
 #include "vehicle/car_controller.h"
 #include "vehicle/mudguard.h"
@@ -57,6 +60,42 @@ struct CarParts : ::testing::Test {
     for (int i = 0; i < n; ++i) engine.step();
   }
 };
+
+/// Whether the segment a-b passes through a triangle of a mesh drawn by `root` or anything under
+/// it (world space; the segment's ends themselves do not count).
+bool blocks(GameObject& root, const Vec3& a, const Vec3& b) {
+  const Vec3 d = b - a;
+  for (MeshFilter* filter : root.getComponentsInChildren<MeshFilter>()) {
+    const Mesh* mesh = filter->currentMesh();
+    if (!mesh) continue;
+    const Mat4 m = filter->transform().localToWorldMatrix();
+    for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+      const Vec3 p0 = m.multiplyPoint(mesh->positions[mesh->indices[i]]);
+      const Vec3 e1 = m.multiplyPoint(mesh->positions[mesh->indices[i + 1]]) - p0;
+      const Vec3 e2 = m.multiplyPoint(mesh->positions[mesh->indices[i + 2]]) - p0;
+      const Vec3 h = Vec3::cross(d, e2);
+      const float det = Vec3::dot(e1, h);
+      if (std::fabs(det) < 1e-12f) continue;
+      const Vec3 s = a - p0;
+      const float u = Vec3::dot(s, h) / det;
+      const Vec3 q = Vec3::cross(s, e1);
+      const float v = Vec3::dot(d, q) / det;
+      const float t = Vec3::dot(e2, q) / det;
+      if (u >= 0 && v >= 0 && u + v <= 1 && t > 1e-3f && t < 1 - 1e-3f) return true;
+    }
+  }
+  return false;
+}
+
+/// The world-space vertices of the mesh drawn on `object`.
+std::vector<Vec3> worldVertices(GameObject& object) {
+  std::vector<Vec3> out;
+  const Mesh* mesh = object.getComponent<MeshFilter>()->currentMesh();
+  const Mat4 m = object.transform().localToWorldMatrix();
+  if (mesh)
+    for (const Vec3& p : mesh->positions) out.push_back(m.multiplyPoint(p));
+  return out;
+}
 
 std::vector<std::string> templates(const char* prefix) {
   std::vector<std::string> out;
@@ -186,6 +225,67 @@ TEST_F(CarParts, SuspensionAndMudguardsFollowTheWheelsOnEveryCar) {
   }
 }
 
+// The coil-overs stand in the open wheel wells: seen from beside the car through the arch,
+// no body panel lies in front of them (the tyre does, from straight beside it; from ahead or
+// behind, or with the wheel turned, they show).
+TEST_F(CarParts, EveryCarsCoilOversStandInItsOpenWheelWells) {
+  auto cars = templates("Player Car ");
+  for (const std::string& o : templates("Opponent Car ")) cars.push_back(o);
+  for (const std::string& name : cars) {
+    SCOPED_TRACE(name);
+    Scene& scene = engine.newScene("Parts");
+    GameObject& car = spawn(name, scene);
+    frames(2);
+    GameObject* body = below(car, "Body Shell");
+    ASSERT_NE(body, nullptr);
+    for (const char* corner : {"FL", "FR", "RL", "RR"}) {
+      GameObject& part = *below(car, (std::string("Suspension ") + corner).c_str());
+      const Vec3 outward = car.transform().right() * (part.transform().localPosition().x > 0 ? 1.0f : -1.0f);
+      int seen = 0;
+      for (const Vec3& p : worldVertices(part)) {
+        const float up = Vec3::dot(p - part.transform().position(), car.transform().up());
+        if (up < 0.12f || up > 0.3f) continue;  // the spring beside the tyre, below the arch
+        ++seen;
+        EXPECT_FALSE(blocks(*body, p, p + outward * 2.0f)) << corner << " at " << up << " m";
+      }
+      EXPECT_GT(seen, 20) << corner;
+    }
+  }
+}
+
+// The gear digit reads from the helmet view at every steering angle: neither the wheel nor the
+// driver's arms and gloves lie between the eyes and any of its lit dots.
+TEST_F(CarParts, TheGearDigitShowsPastTheWheelAndTheHandsAtFullLockAndStraight) {
+  for (const std::string& name : templates("Player Car ")) {
+    SCOPED_TRACE(name);
+    Scene& scene = engine.newScene("Parts");
+    GameObject& car = spawn(name, scene);
+    GameObject& rig = scene.instantiate(*engine.assets().get<ObjectTemplate>("Race Camera"), Vec3::zero(), Quat::identity());
+    frames(2);
+    auto* camera = rig.getComponent<RaceCamera>();
+    camera->cycleCamera();
+    auto* controller = car.getComponent<CarController>();
+    for (float steer : {-1.0f, 0.0f, 1.0f}) {
+      SCOPED_TRACE(steer);
+      Input::get().setAxisOverride("Horizontal", steer);
+      for (int f = 0; f < 60; ++f) {
+        controller->move(steer, 0.0f, 0.0f, 0.0f);
+        engine.step();
+      }
+      EXPECT_NEAR(below(car, "Driver")->getComponent<DriverIk>()->steering, steer, 0.01f);
+      const Vec3 eye = camera->helmetCamera->transform().position();
+      const std::vector<Vec3> dots = worldVertices(*below(car, "Gear Display"));
+      ASSERT_FALSE(dots.empty());
+      for (const char* part : {"Steering Column", "Left Upper Arm", "Right Upper Arm"}) {
+        int hidden = 0;
+        for (const Vec3& dot : dots) hidden += blocks(*below(car, part), eye, dot);
+        EXPECT_EQ(hidden, 0) << "of " << dots.size() << " dot corners hidden by the " << part;
+      }
+    }
+    Input::get().setAxisOverride("Horizontal", 0.0f);
+  }
+}
+
 TEST_F(CarParts, TheHelmetViewLooksOutOfTheHelmetOverTheCockpitTheChaseViewHidesIt) {
   Scene& scene = engine.newScene("Parts");
   GameObject& car = spawn("Player Car 0", scene);
@@ -229,6 +329,61 @@ TEST_F(CarParts, ShippedMeshesClipsAndTheCloseUpSceneLoad) {
   }
   EXPECT_GT(meshes, 10);
   EXPECT_GE(clips, 2);
+}
+
+// The showcase drives the car on its own (SimpleCarController, the CarController switched
+// off): the driver's hands and the wheel still follow the steering.
+TEST_F(CarParts, TheShowcaseDriverSteersWithTheShowcaseDrive) {
+  ASSERT_TRUE(engine.loadSceneNow("Showcase"));
+  frames(2);
+  GameObject* car = engine.scene().find("Player");
+  ASSERT_NE(car, nullptr);
+  auto* drive = car->getComponent<SimpleCarController>();
+  ASSERT_NE(drive, nullptr);
+  ASSERT_FALSE(car->getComponent<CarController>()->enabled());
+  auto* figure = below(*car, "Driver")->getComponent<DriverIk>();
+  GameObject* wheel = below(*car, "Steering Wheel");
+  const Quat straight = wheel->transform().localRotation();
+  for (float steer : {-1.0f, 1.0f}) {
+    SCOPED_TRACE(steer);
+    Input::get().setAxisOverride("Horizontal", steer);
+    frames(90);
+    EXPECT_NEAR(drive->smoothSteeringInput(), steer, 1e-4f);
+    EXPECT_NEAR(figure->steering, steer, 1e-4f);
+    EXPECT_GT(Quat::angle(wheel->transform().localRotation(), straight), 90.0f);
+  }
+  Input::get().setAxisOverride("Horizontal", 0.0f);
+}
+
+// "Car Close Up" carries a copy of the race HUD's dashboard (tools/car_parts/make_close_up_scene.py
+// writes it from the "Race HUD" template): the copy is the template's as it stands today.
+TEST_F(CarParts, TheCloseUpScenesDashboardIsTheRaceHudTemplates) {
+  auto scene = readJsonFile(std::string(RACER_ASSET_DIR) + "/scenes/Car Close Up.json");
+  auto hud = readJsonFile(std::string(RACER_ASSET_DIR) + "/templates/Race HUD.json");
+  ASSERT_TRUE(scene) << scene.message();
+  ASSERT_TRUE(hud) << hud.message();
+  const nlohmann::json& source = hud.value().at("object");
+  const nlohmann::json* copy = nullptr;
+  for (const nlohmann::json& o : scene.value().at("objects"))
+    if (o.value("name", "") == "Close Up HUD") copy = &o;
+  ASSERT_NE(copy, nullptr);
+  const char* fix = "; write the scene again: python3 tools/car_parts/make_close_up_scene.py";
+  for (auto it = source.begin(); it != source.end(); ++it)
+    if (it.key() != "name" && it.key() != "children")
+      EXPECT_TRUE(copy->contains(it.key()) && copy->at(it.key()) == it.value()) << "the HUD's " << it.key() << fix;
+  EXPECT_EQ(copy->size(), source.size()) << fix;
+  ASSERT_TRUE(copy->contains("children"));
+  std::vector<std::string> kept;
+  for (const nlohmann::json& child : copy->at("children")) {
+    const std::string name = child.value("name", "");
+    kept.push_back(name);
+    const nlohmann::json* original = nullptr;
+    for (const nlohmann::json& c : source.at("children"))
+      if (c.value("name", "") == name) original = &c;
+    ASSERT_NE(original, nullptr) << "\"" << name << "\" is not in the Race HUD" << fix;
+    EXPECT_TRUE(child == *original) << "\"" << name << "\" differs from the Race HUD's" << fix;
+  }
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "Dashboard"), kept.end());
 }
 
 }  // namespace

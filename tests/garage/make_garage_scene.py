@@ -227,6 +227,12 @@ for i in range(n_cars):
     anchors = [obj("Wheel " + w, position=wheel_pos["Wheel " + w]) for w in WHEELS]
     meshes = [obj("Wheel Mesh " + w, position=wheel_pos["Wheel Mesh " + w]) for w in WHEELS]
     parts = anchors + meshes
+    # The front coil-overs and mudguards where the race car has them (drawn only: they stand still).
+    for part in template.get("children", []):
+        if part["name"] in ("Suspension FL", "Suspension FR", "Mudguard FL", "Mudguard FR"):
+            drawn = [c for c in part["components"] if c["type"] in ("MeshFilter", "MeshRenderer")]
+            pose = {k: part[k] for k in ("position", "rotation", "scale") if k in part}
+            parts.append(obj(part["name"], drawn, **pose))
     body = dict(body, wheelMeshes=[ref(m) for m in meshes], wheelColliders=[ref(a) for a in anchors])
     ground = radius - min(wheel_pos["Wheel " + w][1] for w in WHEELS)  # tyres on the turntable
     glow = obj("Neon Glow", [{"type": "ParticleSystem", "startColor": [0, 0, 0, 0.1], "startSize": 1.6,

@@ -7,11 +7,12 @@
 
 Per car template (assets/templates/Player Car 0..4, Opponent Car 1..11) it ensures:
   player cars  an open cabin (CarBody shape "openCabin": a floor and inner walls under the
-               glasshouse), "Driver Seat" with the jointed driver ("Driver": Animator, ClipPlayer with the
+               glasshouse), front arches that run on ahead of the tyres ("frontArchOpening":
+               the front coil-overs stand in that opening), "Driver Seat" with the jointed driver ("Driver": Animator, ClipPlayer with the
                idle sway, DriverIk and the controls link) and its gaze target; "Steering
                Column" with the turning "Steering Wheel", its eight grips and the hand goals;
                "Cockpit" (tagged Interior: the race camera shows it in the helmet view only)
-               with the seat, dashboard, gauges (speed, unit, gear), gear lever and the pedal
+               with the seat, dashboard, gauges (speed, unit), the gear pod, gear lever and the pedal
                box with its points and the foot goals; "Exhaust Mount" with "Nitro FX"
                (CarController.nitroFX), two flames that flicker, glow and leave a short trail.
   opponents    "Driver Seat" with a one-piece seated figure (no IK).
@@ -70,6 +71,9 @@ RIM_RADIUS = 0.18
 WHEEL_PULL = 0.03                 # the wheel sits this much nearer the driver than its anchor
 GAUGES_AT = (0.0, 0.085, 0.17)    # from the steering wheel's centre, in the car's axes
 GAUGES_TILT = 18.0                # the gauges' face turned up towards the driver's eyes
+# The gear read-out has a pod of its own on the dashboard right of the wheel, clear of the rim,
+# the spokes and the hands at every steering angle (inside the rim a spoke or a glove hid it).
+GEAR_POD_AT = (0.36, 0.1, 0.17)   # from the steering wheel's centre, in the car's axes
 LEVER_AT = (0.31, 0.0, 0.5)       # the sequential lever's foot on the console, from the seat anchor
 LEVER_TOP = (-0.05, 0.42, -0.12)  # its knob, from the foot: up beside the wheel, leaning back
 PEDALS = {  # from the seat anchor: where the ankle goes, and the foot's pitch
@@ -81,6 +85,14 @@ PEDALS = {  # from the seat anchor: where the ankle goes, and the foot's pitch
 }
 LOOK_AT = (0.0, 0.72, 4.0)        # the gaze target straight ahead, from the seat anchor
 STEERING_LOCK = 150.0             # wheel angle at full steering (degrees)
+SPRING_INBOARD = 0.24             # the coil-over's axis inboard of the wheel centre (m)
+# Player cars' front arches run on ahead of the tyre (CarBodyShape frontArchOpening), and their
+# front coil-overs stand in that opening on a leading arm, leaning back into the arch's roof,
+# clear of the tyre and the mudguard at full lock.
+FRONT_ARCH_OPENING = 0.16         # (m)
+FRONT_SPRING_FOOT = (0.44, -0.08)  # the front coil-over's foot: ahead of, above the wheel centre (m)
+FRONT_SPRING_LEAN = -15.0         # its lean: the top back towards the wheel (degrees of pitch)
+FRONT_SPRING_LENGTH = 0.36        # its spring, foot to top seat (m)
 
 WHEEL_NAMES = ["FL", "FR", "RL", "RR"]
 
@@ -213,6 +225,17 @@ def gauges():
     return b
 
 
+def gear_pod():
+    """A small hooded box for the gear digit, its open face towards the driver (-Z)."""
+    b = MeshBuilder()
+    b.box((-0.055, -0.06, 0.0), (0.055, -0.048, 0.1), TRIM)      # floor
+    b.box((-0.055, 0.048, -0.025), (0.055, 0.06, 0.1), TRIM)     # hood
+    b.box((-0.055, -0.06, 0.08), (0.055, 0.06, 0.1), (0.03, 0.03, 0.035))  # dark face
+    for side in (-1, 1):
+        b.box((side * 0.055 - 0.006, -0.06, 0.0), (side * 0.055 + 0.006, 0.06, 0.1), TRIM)
+    return b
+
+
 def dashboard():
     """A slab across the car under the windscreen, with a lip towards the driver."""
     b = MeshBuilder()
@@ -274,7 +297,8 @@ def nitro_flame():
 def suspension(side):
     """One corner's moving parts about the wheel centre: the hub carrier behind the disc, the
     lower wishbone out to the chassis (below the floor, where it shows under the sill), and the
-    coil-over standing on it (its top hidden in the body)."""
+    coil-over standing on it in the wheel well, between the tyre and the well's inner wall
+    (CarBodyShape wellDepth)."""
     b = MeshBuilder()
     inward = -side
     hub_x = inward * 0.15
@@ -283,21 +307,53 @@ def suspension(side):
     for z_in in (0.18, -0.18):
         b.cylinder((hub_x, -0.11, 0.0), (arm_in, -0.09, z_in), 0.018, 0.018, ARM, 6)
     b.box((min(arm_in, arm_in - inward * 0.04), -0.12, -0.2), (max(arm_in, arm_in - inward * 0.04), -0.06, 0.2), ARM)
-    spring_x = inward * 0.3
-    b.cylinder((spring_x, -0.1, 0.0), (spring_x, 0.36, 0.0), 0.016, 0.016, METAL, 6)
-    b.cylinder((spring_x, -0.1, 0.0), (spring_x, 0.02, 0.0), 0.03, 0.03, ARM, 6)
-    b.helix((spring_x, 0.0, 0.0), 0.3, 0.05, 0.008, 5, SPRING, steps_per_turn=8, sides=4)
+    spring_x = inward * SPRING_INBOARD
+    coil_over(b, spring_x)
+    return b
+
+
+def coil_over(b, x, length=0.32, rod=0.08):
+    """A damper and its spring standing on (x, -0.1, 0) along +Y (under b.transform), the
+    damper's rod `rod` beyond the top seat, into the body."""
+    b.cylinder((x, -0.1, 0.0), (x, length + rod, 0.0), 0.016, 0.016, METAL, 6)
+    b.cylinder((x, -0.1, 0.0), (x, 0.02, 0.0), 0.03, 0.03, ARM, 6)
+    b.cylinder((x, -0.02, 0.0), (x, 0.0, 0.0), 0.058, 0.058, ARM, 8)  # lower seat
+    b.cylinder((x, length, 0.0), (x, length + 0.02, 0.0), 0.058, 0.058, ARM, 8)  # top seat
+    b.helix((x, 0.0, 0.0), length, 0.05, 0.008, 5, SPRING, steps_per_turn=8, sides=4)
+
+
+def front_suspension(side):
+    """A player car's front corner: the hub carrier and the lower wishbone as at every corner,
+    and a leading arm from the carrier forward to a pivot on the body, with the coil-over
+    standing on it in the opening ahead of the tyre."""
+    b = MeshBuilder()
+    inward = -side
+    hub_x = inward * 0.15
+    b.box((min(hub_x, hub_x + inward * 0.05), -0.12, -0.05), (max(hub_x, hub_x + inward * 0.05), 0.1, 0.05), METAL)
+    arm_in = inward * 0.55
+    for z_in in (0.18, -0.18):
+        b.cylinder((hub_x, -0.11, 0.0), (arm_in, -0.09, z_in), 0.018, 0.018, ARM, 6)
+    b.box((min(arm_in, arm_in - inward * 0.04), -0.12, -0.2), (max(arm_in, arm_in - inward * 0.04), -0.06, 0.2), ARM)
+    x = inward * SPRING_INBOARD
+    foot_z, foot_y = FRONT_SPRING_FOOT
+    b.cylinder((inward * 0.2, -0.11, 0.0), (x, -0.11, foot_z), 0.022, 0.022, ARM, 6)  # leading arm
+    b.cylinder((x, -0.11, foot_z), (x, -0.11, foot_z + 0.12), 0.022, 0.022, ARM, 6)
+    b.box((x - 0.03, -0.14, foot_z + 0.1), (x + 0.03, -0.06, foot_z + 0.15), METAL)  # its pivot
+    b.transform = lambda p: add(rotate_x(sub(p, (0, -0.1, 0)), FRONT_SPRING_LEAN), (0, foot_y, foot_z))
+    coil_over(b, x, FRONT_SPRING_LENGTH, rod=0.06)
+    b.transform = None
     return b
 
 
 def mudguard():
-    """An arc over a unit wheel (radius 1, width 1) from behind the top to the front; the
-    objects are scaled to each car's tyre. Both faces, so it shows from above and below."""
+    """An arc over a unit wheel (radius 1, width 1) from behind the top to the front, short of
+    the front coil-over at full lock; the objects are scaled to each car's tyre. Both faces, so
+    it shows from above and below."""
     b = MeshBuilder()
     steps = 9
     for k in range(steps):
-        a0 = math.radians(-35 + 105 * k / steps)
-        a1 = math.radians(-35 + 105 * (k + 1) / steps)
+        a0 = math.radians(-35 + 85 * k / steps)
+        a1 = math.radians(-35 + 85 * (k + 1) / steps)
         outer = [(-0.5, math.cos(a0), math.sin(a0)), (0.5, math.cos(a0), math.sin(a0)),
                  (0.5, math.cos(a1), math.sin(a1)), (-0.5, math.cos(a1), math.sin(a1))]
         mid = ((math.cos((a0 + a1) / 2)), math.sin((a0 + a1) / 2))
@@ -321,12 +377,15 @@ def write_meshes():
         "Cockpit Steering Wheel": steering_wheel(),
         "Cockpit Gauges": gauges(),
         "Cockpit Dashboard": dashboard(),
+        "Cockpit Gear Pod": gear_pod(),
         "Cockpit Seat": seat(),
         "Cockpit Gear Lever": gear_lever(),
         "Cockpit Pedals": pedals(),
         "Nitro Flame": nitro_flame(),
         "Suspension Left": suspension(-1),
         "Suspension Right": suspension(1),
+        "Suspension Front Left": front_suspension(-1),
+        "Suspension Front Right": front_suspension(1),
         "Mudguard": mudguard(),
     })
     for name, builder in meshes.items():
@@ -558,9 +617,12 @@ def player_parts(root, ids, paint):
     gauges = node(ids, "Gauges", GAUGES_AT, (GAUGES_TILT, 0, 0),
                   components=[mount("Steering Wheel Anchor", car_axes=True)] +
                   shape_of("Cockpit Gauges", "Cockpit Trim"),
-                  children=[display("Speed Display", "Speed Text", 3, 0.0065, (-0.05, 0.008, 0.095)),
-                            display("Unit Display", "MPH Text", 3, 0.0028, (-0.05, -0.04, 0.095)),
-                            display("Gear Display", "Gear Text", 1, 0.011, (0.1, 0.0, 0.095))])
+                  children=[display("Speed Display", "Speed Text", 3, 0.0065, (0.0, 0.008, 0.095)),
+                            display("Unit Display", "MPH Text", 3, 0.0028, (0.0, -0.04, 0.095))])
+    gear_pod = node(ids, "Gear Pod", GEAR_POD_AT, (GAUGES_TILT, 0, 0),
+                    components=[mount("Steering Wheel Anchor", car_axes=True)] +
+                    shape_of("Cockpit Gear Pod", "Cockpit Trim"),
+                    children=[display("Gear Display", "Gear Text", 1, 0.011, (0.0, 0.0, 0.075))])
     # Palm down on the knob, the fingers forward and down over it, the knuckles across.
     knob_grip = node(ids, "Gear Knob Grip", add(LEVER_TOP, (0.0, 0.055, -0.02)),
                      look_rotation((1, 0, 0), (0, 0.5, -0.87)))
@@ -574,7 +636,7 @@ def player_parts(root, ids, paint):
     cockpit = node(ids, "Cockpit", tag="Interior", children=[
         node(ids, "Seat", components=[mount("Seat Anchor")] + shape_of("Cockpit Seat", "Cockpit Trim")),
         node(ids, "Dashboard", components=[mount("Dashboard Anchor")] + shape_of("Cockpit Dashboard", "Cockpit Trim")),
-        gauges, lever, pedal_box])
+        gauges, gear_pod, lever, pedal_box])
 
     # ---- The driver.
     hips, bones = driver_figure(ids, paint)
@@ -642,9 +704,10 @@ def chassis_parts(root, ids):
             continue
         at = wheel.get("position", [0, 0, 0])
         side = 1 if at[0] > 0 else -1
+        kind = "Suspension Front " if w in ("FL", "FR") and shape.get("frontArchOpening", 0) > 0 else "Suspension "
         out.append(node(ids, "Suspension " + w, at, components=[
             {"type": "Suspension", "wheel": ref(wheel)}] +
-            shape_of("Suspension " + ("Right" if side > 0 else "Left"), "Suspension Parts", shadows=False)))
+            shape_of(kind + ("Right" if side > 0 else "Left"), "Suspension Parts", shadows=False)))
         if w in ("FL", "FR"):
             out.append(node(ids, "Mudguard " + w, at, scale=r3((width + 0.05, radius + 0.04, radius + 0.04)),
                             components=[{"type": "Suspension", "wheel": ref(wheel)},
@@ -665,9 +728,11 @@ def add_parts(doc):
     paint = body.get("paint") or "Car 0 Paint"
     if controller.get("playerCar"):
         body.setdefault("shape", {})["openCabin"] = 1  # hollow inside: the cockpit is seen
+        body["shape"]["frontArchOpening"] = FRONT_ARCH_OPENING  # the front suspension is seen
         root["children"] += player_parts(root, ids, paint)
     else:
         body.get("shape", {}).pop("openCabin", None)
+        body.get("shape", {}).pop("frontArchOpening", None)
         controller["nitroFX"] = None
         root["children"] += opponent_parts(ids, paint)
     root["children"] += chassis_parts(root, ids)

@@ -31,8 +31,8 @@ def look_euler(eye, target):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--car", default="Player Car 0")
-    parser.add_argument("--camera", nargs=3, type=float, default=[-1.8, -0.42, 2.25])
-    parser.add_argument("--look", nargs=3, type=float, default=[-0.65, -0.4, 1.15])
+    parser.add_argument("--camera", nargs=3, type=float, default=[-1.9, -0.15, 1.6])
+    parser.add_argument("--look", nargs=3, type=float, default=[-0.7, -0.25, 1.35])
     parser.add_argument("--scene", default="Car Close Up")
     parser.add_argument("--anchor", help="place the camera relative to this anchor of the car's body")
     parser.add_argument("--fov", type=float, default=50)
