@@ -1,5 +1,7 @@
 #include "race/opponent_assist.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -16,6 +18,7 @@
 #include "race/race_manager.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/waypoint_circuit.h"
 #include "vehicle/waypoint_progress_tracker.h"
 
 namespace racer {
@@ -39,17 +42,62 @@ void OpponentAssist::turn(float degrees) {
   transform().rotate(Vec3::up(), degrees, Space::World);
 }
 
-void OpponentAssist::putBack() {
+float OpponentAssist::putBackDistance(WaypointCircuit& route, float targetDistance) const {
+  // The stretch of the course between the last checkpoint passed and the next one.
+  const RaceManager* race = sceneManager.get();
+  if (!race || opponentNumber < 0 || size_t(opponentNumber) >= race->racerInfo.size())
+    return targetDistance;
+  const auto& checkpoints = race->checkpoints;
+  const int count = int(checkpoints.size());
+  if (count == 0) return targetDistance;
+  const int passed = race->racerInfo[size_t(opponentNumber)].checkpointsPassed;
+  const GameObject* next = checkpoints[size_t(passed % count)].get();
+  const GameObject* last = checkpoints[size_t((passed + count - 1) % count)].get();
+  if (!next || !last) return targetDistance;
+  const float length = route.length();
+  const auto ahead = [length](float from, float to) {
+    const float gap = std::fmod(to - from, length);
+    return gap < 0.0f ? gap + length : gap;
+  };
+  const float nextDistance = route.nearestDistance(next->transform().position());
+  const float lastDistance = route.nearestDistance(last->transform().position());
+  const float stretch = count == 1 ? length : ahead(lastDistance, nextDistance);
+  // A target short of the next checkpoint (by more than a car's reach) is a good place.
+  const float margin = std::min(kCheckpointMargin, 0.5f * stretch);
+  if (ahead(lastDistance, targetDistance) <= stretch - margin) return targetDistance;
+  return nextDistance - margin;
+}
+
+void OpponentAssist::putBack(const char* why) {
   WaypointProgressTracker& tracker = *progressTracker;
   GameObject& target = *tracker.target;
-  const Vec3 from = transform().position(), to = target.transform().position();
+  const Vec3 from = transform().position();
+  Vec3 to = target.transform().position();
+  Quat facing = target.transform().rotation();
+  // Never past the car's next checkpoint: a car put down beyond it could not pass it again
+  // and would be put back for making no progress, over and over.
+  if (WaypointCircuit* route = tracker.circuit.get()) {
+    const float targetDistance = route->nearestDistance(to);
+    const float distance = putBackDistance(*route, targetDistance);
+    if (distance != targetDistance) {
+      const WaypointCircuit::RoutePoint place = route->routePoint(distance);
+      to = place.position;
+      facing = Quat::lookRotation(place.direction);
+    }
+    tracker.restartAt(distance, to);
+  }
   if (Log::level() <= LogLevel::Debug) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%s put back from (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f)",
-                  gameObject().name().c_str(), from.x, from.y, from.z, to.x, to.y, to.z);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%s put back (%s) from (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f)",
+                  gameObject().name().c_str(), why, from.x, from.y, from.z, to.x, to.y, to.z);
     Log::debug("assist", line);
   }
-  transform().setPositionAndRotation(to, target.transform().rotation());
+  transform().setPositionAndRotation(to, facing);
+  if (RigidBody* body = getComponent<RigidBody>()) {  // at rest, whatever it was doing
+    body->setVelocity(Vec3::zero());
+    body->setAngularVelocity(Vec3::zero());
+  }
   ++putBacks_;
 }
 
@@ -59,7 +107,7 @@ bool OpponentAssist::putBackNow() {
   if (!tracker || !tracker->target) return false;
   timer = 0.0f;
   stuckTimer = 0.0f;
-  putBack();
+  putBack("fallen");
   return true;
 }
 
@@ -101,11 +149,11 @@ void OpponentAssist::step(float dt) {
   timer += dt;
   if (timer >= resetAfter) {
     timer = 0.0f;
-    putBack();
+    putBack("no progress");
   }
   if (stuckTimer >= stuckReset) {
     stuckTimer = 0.0f;
-    putBack();
+    putBack("stuck");
   }
 
   // Feelers from one unit above the car.

@@ -3,10 +3,13 @@
 // casts five feeler rays (ahead, two diagonals, two sides), sorts what they touch
 // into cars to steer around (the avoid tag) and other obstacles (walls), sets
 // the computer driver's caution, nudges the car's heading around obstacles and
-// out of dead ends, and puts the car back on the route at its tracker's target
-// when it has made no checkpoint progress for resetAfter seconds or has been
-// stuck for stuckReset seconds. The race manager restarts the no-progress timer
-// (resetTimer) whenever the car passes its next checkpoint.
+// out of dead ends, and puts the car back on the route, at rest, at its tracker's
+// target when it has made no checkpoint progress for resetAfter seconds or has
+// been stuck for stuckReset seconds. A target past the car's next checkpoint (or
+// within kCheckpointMargin of it) is not used: the car goes onto the route that
+// far short of the checkpoint instead, so that it still has it to pass, and its
+// tracker starts again from there. The race manager restarts the no-progress
+// timer (resetTimer) whenever the car passes its next checkpoint.
 //
 // Scene and template files name this type "Vek_AIHelper" (docs/type-names.md).
 #include <cstdint>
@@ -25,6 +28,7 @@ class PhysicsWorld;
 class RigidBody;
 class Scene;
 class RaceManager;
+class WaypointCircuit;
 class WaypointProgressTracker;
 
 class OpponentAssist : public Behaviour {
@@ -63,6 +67,8 @@ class OpponentAssist : public Behaviour {
 
   /// Tag of the checkpoints, whose hits leave a ray's flags as they were.
   static constexpr const char* kWaypointTag = "Waypoint";
+  /// How far short of its next checkpoint a car is put back at the latest (m, along the route).
+  static constexpr float kCheckpointMargin = 10.0f;
   /// Name of the object carrying the race manager.
   static constexpr const char* kSceneManagerName = "Race Scene Manager";
 
@@ -82,6 +88,10 @@ class OpponentAssist : public Behaviour {
   /// Restarts the no-progress timer (the car passed its next checkpoint).
   void resetTimer() { timer = 0.0f; }
 
+  /// Route distance where the car goes when its tracker's target lies at `targetDistance` on
+  /// `route`: the target's own, unless that is not short of the next checkpoint.
+  float putBackDistance(WaypointCircuit& route, float targetDistance) const;
+
   /// Puts the car back on the route now, at its tracker's target, as the recovery does, and
   /// restarts both timers (a car that fell out of the world, FallRecovery). False, and
   /// nothing done, when the car has no tracker with a target.
@@ -93,7 +103,7 @@ class OpponentAssist : public Behaviour {
   void step(float dt);
 
  private:
-  void putBack();
+  void putBack(const char* why);
   void feel(const PhysicsWorld& world, const RigidBody* self, const Vec3& origin,
             const Vec3& direction, float length, bool& avoid, bool& other);
   PhysicsWorld& physicsWorld();

@@ -71,6 +71,19 @@ void CarAiControl::onFixedUpdate() {
 
   const float sensitivity = wanted < currentSpeed ? brakeSensitivity : accelSensitivity;
   float accel = mathf::clamp(sensitivity * (wanted - currentSpeed), -1.0f, 1.0f);
+  // Pedals eased off as a driver feels the tyres go: a tyre that spins or locks holds no
+  // line, and a rear-driven car spins out of the bend. Past the slip limit the pedal comes
+  // off, all the way at twice the limit: the throttle while a driven wheel spins (the car's
+  // own traction control trims the torque only while the driven wheels spin together, not
+  // for one unloaded inside wheel), the brake while a wheel locks.
+  const float slipLimit = car.slipLimit;
+  if (accel > 0.0f) {
+    const float spin = car.drivenWheelSlip();
+    if (spin > slipLimit) accel *= std::max(0.0f, 2.0f - spin / slipLimit);
+  } else if (accel < 0.0f) {
+    const float lock = -car.lockingWheelSlip();
+    if (lock > slipLimit) accel *= std::max(0.0f, 2.0f - lock / slipLimit);
+  }
   const float wander = perlinNoise(Time::time() * accelWanderSpeed, randomPerlin_);
   accel *= (1.0f - accelWanderAmount) + wander * accelWanderAmount;
 

@@ -3,7 +3,8 @@
 // target object (the one the car's WaypointProgressTracker keeps ahead on the
 // route), picks a wanted speed that drops when the route bends, the target is
 // near or the car spins, and for a second after bumping into a car ahead, and
-// turns the speed difference into throttle or brake with a slow random wander.
+// turns the speed difference into throttle or brake with a slow random wander. It
+// eases the throttle while a driven wheel spins and the brake while a wheel locks.
 // Speeds are in the car's own unit (miles or kilometres per hour), as its top speed is.
 //
 // Scene and template files name this type "CarAIControl" (docs/type-names.md).

@@ -131,6 +131,27 @@ bool CarController::isDriven(int slot) const {
   return true;
 }
 
+float CarController::drivenWheelSlip() const {
+  float slip = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    if (!isDriven(i)) continue;
+    const WheelHit& hit = wheelColliders[i]->groundHit();
+    if (hit.normal == Vec3::zero()) continue;  // in the air
+    slip = std::max(slip, hit.forwardSlip);
+  }
+  return slip;
+}
+
+float CarController::lockingWheelSlip() const {
+  float slip = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    const WheelHit& hit = wheelColliders[i]->groundHit();
+    if (hit.normal == Vec3::zero()) continue;  // in the air
+    slip = std::min(slip, hit.forwardSlip);
+  }
+  return slip;
+}
+
 void CarController::move(float steering, float accel, float footbrake, float handbrake) {
   // The wheel meshes hang from the car's root: its inverse rotation serves all four.
   const Transform& root = transform();

@@ -183,6 +183,13 @@ class CarController : public Behaviour {
   /// throttle; otherwise the last one shown. Empty before the first move() that sets it.
   const char* gearLabel() const { return gearLabel_; }
 
+  /// The largest forward slip of the driven wheels on the ground (0 with none down): above
+  /// slipLimit a driven wheel spins. For drivers that manage the throttle.
+  float drivenWheelSlip() const;
+  /// The lowest forward slip of the wheels on the ground (0 with none down, never above 0):
+  /// below -slipLimit a wheel locks under the brake.
+  float lockingWheelSlip() const;
+
   // ---- Working state, read by tools and tests --------------------------------------------
   int32_t gearNum() const { return gearNum_; }
   float gearFactor() const { return gearFactor_; }

@@ -149,6 +149,27 @@ WaypointCircuit::RoutePoint WaypointCircuit::routePoint(float dist, int32_t& hin
   return RoutePoint(p1, (p2 - p1).normalized());
 }
 
+float WaypointCircuit::nearestDistance(const Vec3& position) {
+  prepareSampling();
+  // A coarse pass over the whole loop, then a finer one around the best coarse sample.
+  constexpr float kCoarse = 1.0f, kFine = 0.05f;
+  int32_t hint = 0;
+  auto search = [&](float from, float to, float step, float best) {
+    float bestSquared = (sample<false>(best, hint) - position).sqrLength();
+    for (float d = from; d <= to; d += step) {
+      const float squared = (sample<false>(d, hint) - position).sqrLength();
+      if (squared < bestSquared) {
+        bestSquared = squared;
+        best = d;
+      }
+    }
+    return best;
+  };
+  float best = search(0.0f, length_, kCoarse, 0.0f);
+  best = search(best - kCoarse, best + kCoarse, kFine, best);
+  return best - std::floor(best / length_) * length_;
+}
+
 Vec3 WaypointCircuit::catmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3,
                                  float t) {
   const float t2 = t * t;

@@ -89,6 +89,11 @@ class WaypointCircuit : public Behaviour {
   /// The same, searching from the caller's `hint` (any value; left at the stretch found).
   RoutePoint routePoint(float dist, int32_t& hint);
 
+  /// Route distance (0 .. length) of the route point nearest to `position` (m). Looks along
+  /// the whole loop, so it costs a few thousand samplings: for rare events, not every frame.
+  /// Throws as routePosition does.
+  float nearestDistance(const Vec3& position);
+
   /// Caches the waypoint positions and distances (also called on creation).
   void cachePositionsAndDistances();
 

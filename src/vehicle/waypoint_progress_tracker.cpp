@@ -1,5 +1,7 @@
 #include "vehicle/waypoint_progress_tracker.h"
 
+#include <cmath>
+
 #include "platform/math/mathf.h"
 #include "platform/math/quat.h"
 #include "platform/scene/game_object.h"
@@ -22,6 +24,25 @@ void WaypointProgressTracker::reset() {
   if (progressStyle == ProgressStyle::PointToPoint) {
     Transform& waypoint = circuit->waypoints()[size_t(progressNum)]->transform();
     target->transform().setPositionAndRotation(waypoint.position(), waypoint.rotation());
+  }
+}
+
+void WaypointProgressTracker::restartAt(float routeDistance, const Vec3& carPosition) {
+  WaypointCircuit& route = *circuit;
+  route.routePosition(0.0f);  // fixes the loop length
+  const float length = route.length();
+  // The signed gap from the current progress, wrapped into half a loop either way.
+  float gap = std::fmod(routeDistance - progressDistance, length);
+  if (gap > 0.5f * length) gap -= length;
+  if (gap < -0.5f * length) gap += length;
+  progressDistance += gap;
+  speed = 0;
+  lastPosition = carPosition;
+  if (progressStyle == ProgressStyle::SmoothAlongRoute) {
+    Transform& t = target->transform();
+    t.setPosition(route.routePosition(progressDistance + lookAheadForTargetOffset, targetHint_));
+    t.setRotation(Quat::lookRotation(
+        route.routePoint(progressDistance + lookAheadForSpeedOffset, headingHint_).direction));
   }
 }
 

@@ -54,6 +54,10 @@ class WaypointProgressTracker : public Behaviour {
 
   /// Restarts progress at the start of the route (PointToPoint: the target goes to waypoint 0).
   void reset();
+  /// Moves progress, forwards or backwards, to route distance `routeDistance` (m, wrapped into
+  /// the lap progress is on), for a car just put down there at rest at `carPosition`; the
+  /// target goes to its look-ahead from there at once.
+  void restartAt(float routeDistance, const Vec3& carPosition);
 
   void onStart() override;
   void onUpdate() override;

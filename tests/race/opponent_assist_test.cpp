@@ -7,6 +7,7 @@
 #include "race_world.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_controller.h"
+#include "vehicle/waypoint_circuit.h"
 #include "vehicle/waypoint_progress_tracker.h"
 
 namespace racer::test {
@@ -166,6 +167,61 @@ TEST_F(Assist, NoCheckpointProgressForResetAfterSecondsPutsTheCarBack) {
   manager->checkpointEntered(1, 2);
   EXPECT_FLOAT_EQ(helper->timer, 0.0f);
   EXPECT_EQ(info(1).checkpointsPassed, 2);
+}
+
+// The course runs out along +Z through the four checkpoints (z = 100, 200, 300, 400), across
+// and back: a 1000 m loop on which route distance d < 450 lies at z = d. A car is put back at
+// its tracker's target unless that is not at least kCheckpointMargin short of its next
+// checkpoint: then it goes that far short of it, on the route and facing along it, and its
+// tracker starts again from there. Put down past the checkpoint, it could never pass it.
+TEST_F(Assist, APutBackNeverLeavesTheNextCheckpointBehindTheCar) {
+  GameObject& routeObject = makeObject("Route");
+  routeObject.setActive(false);
+  WaypointCircuit& route = routeObject.addComponent<WaypointCircuit>();
+  route.smoothRoute = false;
+  for (const Vec3& p : {Vec3{0, 0, 0}, Vec3{0, 0, 450}, Vec3{50, 0, 450}, Vec3{50, 0, 0}}) {
+    GameObject& point = makeObject("Route Point", &routeObject);
+    point.transform().setPosition(p);
+    route.waypointList.items.push_back(point.ref());
+  }
+  routeObject.setActive(true);
+  WaypointProgressTracker& tracker = *carObject->getComponent<WaypointProgressTracker>();
+  tracker.circuit = &route;
+
+  const float margin = OpponentAssist::kCheckpointMargin;
+  struct Case {
+    const char* what;
+    int passed;      // checkpoints passed this lap
+    float targetZ;   // where the tracker's target stands
+    float expectedZ;  // where the car is put down
+  };
+  const Case cases[] = {
+      {"well short of the next", 1, 150, 150},
+      {"just short of the next", 1, 200 - margin - 1, 200 - margin - 1},
+      {"within the margin", 1, 195, 200 - margin},
+      {"just past the next", 1, 205, 200 - margin},
+      {"past two more", 1, 420, 200 - margin},
+      {"a new lap, the last checkpoint behind", 0, 420, 420},
+      {"a new lap, past the first", 0, 130, 100 - margin},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    info(1).checkpointsPassed = c.passed;
+    target->transform().setPositionAndRotation({0, 0, c.targetZ}, Quat::euler(0, 40, 0));
+    carObject->transform().setPositionAndRotation({5, 0, 120}, Quat::euler(0, 90, 0));
+    const int before = helper->putBacks();
+    ASSERT_TRUE(helper->putBackNow());
+    EXPECT_EQ(helper->putBacks(), before + 1);
+    const Vec3 at = carObject->transform().position();
+    EXPECT_NEAR(at.x, 0.0f, 0.01f);
+    EXPECT_NEAR(at.z, c.expectedZ, 0.06f);
+    if (c.expectedZ != c.targetZ) {  // moved back: facing along the course
+      EXPECT_NEAR(carObject->transform().forward().z, 1.0f, 1e-3f);
+    }
+    // The tracker goes on from where the car stands: its target just ahead of it.
+    EXPECT_NEAR(tracker.progressDistance, c.expectedZ, 0.06f);
+    EXPECT_GT(target->transform().position().z, at.z);
+  }
 }
 
 TEST_F(Assist, ACheckpointInTheWayKeepsTheRaysFlags) {

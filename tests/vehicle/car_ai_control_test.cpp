@@ -1,6 +1,6 @@
 // The computer driver on a real car: steering by bearing, the caution rules,
-// braking when too fast, the contact slowdown, stopping at the target and the
-// full brake without a target. The wander is switched off (amount 0) where a
+// braking when too fast, the pedals eased for spinning and locking wheels, the
+// contact slowdown, stopping at the target and the full brake without a target. The wander is switched off (amount 0) where a
 // test reads exact inputs.
 #include <gtest/gtest.h>
 
@@ -210,6 +210,55 @@ TEST_F(CarAiControlTest, WithoutTargetOrDrivingItBrakesWithTheHandbrake) {
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(d.car.wheels[i]->motorTorque, -300.0f) << i;
     EXPECT_FLOAT_EQ(d.car.wheels[2]->brakeTorque, kFloatMax);
     EXPECT_FLOAT_EQ(d.car.wheels[3]->brakeTorque, kFloatMax);
+  }
+}
+
+// A rear-driven car with far more torque than its tyres hold, driven round a bend on full
+// lock (the target stands 25 m to the side). Flat out (never braking) the inside rear wheel
+// unloads, and the car's traction control trims the shared torque only while both rear
+// wheels spin: left alone, that wheel spins away, the rear loses its grip and the car spins
+// round. Braking hard (the target near, at twice the top speed) the wheels lock. The driver
+// eases the pedal itself: the driven wheels' slip stays within twice the slip limit, the car
+// points where it goes, and the wheels lock only for moments.
+TEST_F(CarAiControlTest, InABendThePedalsKeepTheWheelsFromSpinningOrLocking) {
+  struct Case {
+    const char* what;
+    CarAiControl::BrakeCondition rule;
+    float topSpeed, startMph;
+  };
+  const Case cases[] = {
+      {"flat out", CarAiControl::BrakeCondition::NeverBrake, 100.0f, 35.0f},
+      {"braking hard", CarAiControl::BrakeCondition::TargetDistance, 30.0f, 60.0f},
+  };
+  int slot = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Driver d = makeDriver(25.0f, 90.0f, c.topSpeed, {float(slot++) * 120.0f - 60.0f, 0, 0});
+    d.ai->brakeCondition = c.rule;
+    CarController& car = *d.car.controller;
+    car.driveType = CarDriveType::RearWheelDrive;
+    car.fullTorqueOverAllWheels = 4000.0f;
+    car.tractionControl = 0.3f;
+    car.brakeTorque = 950.0f;
+    settle(0.3);
+    setSpeed(d.car, c.startMph);
+    d.ai->setEnabled(true);
+    float spin = 0.0f, slide = 0.0f;
+    int lockedSteps = 0;
+    for (int i = 0; i < 200; ++i) {  // 4 s
+      engine.step();
+      if (i < 10) continue;  // the wheels catch up with the speed the car was given
+      spin = std::max(spin, car.drivenWheelSlip());
+      if (car.lockingWheelSlip() < -2.0f * car.slipLimit) ++lockedSteps;
+      const Vec3 v = d.car.body->velocity();
+      if (v.length() > 2.0f)
+        slide = std::max(slide, Vec3::angle(d.car.root->transform().forward(), v));
+    }
+    EXPECT_LT(spin, 2.0f * car.slipLimit);
+    EXPECT_LT(slide, 30.0f);  // degrees between heading and travel
+    EXPECT_LT(lockedSteps, 25);
+    scene.destroyImmediate(*d.car.root);
+    scene.destroyImmediate(*d.target);
   }
 }
 

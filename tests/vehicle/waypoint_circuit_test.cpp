@@ -1,5 +1,6 @@
 // Route sampling on a small closed circuit: the distance table, straight and
-// smoothed positions, wrapping, and the direction probe across the start.
+// smoothed positions, wrapping, the direction probe across the start, and the
+// nearest route distance of a point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +114,32 @@ TEST_F(RouteCircuit, AnyDistanceWrapsAroundTheLoop) {
     expectNear(c.routePosition(len + 3), c.routePosition(3), 1e-3f);
     expectNear(c.routePosition(-2 * len + 12), c.routePosition(12), 1e-3f);
     expectNear(c.routePosition(7 * len + 25), c.routePosition(25), 1e-3f);
+  }
+}
+
+TEST_F(RouteCircuit, NearestDistanceFindsTheClosestPointOfTheWholeLoop) {
+  WaypointCircuit& c = triangle(false);
+  const float diagonal = std::sqrt(200.0f);
+  const std::tuple<const char*, Vec3, float> cases[] = {
+      {"on the first leg", {5, 0, 0}, 5.0f},
+      {"on the second leg", {10, 0, 4}, 14.0f},
+      {"beside and above the first leg", {5, 1, -2}, 5.0f},
+      {"outside the second leg", {12, 0, 7}, 17.0f},
+      {"mid-diagonal", {5, 0, 5}, 20.0f + 0.5f * diagonal},
+      {"just after the start", {0.5f, 0, 0}, 0.5f},
+      {"just before the start, on the closing leg", {0.3f, 0, 0.3f},
+       kLoop - std::sqrt(0.18f)},
+  };
+  for (const auto& [what, point, expected] : cases) {
+    SCOPED_TRACE(what);
+    EXPECT_NEAR(c.nearestDistance(point), expected, 0.03f);
+  }
+  // On the smoothed route every sampled position finds its own distance again.
+  WaypointCircuit& smooth = triangle(true);
+  for (float d : {0.7f, 9.0f, 16.5f, 30.0f}) {
+    SCOPED_TRACE(d);
+    expectNear(smooth.routePosition(smooth.nearestDistance(smooth.routePosition(d))),
+               smooth.routePosition(d), 0.03f);
   }
 }
 

@@ -120,6 +120,34 @@ TEST_F(ProgressTracker, ProgressKeepsGrowingPastTheEndOfALap) {
   expectNear(t.progressPoint().position, {0, 0, 5});
 }
 
+TEST_F(ProgressTracker, RestartMovesProgressEitherWayWithinHalfALoop) {
+  WaypointProgressTracker& t = addCar({0, 0, 0});
+  engine.step();
+  t.speed = 30;
+  t.progressDistance = 390;  // 10 m before the end of the first lap
+  struct Case {
+    const char* what;
+    float at;        // route distance restarted at (any lap)
+    float progress;  // progress after it (not wrapped)
+    Vec3 car;        // the car put down there
+  };
+  const Case cases[] = {
+      {"forwards over the end of the lap", 10, 410, {10, 0, 0}},
+      {"back over it", 300, 300, {100, 0, 100}},
+      {"forwards, to a distance counted in a later lap", 1210, 410, {10, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.transform().setPosition(c.car);
+    t.restartAt(c.at, c.car);
+    EXPECT_NEAR(t.progressDistance, c.progress, 1e-3f);
+    EXPECT_FLOAT_EQ(t.speed, 0.0f);
+    expectNear(t.lastPosition, c.car);
+    // The target at once 5 m (the fixed look-ahead, at rest) further along the route.
+    expectNear(t.target->transform().position(), circuit->routePosition(c.at + 5));
+  }
+}
+
 TEST_F(ProgressTracker, PointToPointMovesTheTargetOnWithinTheThreshold) {
   struct Case {
     int from;
