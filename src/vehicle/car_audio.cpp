@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/errors.h"
+#include "platform/core/log.h"
 #include "platform/math/mathf.h"
 #include "platform/math/random.h"
 #include "platform/render/camera.h"
@@ -15,7 +17,6 @@
 #include "platform/scene/scene_context.h"
 #include "platform/scene/transform.h"
 #include "platform/time/time.h"
-#include "platform/ui/text.h"
 #include "vehicle/car_controller.h"
 
 namespace racer {
@@ -47,11 +48,7 @@ AudioSource* CarAudio::highDecel() const {
 }
 
 void CarAudio::onStart() {
-  if (!gearText) {
-    GameObject* label = scene().find("Gear Text");
-    // Without the label the car still drives; only the shift sound stays silent.
-    gearText = require(label, "the scene object \"Gear Text\"").getComponent<Text>();
-  }
+  car_ = getComponent<CarController>();
   fadeIn = false;
 }
 
@@ -72,7 +69,7 @@ AudioSource& CarAudio::setUpEngineAudioSource(AudioClip* clip) {
 }
 
 void CarAudio::startSound() {
-  car_ = getComponent<CarController>();
+  if (!car_) car_ = getComponent<CarController>();
   highAccel_ = &setUpEngineAudioSource(highAccelClip.get());
   if (engineSoundStyle == EngineAudioOptions::FourChannel) {
     lowAccel_ = &setUpEngineAudioSource(lowAccelClip.get());
@@ -95,12 +92,21 @@ void CarAudio::stopSound() {
   startedSound_ = false;
 }
 
+void CarAudio::checkGearShift() {
+  const CarController* car = car_.get();
+  if (!car) return;
+  const std::string_view label = car->gearLabel();
+  if (label == gearCheck_) return;
+  // A car shows no gear before its first drive step; the first one it shows is no shift.
+  const bool shifted = !gearCheck_.empty() && startedSound_ && shiftSource;
+  if (shifted && Log::level() <= LogLevel::Debug)
+    Log::debug("audio", "'" + gameObject().name() + "' shifts " + gearCheck_ + " to " + std::string(label));
+  gearCheck_ = label;
+  if (shifted) shiftSource->play();
+}
+
 void CarAudio::onUpdate() {
-  // Gear-shift sound on every change of the gear label.
-  if (shiftSource && car_ && gearText && gearText->text != gearCheck_) {
-    gearCheck_ = gearText->text;
-    shiftSource->play();
-  }
+  checkGearShift();
 
   if (AudioSource* last = source_.get(); last && last->volume != 1.0f && fadeIn) {
     fadeInVolume = std::min(fadeInVolume + kFadeInRate * Time::deltaTime(), 1.0f);

@@ -12,7 +12,9 @@
 // audibility (5 m / 500 m of its gain), and a fading source would outlive the distance
 // that is meant to free it.
 //
-// It also plays shiftSource whenever the dashboard's "Gear Text" label changes.
+// It also plays shiftSource whenever its own car's gear label (CarController::gearLabel())
+// changes, so every car shifts audibly on its own gear changes and needs no HUD. The first
+// label the car shows is where it starts, not a shift.
 #include <cstdint>
 #include <string>
 
@@ -28,7 +30,6 @@ class AudioSource;
 class CarController;
 class GameObject;
 class Scene;
-class Text;
 
 class CarAudio : public Behaviour {
  public:
@@ -53,7 +54,6 @@ class CarAudio : public Behaviour {
   bool useDoppler = true;             ///< apply dopplerLevel (otherwise 0)
   bool fadeIn = false;                ///< the fade-in gain is rising
   float fadeInVolume = 0.0f;          ///< fade-in gain on the four-channel volumes (0..1)
-  Ref<Text> gearText;                 ///< the dashboard gear label; found by name when unset
 
   /// Fade-in gain gained per second (0 to full in 2.5 s).
   static constexpr float kFadeInRate = 0.4f;
@@ -70,7 +70,7 @@ class CarAudio : public Behaviour {
                                                                         lowPitchMax)(
         "highPitchMultiplier", highPitchMultiplier)("maxRolloffDistance", maxRolloffDistance)(
         "dopplerLevel", dopplerLevel)("useDoppler", useDoppler)("fadeIn", fadeIn)(
-        "fadeInVolume", fadeInVolume)("gearText", gearText);
+        "fadeInVolume", fadeInVolume);
   }
   RACER_REFLECT()
 
@@ -96,6 +96,7 @@ class CarAudio : public Behaviour {
  private:
   void startSound();
   void stopSound();
+  void checkGearShift();
   AudioSource& setUpEngineAudioSource(AudioClip* clip);
 
   std::string gearCheck_;
