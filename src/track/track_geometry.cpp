@@ -21,6 +21,24 @@ constexpr Color kGrass{0.28f, 0.45f, 0.2f, 1};
 constexpr Color kEmbankment{0.33f, 0.47f, 0.22f, 1};
 constexpr float kMarkingLift = 0.012f;  // markings float this far above the asphalt (m)
 
+/// A kerb's end face: the upright triangle a-b-c across section `s`, drawn from both sides
+/// (it is seen from behind where a kerb starts, from ahead where it ends). It is lit as the
+/// surface it closes, leaning only enough towards each side to face it: lit as an upright
+/// face it would draw a dark line across the shoulder, where it should not show at all.
+void kerbEndFace(MeshData& m, const Vec3& a, const Vec3& b, const Vec3& c, const TrackSection& s,
+                 const Color& color) {
+  const Vec3 front = Vec3::dot(Vec3::cross(b - a, c - a), s.forward) >= 0 ? s.forward : -s.forward;
+  const uint32_t first = uint32_t(m.positions.size());
+  for (const Vec3& facing : {front, -front})
+    for (const Vec3* p : {&a, &b, &c}) {
+      m.positions.push_back(*p);
+      m.normals.push_back((s.up + facing * 0.05f).normalized());
+      m.colors.push_back(color);
+      m.uvs.push_back({0, 0});
+    }
+  m.indices.insert(m.indices.end(), {first, first + 1, first + 2, first + 3, first + 5, first + 4});
+}
+
 // Centripetal Catmull-Rom (Barry and Goldman's form): no loops or overshoot where control
 // points are unevenly spaced, as where a long straight meets a bend.
 Vec3 catmullRom(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float t) {
@@ -403,6 +421,17 @@ Result<TrackGeometry> buildTrackGeometry(const TrackDefinition& def) {
         g.road.addQuad(q1, q0, q3, q2, a.up, kShoulder);
       else
         g.road.addQuad(q0, q1, q2, q3, a.up, kShoulder);
+      // Where a kerb starts or ends, its raised outer edge meets the next section's flat one:
+      // close the step with the kerb's end face (drawn only, so what cars roll on is unchanged),
+      // or the ground shows through a sliver across the shoulder.
+      if (kerb > 0 && a.kerb != b.kerb) {
+        const bool nextStripe = ((i + 1) / std::max(1, int(2.0f / step))) % 2 == 0;
+        const Color endColor = a.kerb ? kerbColor : (nextStripe ? kKerbRed : kKerbWhite);
+        const Vec3 inner = edgePoint(b, kb, 0), base = edgePoint(b, kb2, 0), top = edgePoint(b, kb2, 0.03f),
+                   outer = edgePoint(b, rb, 0);
+        kerbEndFace(g.markings, inner, top, base, b, endColor);
+        kerbEndFace(g.markings, top, outer, base, b, kShoulder);
+      }
     }
   }
 

@@ -66,7 +66,8 @@ struct TrackGeometry {
   float length = 0;                   ///< centreline length of one lap (m)
   std::vector<TrackSection> sections;
   MeshData road;        ///< asphalt, shoulders and kerbs (drawn and collided with)
-  MeshData markings;    ///< lane lines and the start/finish band, just above the road
+  MeshData markings;    ///< lane lines and the start/finish band, just above the road, and
+                        ///< the kerbs' end faces (drawn only)
   MeshData barriers;    ///< both barriers as drawn
   MeshData fences;      ///< what cars collide with at the barriers: their inner faces carried up
                         ///< to kFenceHeight (less under a bridge), not drawn; tag them as walls

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "track/track_geometry.h"
 
@@ -347,6 +350,51 @@ TEST(TrackGeometry, BankedBendsStayAboveTheGround) {
   ASSERT_TRUE(g) << g.message();
   for (const MeshData* m : {&g.value().road, &g.value().barriers})
     for (const Vec3& p : m->positions) ASSERT_GT(p.y, g.value().groundHeight) << "road below the ground";
+}
+
+}  // namespace
+}  // namespace racer
+
+namespace racer {
+namespace {
+
+// The drawn road surface is closed: the only open edges left are the feet of the two barriers.
+// Without end faces, every kerb's start and end leaves a sliver across the shoulder, where its
+// raised outer edge meets the flat edge of the next section, and the ground shows through.
+TEST(TrackGeometry, TheDrawnRoadIsClosedWhereKerbsStartAndEnd) {
+  using Key = std::tuple<long, long, long>;
+  auto key = [](const Vec3& p) {
+    return Key{std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f)};
+  };
+  auto edges = [&](const MeshData& m, auto&& visit) {
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+      for (int e = 0; e < 3; ++e) {
+        Key a = key(m.positions[m.indices[t + e]]), b = key(m.positions[m.indices[t + (e + 1) % 3]]);
+        visit(std::min(a, b), std::max(a, b));
+      }
+  };
+  auto banked = ovalJson();
+  for (auto& p : banked["points"]) p = {{"x", p[0]}, {"z", p[1]}, {"banking", 12}};
+  for (const auto& [name, json] : {std::pair{"flat", ovalJson()}, std::pair{"banked", banked}}) {
+    SCOPED_TRACE(name);
+    auto def = TrackDefinition::fromJson(json, name);
+    ASSERT_TRUE(def) << def.message();
+    auto built = buildTrackGeometry(def.value());
+    ASSERT_TRUE(built) << built.message();
+    const TrackGeometry& g = built.value();
+    int kerbEnds = 0;
+    for (size_t i = 0; i < g.sections.size(); ++i)
+      kerbEnds += g.sections[i].kerb != g.sections[(i + 1) % g.sections.size()].kerb;
+    ASSERT_GT(kerbEnds, 0);
+
+    std::map<std::pair<Key, Key>, int> roadEdges;
+    edges(g.road, [&](const Key& a, const Key& b) { ++roadEdges[{a, b}]; });
+    std::set<std::pair<Key, Key>> drawnOnly;
+    edges(g.markings, [&](const Key& a, const Key& b) { drawnOnly.insert({a, b}); });
+    int open = 0;
+    for (const auto& [edge, uses] : roadEdges) open += uses == 1 && !drawnOnly.count(edge);
+    EXPECT_EQ(open, int(2 * g.sections.size()));  // one barrier foot per section and side
+  }
 }
 
 }  // namespace
