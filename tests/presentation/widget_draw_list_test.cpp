@@ -9,6 +9,7 @@
 #include "platform/startup/standard_engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_trigger.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -159,6 +160,38 @@ TEST_F(WidgetDrawListTest, ButtonsAreTintedByPointerState) {
     EXPECT_NEAR(list.shapes()[0].color.r, c.rgb, 1e-4f);
     EXPECT_NEAR(list.shapes()[0].color.a, c.alpha, 1e-4f);
   }
+}
+
+TEST_F(WidgetDrawListTest, HeldTouchControlsDarkenUntilLetGo) {
+  // A pedal is an image with an EventTrigger, no Button; pressed by a finger, a pad or a script.
+  GameObject& gas = element("Gas Pedal", canvas, {1, 0}, {1, 0}, {1, 0}, {-36, 36}, {150, 250});
+  gas.addComponent<UiImage>().color = {0.1f, 0.5f, 0.2f, 0.8f};
+  gas.addComponent<EventTrigger>();
+  GameObject& label = element("Gas Label", canvas, {1, 0}, {1, 0}, {1, 0}, {-36, 300}, {150, 40});
+  label.addComponent<UiImage>().color = {1, 1, 1, 1};  // no widget: never tinted
+  UiSystem& ui = UiSystem::get();
+  auto gasGreen = [&] {
+    WidgetPointerState p;
+    p.pressed = ui.heldWidgets();
+    return shapesOf(build(p), gas).at(0)->color.g;
+  };
+  EXPECT_NEAR(gasGreen(), 0.5f, 1e-4f);
+  ASSERT_TRUE(ui.pointerDown(gas));
+  EXPECT_TRUE(ui.isHeld(gas));
+  EXPECT_NEAR(gasGreen(), 0.36f, 1e-4f);
+  EXPECT_FALSE(ui.pointerDown(label));
+  EXPECT_FALSE(ui.isHeld(label));
+  ui.pointerUp(gas);
+  EXPECT_FALSE(ui.isHeld(gas));
+  EXPECT_NEAR(gasGreen(), 0.5f, 1e-4f);
+  // Switched off while held (the race ends under the finger): not held, then let go cleanly.
+  ui.pointerDown(gas);
+  gas.setActive(false);
+  EXPECT_FALSE(ui.isHeld(gas));
+  ui.pointerUp(gas);
+  gas.setActive(true);
+  EXPECT_FALSE(ui.isHeld(gas));
+  EXPECT_TRUE(ui.heldWidgets().empty());
 }
 
 TEST_F(WidgetDrawListTest, BareSlidersAndTogglesGetTheirOwnLook) {

@@ -159,11 +159,18 @@ int UiSystem::dispatch(GameObject& o, EventTriggerType type) {
 
 bool UiSystem::pointerDown(GameObject& o) {
   if (!acceptsPointer(o) || !isWidget(o)) return false;
+  held_.emplace_back(&o);
   dispatch(o, EventTriggerType::PointerDown);
   return true;
 }
 
 bool UiSystem::pointerUp(GameObject& o) {
+  // Let go of it even when it cannot take the event any more (switched off meanwhile).
+  for (auto it = held_.begin(); it != held_.end(); ++it)
+    if (it->get() == &o) {
+      held_.erase(it);
+      break;
+    }
   if (!acceptsPointer(o) || !isWidget(o)) return false;
   dispatch(o, EventTriggerType::PointerUp);
   return true;
@@ -417,10 +424,27 @@ void UiSystem::gui(Engine& engine) {
   send(repaint);
 }
 
+bool UiSystem::isHeld(const GameObject& o) const {
+  if (!o.activeInHierarchy()) return false;
+  for (const Ref<GameObject>& h : held_)
+    if (h.get() == &o) return true;
+  return false;
+}
+
+std::vector<const GameObject*> UiSystem::heldWidgets() const {
+  std::vector<const GameObject*> out;
+  for (const Ref<GameObject>& h : held_)
+    if (const GameObject* o = h.get(); o && o->activeInHierarchy() &&
+                                       std::find(out.begin(), out.end(), o) == out.end())
+      out.push_back(o);
+  return out;
+}
+
 void UiSystem::sceneUnloading(Engine&, Scene&) {
   laidOut_ = {};
   immediate_.beginPass();
   pointers_.clear();
+  held_.clear();
   hovered_.reset();
   queued_.clear();
 }

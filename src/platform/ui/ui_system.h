@@ -94,6 +94,11 @@ class UiSystem : public EngineModule {
   bool setSlider(GameObject& object, float value);
   /// Sets a toggle as the player would (its handlers run if the value changes).
   bool setToggle(GameObject& object, bool on);
+  /// Held down: pressed (by a pointer, or pointerDown from code, a script or a pad) and not
+  /// yet let go with pointerUp; an inactive object is never held. Drawn as pressed.
+  bool isHeld(const GameObject& object) const;
+  /// Every widget held down now, each once.
+  std::vector<const GameObject*> heldWidgets() const;
   /// Active in the hierarchy and not blocked by a non-interactable widget.
   static bool acceptsPointer(const GameObject& object);
   /// Has a Button, Toggle, Slider or EventTrigger.
@@ -153,6 +158,7 @@ class UiSystem : public EngineModule {
   float narrowestAspect_ = 0.0f;
   LayoutStamp laidOut_;  // the scene and frame of the last layout
   std::vector<Pointer> pointers_;
+  std::vector<Ref<GameObject>> held_;  // one entry per pointerDown not yet let go
   Ref<GameObject> hovered_;
   std::vector<GuiEvent> queued_;
   ImmediateGui immediate_;

@@ -21,13 +21,9 @@ WidgetPointerState UiDrawModule::pointerState(Engine& engine) {
   const Input* input = engine.findModule<Input>();
   const UiSystem* ui = engine.findModule<UiSystem>();
   if (!input || !ui) return state;
-  if (input->mousePresent()) {
-    state.hovered = ui->widgetAt(input->mousePosition());
-    if (input->getMouseButton(0) && state.hovered) state.pressed.push_back(state.hovered);
-  }
-  for (const Touch& t : input->touches())
-    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
-      if (const GameObject* w = ui->widgetAt(t.position)) state.pressed.push_back(w);
+  if (input->mousePresent()) state.hovered = ui->widgetAt(input->mousePosition());
+  // What is held down, however it was pressed: a finger, the mouse, a pad, a script.
+  state.pressed = ui->heldWidgets();
   return state;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/button.h"
+#include "platform/ui/event_trigger.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
@@ -130,7 +131,11 @@ void WidgetDrawList::addTree(const GameObject& object, float canvasScale, int ti
 void WidgetDrawList::addObject(const GameObject& o, const Rect& r, float scale) {
   const Button* button = o.getComponent<Button>();
   const bool pressed = std::find(pointers_.pressed.begin(), pointers_.pressed.end(), &o) != pointers_.pressed.end();
-  const Color tint = button ? buttonTint(pointers_.hovered == &o, pressed, button->interactable) : Color::white();
+  // Buttons light up under the mouse; any pressable widget (a pedal, a steering button) darkens
+  // while held.
+  const Color tint = button ? buttonTint(pointers_.hovered == &o, pressed, button->interactable)
+                     : pressed && o.getComponent<EventTrigger>() ? buttonTint(false, true, true)
+                                                                 : Color::white();
 
   if (const UiImage* image = o.getComponent<UiImage>(); image && image->visible) {
     WidgetShape s;

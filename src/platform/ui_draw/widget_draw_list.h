@@ -7,7 +7,8 @@
 // into ImGui draw calls, and tests read it directly.
 //
 // Widgets: an Image is its colour (tinted on a Button: brighter under the mouse, darker
-// while pressed, faded when not interactable) and texture; a Slider without images of its
+// while held, faded when not interactable; on any other pressable widget with an
+// EventTrigger, such as a pedal, darker while held) and texture; a Slider without images of its
 // own draws a track, the filled part and, when its style asks, a handle; a Toggle without
 // images of its own draws a check box at its left; a VectorGraphic its lines and dots; a
 // Text its label (size in pixels = fontSize × canvas scale).
@@ -76,8 +77,8 @@ struct WidgetShape {
 
 /// Where pointers are this frame, for the buttons' tints.
 struct WidgetPointerState {
-  const GameObject* hovered = nullptr;
-  std::vector<const GameObject*> pressed;
+  const GameObject* hovered = nullptr;      ///< under the mouse
+  std::vector<const GameObject*> pressed;  ///< held down (UiSystem::heldWidgets)
 };
 
 class WidgetDrawList {
