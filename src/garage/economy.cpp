@@ -134,13 +134,17 @@ int32_t Economy::pay(int32_t price) {
   return balance;
 }
 
-Purchase Economy::buyCar(int car) {
+Purchase Economy::quoteCar(int car) const {
   const std::string what = "car " + std::to_string(car);
   if (!inRange(cars_.price, car) || !inRange(cars_.carUnlocked, car) || car >= cars_.numberOfCars)
     return refused(Outcome::NoSuchItem, 0, money(), "there is no " + what);
   if (cars_.carUnlocked[size_t(car)])
     return refused(Outcome::AlreadyOwned, carPrice(car), money(), what + " is owned already");
-  Purchase p = check(carPrice(car), what);
+  return check(carPrice(car), what);
+}
+
+Purchase Economy::buyCar(int car) {
+  Purchase p = quoteCar(car);
   if (!p.bought()) return p;
   {
     ProgressStore::Batch batch(store_);
@@ -152,14 +156,19 @@ Purchase Economy::buyCar(int car) {
   return p;
 }
 
-Purchase Economy::buyColour(ColourPart part, int car, const ShopColour& colour) {
+Purchase Economy::quoteColour(ColourPart part, int car) const {
   const ColourChannels ch = colourChannels(part);
   const std::string what = std::string(partName(part)) + " for car " + std::to_string(car);
   if (car < 0 || car >= cars_.numberOfCars || !inRange(colourValues(prefs_, ch.red), car) ||
       !inRange(colourValues(prefs_, ch.green), car) || !inRange(colourValues(prefs_, ch.blue), car) ||
       (ch.hasAlpha && !inRange(colourValues(prefs_, ch.alpha), car)))
     return refused(Outcome::NoSuchItem, 0, money(), "there is no " + what);
-  Purchase p = check(colourPrice(part), what);
+  return check(colourPrice(part), what);
+}
+
+Purchase Economy::buyColour(ColourPart part, int car, const ShopColour& colour) {
+  const ColourChannels ch = colourChannels(part);
+  Purchase p = quoteColour(part, car);
   if (!p.bought()) return p;
   {
     ProgressStore::Batch batch(store_);
@@ -177,15 +186,20 @@ Purchase Economy::buyColour(ColourPart part, int car, const ShopColour& colour) 
   return p;
 }
 
-Purchase Economy::buyUpgrade(Upgrade which, int car) {
-  std::vector<int32_t>& levels = cars_.*levelList(which);
+Purchase Economy::quoteUpgrade(Upgrade which, int car) const {
+  const std::vector<int32_t>& levels = cars_.*levelList(which);
   const std::string what = std::string(upgradeName(which)) + " for car " + std::to_string(car);
   if (car < 0 || car >= cars_.numberOfCars || !inRange(levels, car))
     return refused(Outcome::NoSuchItem, 0, money(), "there is no " + what);
   const int32_t price = upgradePrice(which);
   if (levels[size_t(car)] >= kMaxUpgradeLevel)
     return refused(Outcome::AtTopLevel, price, money(), what + " is at the top level already");
-  Purchase p = check(price, what);
+  return check(price, what);
+}
+
+Purchase Economy::buyUpgrade(Upgrade which, int car) {
+  std::vector<int32_t>& levels = cars_.*levelList(which);
+  Purchase p = quoteUpgrade(which, car);
   if (!p.bought()) return p;
   const int32_t level = levels[size_t(car)] + 1;
   {
@@ -197,14 +211,18 @@ Purchase Economy::buyUpgrade(Upgrade which, int car) {
   return p;
 }
 
-Purchase Economy::unlockRace(int race) {
+Purchase Economy::quoteRaceUnlock(int race) const {
   const std::string what = "race " + std::to_string(race);
   if (race < 0 || race >= races_.numberOfRaces || !inRange(races_.raceNames, race) ||
       !inRange(races_.raceLocked, race) || !inRange(races_.unlockAmount, race))
     return refused(Outcome::NoSuchItem, 0, money(), "there is no " + what);
   if (!races_.raceLocked[size_t(race)])
     return refused(Outcome::AlreadyOwned, raceUnlockPrice(race), money(), what + " is open already");
-  Purchase p = check(raceUnlockPrice(race), what);
+  return check(raceUnlockPrice(race), what);
+}
+
+Purchase Economy::unlockRace(int race) {
+  Purchase p = quoteRaceUnlock(race);
   if (!p.bought()) return p;
   {
     ProgressStore::Batch batch(store_);

@@ -86,6 +86,14 @@ class Economy {
   /// The upgrade's level of `car` (0 for a car out of range).
   int32_t upgradeLevel(Upgrade which, int car) const;
 
+  /// What buying would come to now, writing nothing: outcome Bought when the purchase
+  /// would go through, else the refusal it would give (the same checks as the buy* below).
+  /// The garage asks before it opens a confirm dialog.
+  Purchase quoteCar(int car) const;
+  Purchase quoteColour(ColourPart part, int car) const;
+  Purchase quoteUpgrade(Upgrade which, int car) const;
+  Purchase quoteRaceUnlock(int race) const;
+
   /// Buys car `car` and makes it the stored car ("Vehicle Number").
   Purchase buyCar(int car);
   /// Buys `colour` for `part` of car `car` (stored and in PlayerPrefsData).

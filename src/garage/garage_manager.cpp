@@ -189,9 +189,41 @@ int GarageManager::money() const {
 
 void GarageManager::showMoney() { setText(ui.currencyText, formatN0(money())); }
 
+std::string purchaseNotice(const Purchase& purchase) {
+  switch (purchase.outcome) {
+    case Purchase::Outcome::Bought: return {};
+    case Purchase::Outcome::NotEnoughMoney: return "Not enough money";
+    case Purchase::Outcome::AlreadyOwned: return "Owned already";
+    case Purchase::Outcome::AtTopLevel: return "Fully upgraded";
+    case Purchase::Outcome::NoSuchItem: return "Not for sale";
+  }
+  return "Not for sale";
+}
+
+void GarageManager::showNotice(const std::string& message) {
+  Text* notice = ui.purchaseNoticeText.get();
+  if (!notice || message.empty()) return;
+  notice->text = message;
+  // Shown afresh, so that its timer (DisableObjectAfter) starts again.
+  GameObject& object = notice->gameObject();
+  object.setActive(false);
+  object.setActive(true);
+}
+
 bool GarageManager::purchased(const Purchase& purchase) {
-  if (!purchase.bought()) Log::warning(kLogTag, purchase.message);
+  if (!purchase.bought()) {
+    Log::warning(kLogTag, purchase.message);
+    showNotice(purchaseNotice(purchase));
+  }
   return purchase.bought();
+}
+
+bool GarageManager::offered(const Purchase& quote) {
+  if (!quote.bought()) {
+    Log::info(kLogTag, quote.message);
+    showNotice(purchaseNotice(quote));
+  }
+  return quote.bought();
 }
 
 AudioSource* GarageManager::musicSource() const { return garageAudioSource_.get(); }
@@ -255,7 +287,7 @@ void GarageManager::startUp() {
             "Racers\n" + std::to_string(entry(races.numberOfRacers, raceNumber_, "RaceData numberOfRacers")));
 
     hide(ui.raceLockedIcon);
-    if (purchaseLevelUnlock == Switch::Off) hide(ui.unlockRaceButton);
+    showUnlockButton();
     store.setString(keys::kAutoUnlockNextRace, isOn(autoUnlockNextRace) ? keys::kTrue : keys::kFalse);
   }
   updateCar();
@@ -383,7 +415,7 @@ void GarageManager::askCarPurchase() {
   const int32_t price = entry(cars.price, v, "PlayableVehicles price");
   setText(ui.buyCarText, "Buy " + entry(cars.vehicleNames, v, "PlayableVehicles vehicleNames") +
                              "\nfor\n$" + formatN0(price));
-  if (economy().canAfford(price)) show(ui.carConfirmWindow);
+  if (offered(economy().quoteCar(v))) show(ui.carConfirmWindow);
   playSelectSound();
 }
 
@@ -480,8 +512,7 @@ void GarageManager::previewColour(const ColourGroup& g) {
 
 void GarageManager::askColour(const ColourGroup& g) {
   playSelectSound();
-  Economy shop = economy();
-  if (shop.canAfford(shop.colourPrice(g.part))) show(ui.*g.confirmWindow);
+  if (offered(economy().quoteColour(g.part, vehicleNumber_))) show(ui.*g.confirmWindow);
 }
 
 void GarageManager::buyColour(const ColourGroup& g) {
@@ -566,7 +597,7 @@ void GarageManager::askUpgrade(const UpgradeRow& row) {
   playSelectSound();
   askedUpgrade_ = int32_t(row.which);
   setText(ui.upgradeConfirmText, row.question + formatN0(price));
-  if (shop.canAfford(price)) show(ui.upgradesConfirmWindow);
+  if (offered(shop.quoteUpgrade(row.which, vehicleNumber_))) show(ui.upgradesConfirmWindow);
 }
 
 void GarageManager::askTopSpeedUpgrade() { askUpgrade(kUpgrades[0]); }
@@ -636,13 +667,22 @@ void GarageManager::browseRace(int next, bool fromNext) {
     setText(ui.selectRaceText, lockButtonText);
     show(ui.raceLockedIcon);
     setText(ui.unlockLevelText, "Unlock " + name + "\nfor\n" + price);
+    showUnlockButton();
   } else {
+    showUnlockButton();
     if (fromNext) show(ui.raceDetails);
     show(ui.raceDetailsWindow);
     setText(ui.selectRaceText, "Select Race");
     hide(ui.raceLockedIcon);
     refreshRewardText();
   }
+}
+
+void GarageManager::showUnlockButton() {
+  const RaceData& races = require(raceData.get(), "raceData");
+  setActive(ui.unlockRaceButton,
+            isOn(purchaseLevelUnlock) && entry(races.raceLocked, raceNumber_, "RaceData raceLocked"),
+            "unlockRaceButton");
 }
 
 void GarageManager::nextRace() {
@@ -656,9 +696,7 @@ void GarageManager::previousRace() {
 }
 
 void GarageManager::askRaceUnlock() {
-  const RaceData& races = require(raceData.get(), "raceData");
-  if (economy().canAfford(entry(races.unlockAmount, raceNumber_, "RaceData unlockAmount")))
-    show(ui.unlockRaceConfirmWindow);
+  if (offered(economy().quoteRaceUnlock(raceNumber_))) show(ui.unlockRaceConfirmWindow);
 }
 
 void GarageManager::buyRaceUnlock() {
@@ -668,6 +706,7 @@ void GarageManager::buyRaceUnlock() {
     return;
   }
   hide(ui.raceLockedIcon);
+  showUnlockButton();
   show(ui.raceDetailsWindow);
   setText(ui.selectRaceText, "Select Race");
   hide(ui.unlockRaceConfirmWindow);

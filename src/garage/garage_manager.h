@@ -24,7 +24,9 @@
 //
 // The purchases are the Economy's (garage/economy.h): it checks the price
 // against the money, writes the balance and the item in one store transaction
-// and updates the shared records; the handlers here show what it decided. The
+// and updates the shared records; the handlers here show what it decided. A
+// confirm dialog opens only when the Economy's quote says the purchase would go
+// through; otherwise the purchase notice says why ("Not enough money"). The
 // money is read from the store every time; nothing here keeps a copy.
 //
 // Car number v is the car shown (vehicleNumber), race number r the race
@@ -57,6 +59,11 @@ class PlayableVehicles;
 class PlayerPrefsData;
 class RaceData;
 
+/// What the garage tells the player of a purchase the Economy refused or would refuse:
+/// "Not enough money", "Owned already", "Fully upgraded", "Not for sale"; "" when it was
+/// (or would be) bought.
+std::string purchaseNotice(const Purchase& purchase);
+
 class GarageManager : public Behaviour {
  public:
   /// A designer's switch.
@@ -77,7 +84,7 @@ class GarageManager : public Behaviour {
   Ref<GameObject> lobbyManager;                 ///< multiplayer lobby root; destroyed on a reload
   Switch configureRaceSize = Switch::On;        ///< designer switch; nothing depends on it
   Switch configureCarSize = Switch::On;         ///< designer switch; nothing depends on it
-  Switch purchaseLevelUnlock = Switch::On;      ///< Off hides the unlock-race button at start
+  Switch purchaseLevelUnlock = Switch::On;      ///< Off: the unlock-race button never shows
   Switch autoUnlockNextRace = Switch::On;       ///< copied to "AutoUnlockNextRace" at start
   std::string lockButtonText;                   ///< start-race caption while a locked race shows
   std::string openWorldName;                    ///< scene of the free-roam button
@@ -191,6 +198,8 @@ class GarageManager : public Behaviour {
 
  private:
   void refreshRewardText();
+  /// The unlock button shows for a locked race only, and only where unlocks are for sale.
+  void showUnlockButton();
   /// Steps the chosen race's laps or racers up or down within 1 .. its limit, wrapping round.
   void stepLaps(bool up);
   void stepRacers(bool up);
@@ -208,8 +217,12 @@ class GarageManager : public Behaviour {
   void askUpgrade(const UpgradeRow& row);
   /// Shows the money on its label.
   void showMoney();
-  /// Logs why a purchase was refused; true when it was bought.
+  /// Tells the player why a purchase was refused (the notice, the log); true when bought.
   bool purchased(const Purchase& purchase);
+  /// The same for a quote asked before a confirm dialog opens; true when it may open.
+  bool offered(const Purchase& quote);
+  /// Shows `message` on the purchase notice for a moment ("" shows nothing).
+  void showNotice(const std::string& message);
   void playMenuSound(const char* objectName, AudioClip* clip);
   void showGarageWindow();
 

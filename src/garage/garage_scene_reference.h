@@ -49,6 +49,8 @@ struct GarageSceneReference {
   Ref<Text> unlockLevelButtonText;
   Ref<Text> unlockLevelText;
   Ref<Text> upgradeConfirmText;
+  /// Says why a purchase cannot be made ("Not enough money"); its object shows for a moment.
+  Ref<Text> purchaseNoticeText;
 
   // Sliders (colour channels 0..1, upgrade bars 0..9)
   Ref<Slider> redSlider;
@@ -129,7 +131,8 @@ struct GarageSceneReference {
         ("buyPaintText", buyPaintText)("buyGlowText", buyGlowText)
         ("buyGlassTintText", buyGlassTintText)("buyBrakeColorText", buyBrakeColorText)
         ("buyRimColorText", buyRimColorText)("unlockLevelButtonText", unlockLevelButtonText)
-        ("unlockLevelText", unlockLevelText)("upgradeConfirmText", upgradeConfirmText);
+        ("unlockLevelText", unlockLevelText)("upgradeConfirmText", upgradeConfirmText)
+        ("purchaseNoticeText", purchaseNoticeText);
     v("redSlider", redSlider)("blueSlider", blueSlider)("greenSlider", greenSlider)
         ("redGlowSlider", redGlowSlider)("blueGlowSlider", blueGlowSlider)
         ("greenGlowSlider", greenGlowSlider)("redBrakeSlider", redBrakeSlider)

@@ -158,6 +158,62 @@ TEST_F(Purchases, WhatIsOwnedOrAtTheTopIsNotSoldAgain) {
   EXPECT_EQ(cars.torqueLevel[0], Economy::kMaxUpgradeLevel);
 }
 
+// The garage opens its dialogs on a quote: it must say what buying would say, and write nothing.
+TEST_F(Purchases, AQuoteComesToWhatBuyingWouldAndWritesNothing) {
+  struct Case {
+    const char* name;
+    int32_t money;
+    std::function<Purchase(const Economy&)> quote;
+    std::function<Purchase(Economy&)> buy;
+    Purchase::Outcome outcome;
+  };
+  cars.torqueLevel[0] = Economy::kMaxUpgradeLevel;
+  const Case cases[] = {
+      {"car", 1000, [](const Economy& e) { return e.quoteCar(1); }, [](Economy& e) { return e.buyCar(1); },
+       Purchase::Outcome::Bought},
+      {"car too dear", 999, [](const Economy& e) { return e.quoteCar(1); }, [](Economy& e) { return e.buyCar(1); },
+       Purchase::Outcome::NotEnoughMoney},
+      {"owned car", 5000, [](const Economy& e) { return e.quoteCar(0); }, [](Economy& e) { return e.buyCar(0); },
+       Purchase::Outcome::AlreadyOwned},
+      {"rim colour", 500, [](const Economy& e) { return e.quoteColour(ColourPart::Rim, 1); },
+       [](Economy& e) { return e.buyColour(ColourPart::Rim, 1, {}); }, Purchase::Outcome::Bought},
+      {"paint with nothing", 0, [](const Economy& e) { return e.quoteColour(ColourPart::Paint, 0); },
+       [](Economy& e) { return e.buyColour(ColourPart::Paint, 0, {}); }, Purchase::Outcome::NotEnoughMoney},
+      {"colour of no car", 5000, [](const Economy& e) { return e.quoteColour(ColourPart::Glass, 3); },
+       [](Economy& e) { return e.buyColour(ColourPart::Glass, 3, {}); }, Purchase::Outcome::NoSuchItem},
+      {"upgrade too dear", 509, [](const Economy& e) { return e.quoteUpgrade(Upgrade::TopSpeed, 0); },
+       [](Economy& e) { return e.buyUpgrade(Upgrade::TopSpeed, 0); }, Purchase::Outcome::NotEnoughMoney},
+      {"upgrade at the top, too dear as well", 0,
+       [](const Economy& e) { return e.quoteUpgrade(Upgrade::Acceleration, 0); },
+       [](Economy& e) { return e.buyUpgrade(Upgrade::Acceleration, 0); }, Purchase::Outcome::AtTopLevel},
+      {"race unlock", 1500, [](const Economy& e) { return e.quoteRaceUnlock(1); },
+       [](Economy& e) { return e.unlockRace(1); }, Purchase::Outcome::Bought},
+      {"race unlock too dear", 1499, [](const Economy& e) { return e.quoteRaceUnlock(1); },
+       [](Economy& e) { return e.unlockRace(1); }, Purchase::Outcome::NotEnoughMoney},
+      {"open race", 5000, [](const Economy& e) { return e.quoteRaceUnlock(0); },
+       [](Economy& e) { return e.unlockRace(0); }, Purchase::Outcome::AlreadyOwned},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->deleteAll();
+    store->setInt(keys::kCurrency, c.money);
+    cars.carUnlocked = {true, false, false};
+    races.raceLocked = {false, true};
+    Economy shop = economy();
+    const auto before = store->entries();
+    const Purchase quote = c.quote(shop);
+    EXPECT_EQ(quote.outcome, c.outcome);
+    EXPECT_EQ(quote.money, c.money);
+    EXPECT_EQ(store->entries(), before);
+    EXPECT_FALSE(cars.carUnlocked[1]);
+    EXPECT_TRUE(races.raceLocked[1]);
+    const Purchase bought = c.buy(shop);
+    EXPECT_EQ(bought.outcome, quote.outcome);
+    EXPECT_EQ(bought.price, quote.price);
+    EXPECT_EQ(bought.message, quote.message);
+  }
+}
+
 TEST_F(Purchases, ANegativePriceIsRefusedInsteadOfPaidOut) {
   cars.paintPrice = -100;
   Economy shop = economy();

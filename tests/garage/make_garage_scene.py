@@ -22,7 +22,8 @@ OUT = os.path.join(ASSETS, "scenes", "Garage.json")
 
 WHITE = [1, 1, 1, 1]
 PANEL = [0.05, 0.06, 0.09, 0.88]
-DIALOG = [0.08, 0.09, 0.13, 0.96]
+DIALOG = [0.08, 0.09, 0.13, 1]
+DIM = [0, 0, 0, 0.62]  # the screen behind a dialog
 BLUE = [0.16, 0.42, 0.85, 1]
 GREEN = [0.15, 0.62, 0.32, 1]
 RED = [0.72, 0.18, 0.18, 1]
@@ -155,13 +156,21 @@ def window(name, field, pos, size, children, color=PANEL, active=False, anchor=(
     return o
 
 
+def modal(name, field, panel):
+    """A dialog `panel` over the whole screen dimmed behind it; the dimmed screen takes the
+    presses meant for what is behind, so only the dialog answers."""
+    o = window(name, field, (0, 0), (1280, 720), [panel], color=DIM)
+    o["components"][0] = rt(stretch=True)
+    return o
+
+
 def confirm(name, field, question_field, question, accept):
     """A yes/no dialog over the screen's centre."""
-    return window(name, field, (0, 20), (560, 300), [
+    return modal(name, field, window(name + " Panel", None, (0, 20), (560, 300), [
         label(name + " Question", question, (0, 50), (520, 160), question_field, font=28),
         button(name + " Yes", "Yes", accept, (-120, -95), (200, 72), GREEN),
         button(name + " No", "No", "DeclinePurchase", (120, -95), (200, 72), RED),
-    ], color=DIALOG, slide="FromTop")
+    ], color=DIALOG, active=True, slide="FromTop"))
 
 
 # ---- Data --------------------------------------------------------------------------------------
@@ -305,12 +314,12 @@ main_menu = window("Main Menu Window", "mainMenuWindow", (0, 0), (1280, 720), [
 ], color=[0, 0, 0, 0], active=True)
 main_menu["components"][0] = rt(stretch=True)
 
-# Over the whole menu column, so no menu button peeks out from under it.
-quit_window = window("Quit Confirm Window", "quitConfirmWindow", (0, -60), (520, 440), [
+# Over the whole menu column, so no menu button peeks out from under it; the rest dimmed.
+quit_window = modal("Quit Confirm Window", "quitConfirmWindow", window("Quit Confirm Panel", None, (0, -60), (520, 440), [
     label("Quit Question", "Quit the game?", (0, 60), (480, 100), font=34),
     button("Quit Yes Button", "Quit", "Button_QuitConfirm", (-115, -80), (200, 72), RED),
     button("Quit No Button", "Stay", "Button_QuitGame", (115, -80), (200, 72), GREY),
-], color=DIALOG, slide="FromTop")
+], color=DIALOG, active=True, slide="FromTop"))
 
 # Showroom: money, car name and speed, arrows, and the garage window's options.
 options = [("Paint Button", "Paint", "Button_Paint"), ("Neon Button", "Neon", "Button_Glow"),
@@ -478,9 +487,9 @@ unlock_confirm = confirm("Unlock Race Confirm Window", "unlockRaceConfirmWindow"
 
 multiplayer_window = window("Multiplayer Window", "multiplayerWindow", (0, 0), (640, 360), [
     label("Multiplayer Title", "Online Race", (0, 120), (560, 60), font=36, bold=True),
-    label("Multiplayer Info", "Looking for a lobby...", (0, 30), (560, 80), font=26),
-    button("Back Lobby Button", "Leave Lobby", "Button_BackLobby", (-130, -110), (240, 72), RED),
-    button("Multiplayer Close Button", "Back", "Button_MultiplayerGame", (130, -110), (240, 72), GREY),
+    label("Multiplayer Info", "Online play is not available\nin this version of the game.", (0, 20), (560, 110),
+          font=28),
+    button("Multiplayer Close Button", "Back", "Button_MultiplayerGame", (0, -110), (240, 72), GREY),
 ], slide="FromBottom")
 
 garage_ui = window("Garage UI", "garageUI", (0, 0), (1280, 720), [
@@ -506,6 +515,12 @@ garage_ui = window("Garage UI", "garageUI", (0, 0), (1280, 720), [
     [upgrades_confirm, car_confirm, unlock_confirm], color=[0, 0, 0, 0])
 garage_ui["components"][0] = rt(stretch=True)
 
+# Why a purchase cannot be made ("Not enough money"), over everything for a moment.
+notice = obj("Purchase Notice", [rt((0, 150), (560, 84)), image([0.55, 0.1, 0.1, 0.95], raycast=False),
+                                 text("", 34, bold=True), {"type": "Vek_DisableObjectAfter", "waitTime": 2.0}],
+             active=False)
+refs["purchaseNoticeText"] = ref(notice, "Text")
+
 loading_window = window("Loading Window", "loadingWindow", (0, 0), (1280, 720), [
     label("Loading Label", "Loading...", (0, 0), (600, 100), font=48, bold=True)], color=[0, 0, 0, 0.92])
 loading_window["components"][0] = rt(stretch=True)
@@ -514,7 +529,7 @@ loading_window["components"][0] = rt(stretch=True)
 # bars along the top and the bottom stretch across whatever width it has.
 canvas = obj("Garage Canvas", [rt(), {"type": "Canvas", "referenceResolution": [1280, 720],
                                       "screenMatchMode": "Expand"}],
-             [main_menu, garage_ui, quit_window, loading_window])
+             [main_menu, garage_ui, quit_window, notice, loading_window])
 objects.append(canvas)
 
 manager["components"] = [{

@@ -158,11 +158,32 @@ TEST_F(Races, UnlockingWithExactlyEnoughMoney) {
   EXPECT_TRUE(races->raceLocked[1]);
 }
 
+TEST_F(Races, TheUnlockButtonShowsOnLockedRacesOnly) {
+  store.setString("CURRENTVERSION", "1.04");
+  store.setString("RaceLockTrack2", "UNLOCKED");
+  store.setInt("Currency", 5000);
+  start();
+  EXPECT_FALSE(active(ui().unlockRaceButton));  // race 0, open
+  const bool shows[] = {true, false, true, false};  // races 1, 2, 3, then 0 again
+  for (bool show : shows) {
+    gm->nextRace();
+    EXPECT_EQ(active(ui().unlockRaceButton), show) << "race " << gm->selectedRace();
+  }
+  gm->previousRace();  // race 3, locked: bought here, the button goes at once
+  EXPECT_TRUE(active(ui().unlockRaceButton));
+  gm->askRaceUnlock();
+  gm->buyRaceUnlock();
+  EXPECT_FALSE(races->raceLocked[3]);
+  EXPECT_FALSE(active(ui().unlockRaceButton));
+}
+
 TEST_F(Races, PurchaseUnlockSwitchHidesTheUnlockButton) {
   makeScene();
   gm->purchaseLevelUnlock = GarageManager::Switch::Off;
   gm->autoUnlockNextRace = GarageManager::Switch::Off;
   start();
+  EXPECT_FALSE(active(ui().unlockRaceButton));
+  gm->nextRace();  // locked, but unlocks are not for sale
   EXPECT_FALSE(active(ui().unlockRaceButton));
   EXPECT_EQ(store.getString("AutoUnlockNextRace"), "FALSE");
 }

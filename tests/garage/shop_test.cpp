@@ -256,5 +256,60 @@ TEST_F(Shop, TopSpeedLevelRaisesTheSpeedLabel) {
   EXPECT_FLOAT_EQ(ui().topSpeedSlider->value(), 1.0f);
 }
 
+TEST_F(Shop, EveryPurchaseTooDearSaysNotEnoughMoneyInsteadOfOpeningItsDialog) {
+  struct Case {
+    const char* name;
+    void (GarageManager::*ask)();
+    Ref<GameObject> GarageSceneReference::*dialog;
+  };
+  const Case cases[] = {
+      {"car", &GarageManager::askCarPurchase, &GarageSceneReference::carConfirmWindow},
+      {"paint", &GarageManager::selectPaint, &GarageSceneReference::paintConfirmWindow},
+      {"neon", &GarageManager::selectGlow, &GarageSceneReference::glowConfirmWindow},
+      {"tint", &GarageManager::selectGlassColor, &GarageSceneReference::glassColorConfirmWindow},
+      {"brakes", &GarageManager::selectBrakeColor, &GarageSceneReference::brakeColorConfirmWindow},
+      {"rims", &GarageManager::selectRimColor, &GarageSceneReference::rimColorConfirmWindow},
+      {"upgrade", &GarageManager::askBrakePowerUpgrade, &GarageSceneReference::upgradesConfirmWindow},
+      {"race unlock", &GarageManager::askRaceUnlock, &GarageSceneReference::unlockRaceConfirmWindow},
+  };
+  store.setString("CURRENTVERSION", "1.04");
+  store.setInt("Currency", 149);  // below every price
+  start();
+  gm->nextCar();      // car 1, not owned
+  gm->nextRace();     // race 1, locked
+  GameObject& notice = ui().purchaseNoticeText->gameObject();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notice.setActive(false);
+    (gm->*c.ask)();
+    EXPECT_FALSE(active(ui().*c.dialog));
+    EXPECT_TRUE(notice.activeSelf());
+    EXPECT_EQ(text(ui().purchaseNoticeText), "Not enough money");
+  }
+  // With the money the dialog opens and nothing is said.
+  store.setInt("Currency", 5000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notice.setActive(false);
+    (gm->*c.ask)();
+    EXPECT_TRUE(active(ui().*c.dialog));
+    EXPECT_FALSE(notice.activeSelf());
+  }
+}
+
+TEST(PurchaseNotice, EachRefusalSaysWhyAndABuySaysNothing) {
+  using O = Purchase::Outcome;
+  const std::pair<O, const char*> cases[] = {{O::Bought, ""},
+                                             {O::NotEnoughMoney, "Not enough money"},
+                                             {O::AlreadyOwned, "Owned already"},
+                                             {O::AtTopLevel, "Fully upgraded"},
+                                             {O::NoSuchItem, "Not for sale"}};
+  for (const auto& [outcome, notice] : cases) {
+    Purchase p;
+    p.outcome = outcome;
+    EXPECT_EQ(purchaseNotice(p), notice) << int(outcome);
+  }
+}
+
 }  // namespace
 }  // namespace racer::test
