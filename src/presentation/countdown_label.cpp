@@ -1,5 +1,6 @@
 #include "presentation/countdown_label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,14 @@ namespace racer {
 
 RACER_REFLECT_IMPL(CountdownLabel)
 
+int CountdownLabel::numberAt(float timeLeft, float fromSeconds, int count) {
+  if (count < 1 || fromSeconds <= 0.0f || timeLeft <= 0.0f || timeLeft > fromSeconds) return 0;
+  const float step = fromSeconds / float(count);
+  // A beep falls on every whole step; the number changes on it. The clamp takes in the
+  // rounding of timeLeft / step right at the first beep.
+  return std::clamp(int(std::ceil(timeLeft / step - 1e-4f)), 1, count);
+}
+
 void CountdownLabel::onStart() {
   if (GameObject* o = scene().find("Race Scene Manager")) manager_ = o->getComponent<RaceManager>();
   if (Text* t = countText.get()) t->gameObject().setActive(false);
@@ -25,10 +34,10 @@ void CountdownLabel::onUpdate() {
   Text* label = countText.get();
   if (m->readyTimer && m->countDown) {
     counting_ = true;
-    const bool show = m->gameTime > 0.0f && m->gameTime <= fromSeconds;
+    const int number = numberAt(m->gameTime, fromSeconds, count);
     if (label) {
-      if (label->gameObject().activeSelf() != show) label->gameObject().setActive(show);
-      if (show) label->text = std::to_string(int(std::ceil(m->gameTime)));
+      if (label->gameObject().activeSelf() != (number > 0)) label->gameObject().setActive(number > 0);
+      if (number > 0) label->text = std::to_string(number);
     }
     return;
   }

@@ -13,6 +13,7 @@
 #include "presentation/neon_glow_light.h"
 #include "presentation/orbit_camera.h"
 #include "presentation/overhead_view.h"
+#include "presentation/race_hud_phases.h"
 #include "presentation/rear_view_mirror.h"
 #include "presentation/settings_menu.h"
 #include "presentation/slide_in.h"
@@ -50,10 +51,11 @@ void registerPresentationTypes(TypeRegistry& r) {
   r.add<FollowTarget>("FollowTarget");
   r.add<Utility>("Vek_Utility").alias("Utility");
   r.add<FlipUv>("FlipUV").alias("FlipUv");
-  // The race screen's mirror, overhead view and start signal.
+  // The race screen's mirror, overhead view, start signal and phases.
   r.add<RearViewMirror>("RearViewMirror");
   r.add<OverheadView>("OverheadView").method("ToggleView", &OverheadView::toggleView);
   r.add<CountdownLabel>("CountdownLabel");
+  r.add<RaceHudPhases>("RaceHudPhases");
   r.add<SliderFill>("SliderFill");
   r.add<ToggleMark>("ToggleMark");
   r.add<NeonGlowLight>("NeonGlowLight");

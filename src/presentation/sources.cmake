@@ -3,6 +3,7 @@ target_sources(racer_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/music_playlist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/alpha_fade.cpp
   ${CMAKE_CURRENT_LIST_DIR}/countdown_label.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/race_hud_phases.cpp
   ${CMAKE_CURRENT_LIST_DIR}/disable_object_after.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fade_texture_out.cpp
   ${CMAKE_CURRENT_LIST_DIR}/flip_uv.cpp

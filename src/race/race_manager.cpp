@@ -124,7 +124,8 @@ void RaceManager::onUpdate() {
   }
 
   countdownStep(Time::deltaTime());
-  showRaceTime(gameTime);
+  // The clock reads 0 until the start: the time left is the start signal's to show.
+  showRaceTime(countUp ? gameTime : 0.0f);
   finishSweep();
   arrowStep();
   if (canCalculatePosition) calculateRacerPositions();

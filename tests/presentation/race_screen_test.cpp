@@ -1,6 +1,6 @@
 // The race screen's moving parts on the shipped HUD and camera templates: the rear-view
 // mirror (riding on the player's car, shown where the quality level and the view allow it),
-// the overhead view, and the start signal.
+// the overhead view, the start signal, and what the screen shows from the load to the results.
 #include <gtest/gtest.h>
 
 #include "game/game_registry.h"
@@ -13,9 +13,11 @@
 #include "platform/services/quality_settings.h"
 #include "platform/startup/standard_engine.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_image.h"
 #include "platform/ui/ui_system.h"
 #include "presentation/countdown_label.h"
 #include "presentation/overhead_view.h"
+#include "presentation/race_hud_phases.h"
 #include "presentation/rear_view_mirror.h"
 #include "presentation/race_camera.h"
 #include "race/race_manager.h"
@@ -129,7 +131,7 @@ TEST_F(RaceScreen, TheOverheadViewWaitsForTheCarThenLooksDownOnItInsteadOfTheCha
   EXPECT_TRUE(chase.enabled());
 }
 
-TEST_F(RaceScreen, TheStartSignalCountsTheLastSecondsThenShowsGoForAMoment) {
+TEST_F(RaceScreen, TheStartSignalCountsWithTheBeepsThenShowsGoForAMoment) {
   GameObject& managerObject = scene.createObject("Race Scene Manager");
   auto& manager = managerObject.addComponent<RaceManager>();
   manager.setEnabled(false);  // only its countdown state is read
@@ -141,8 +143,11 @@ TEST_F(RaceScreen, TheStartSignalCountsTheLastSecondsThenShowsGoForAMoment) {
     bool counting;
     const char* shows;  // the count's text, or null while it is hidden
   };
-  const Step steps[] = {{3.6f, true, nullptr}, {3.0f, true, "3"}, {2.01f, true, "3"}, {1.2f, true, "2"},
-                        {0.3f, true, "1"}};
+  // The countdown sound beeps at 2, 4/3 and 2/3 s before the start: each number shows from
+  // its beep to the next, nothing before the first.
+  const Step steps[] = {{3.6f, true, nullptr}, {3.0f, true, nullptr}, {2.01f, true, nullptr},
+                        {2.0f, true, "3"},     {1.34f, true, "3"},    {1.33f, true, "2"},
+                        {0.67f, true, "2"},    {0.66f, true, "1"},    {0.01f, true, "1"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.timeLeft);
     manager.gameTime = s.timeLeft;
@@ -162,6 +167,132 @@ TEST_F(RaceScreen, TheStartSignalCountsTheLastSecondsThenShowsGoForAMoment) {
   EXPECT_FALSE(go.activeSelf());  // switched itself off, and stays off
   frames(60);
   EXPECT_FALSE(go.activeSelf());
+}
+
+struct RacePhases : RaceScreen {
+  RaceManager* manager = nullptr;
+  RaceHudPhases* phases = nullptr;
+  GameObject* curtain = nullptr;
+  GameObject* banner = nullptr;
+  GameObject* place = nullptr;
+  GameObject* wrongWay = nullptr;
+  GameObject* results = nullptr;
+
+  // A race manager that does nothing of its own: the test sets its state as the race would.
+  RacePhases() {
+    GameObject& managerObject = scene.createObject("Race Scene Manager");
+    manager = &managerObject.addComponent<RaceManager>();
+    manager->setEnabled(false);
+    manager->racerInfo.resize(4);
+    manager->readyTimer = manager->countDown = true;
+    phases = scene.findComponents<RaceHudPhases>(true).front();
+    curtain = scene.findIncludingInactive("Start Curtain");
+    banner = scene.findIncludingInactive("Finish Banner");
+    place = scene.findIncludingInactive("Position Text");
+    wrongWay = scene.findIncludingInactive("Wrong Way");
+    results = scene.findIncludingInactive("Race Complete Window");
+    RaceSceneReference& ui = manager->managerReference;
+    ui.playerPositionText = place->getComponent<Text>();
+    ui.wrongWayWarning = wrongWay;
+    ui.raceCompleteWindow = results;
+  }
+  void race() {
+    manager->gameStarted = true;
+    spawnPlayer();
+    frames(20);
+    manager->readyTimer = manager->countDown = false;
+    manager->countUp = true;
+    frames(1);
+  }
+};
+
+TEST_F(RacePhases, NothingShowsUntilTheRaceIsSetUpAndTheCameraRidesTheCar) {
+  frames(2);
+  EXPECT_EQ(phases->phase(), RacePhase::Setup);
+  EXPECT_TRUE(curtain->activeInHierarchy());
+  EXPECT_EQ(curtain->getComponent<UiImage>()->color.a, 1.0f);
+  // The curtain is the last thing drawn, over the whole screen.
+  const Transform& hud = *curtain->transform().parent();
+  EXPECT_EQ(hud.child(hud.childCount() - 1), &curtain->transform());
+  const Rect covers = *UiSystem::get().screenRect(*curtain);
+  EXPECT_TRUE(covers.contains({0, 0}) && covers.contains({1279, 719}));
+
+  manager->gameStarted = true;  // set up, but no car for the camera yet
+  frames(3);
+  EXPECT_EQ(phases->phase(), RacePhase::Setup);
+  EXPECT_TRUE(curtain->activeInHierarchy());
+
+  spawnPlayer();
+  frames(2);
+  EXPECT_EQ(phases->phase(), RacePhase::Countdown);
+  frames(20);  // it fades out, then goes
+  EXPECT_FALSE(curtain->activeSelf());
+  EXPECT_TRUE(place->activeSelf());
+}
+
+TEST_F(RacePhases, AtTheFinishABannerThenTheResultsWithNoLivePlaceOrWrongWayBehind) {
+  race();
+  EXPECT_EQ(phases->phase(), RacePhase::Racing);
+  wrongWay->setActive(true);  // the race manager raises the warning while racing
+  frames(1);
+  EXPECT_TRUE(wrongWay->activeSelf());
+  EXPECT_FALSE(banner->activeSelf());
+
+  // The player's finish, as the race manager marks it: place frozen, results opened.
+  RacerInfo& player = manager->racerInfo[0];
+  player.finishedRace = true;
+  player.finalStanding = 2;
+  results->setActive(true);
+  frames(1);
+  EXPECT_EQ(phases->phase(), RacePhase::Finished);
+  EXPECT_TRUE(banner->activeSelf());
+  EXPECT_EQ(scene.findIncludingInactive("Finish Place Text")->getComponent<Text>()->text, "2nd place");
+  EXPECT_FALSE(results->activeSelf());  // waits for the banner
+  EXPECT_FALSE(place->activeSelf());
+  EXPECT_FALSE(wrongWay->activeSelf());
+
+  // The car drives on under its computer driver, the wrong way for a while: the manager
+  // keeps raising the warning; it never shows.
+  bool resultsShown = false;
+  for (int i = 0; i < 200 && !resultsShown; ++i) {
+    wrongWay->setActive(true);
+    frames(1);
+    EXPECT_FALSE(wrongWay->activeSelf());
+    resultsShown = results->activeSelf();
+    if (!resultsShown) EXPECT_TRUE(banner->activeSelf());
+  }
+  EXPECT_TRUE(resultsShown);
+  EXPECT_FALSE(banner->activeSelf());
+  for (int i = 0; i < 10; ++i) {
+    wrongWay->setActive(true);
+    frames(1);
+  }
+  EXPECT_TRUE(results->activeSelf());
+  EXPECT_FALSE(wrongWay->activeSelf());
+  EXPECT_FALSE(place->activeSelf());
+}
+
+TEST(RaceHudPhasesRules, PlacesReadAsOrdinals) {
+  const std::pair<int, const char*> cases[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},     {4, "4th"},
+                                               {11, "11th"}, {12, "12th"}, {13, "13th"},   {21, "21st"},
+                                               {22, "22nd"}, {111, "111th"}, {0, ""}, {-1, ""}};
+  for (const auto& [place, text] : cases) EXPECT_EQ(placeOrdinal(place), text) << place;
+}
+
+TEST(RaceHudPhasesRules, TheScreenWaitsForBothTheRaceAndTheCamera) {
+  struct Case {
+    RaceMoment moment;
+    RacePhase phase;
+  };
+  const Case cases[] = {
+      {{false, false, false, false}, RacePhase::Setup},
+      {{true, false, false, false}, RacePhase::Setup},  // set up, camera still off the car
+      {{false, true, false, false}, RacePhase::Setup},  // camera on, standings not yet filled
+      {{true, true, false, false}, RacePhase::Countdown},
+      {{true, true, true, false}, RacePhase::Racing},
+      {{true, true, true, true}, RacePhase::Finished},
+  };
+  for (const Case& c : cases) EXPECT_EQ(racePhaseOf(c.moment), c.phase);
 }
 
 }  // namespace

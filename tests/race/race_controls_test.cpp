@@ -50,7 +50,7 @@ TEST_F(Controls, PausingDuringTheCountdownHoldsItAndResumingGoesOnFromThere) {
   EXPECT_TRUE(manager->managerReference.pauseWindow->activeSelf());
   simulate(1.0);
   EXPECT_NEAR(manager->gameTime, 2.5f, 1e-4);
-  EXPECT_EQ(manager->managerReference.timerText->text, "00:02.500");  // labels still refresh
+  EXPECT_EQ(manager->managerReference.timerText->text, "00:00.000");  // the clock waits for the start
   manager->togglePause();
   EXPECT_FALSE(manager->gamePaused);
   EXPECT_EQ(Time::timeScale(), 1.0f);

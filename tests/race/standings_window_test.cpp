@@ -60,6 +60,11 @@ struct StandingsWindow : ::testing::Test {
     for (int frame = 0; frame < 100 && !race->gameStarted; ++frame) engine->step(0.02);
     ASSERT_TRUE(race->gameStarted);
     ASSERT_EQ(race->racerInfo.size(), 12u);
+    // The screen shows once the race is set up and the camera rides the car (the start
+    // curtain lifts).
+    GameObject& curtain = *engine->scene().findIncludingInactive("Start Curtain");
+    for (int frame = 0; frame < 100 && curtain.activeSelf(); ++frame) engine->step(0.02);
+    ASSERT_FALSE(curtain.activeSelf());
   }
 
   /// Draws two frames (a standings pass, then its lines), writes the picture to `file` and

@@ -17,7 +17,7 @@ import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
-KEEP = {"Dashboard", "Lobby Loading Image"}
+KEEP = {"Dashboard", "Lobby Loading Image", "Start Curtain", "Finish Banner"}  # the last two: the HUD's phases refer to them
 
 
 def look_euler(eye, target):

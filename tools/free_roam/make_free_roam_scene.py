@@ -57,6 +57,8 @@ def main():
     hud = json.loads((ASSETS / "templates" / "Race HUD.json").read_text())["object"]
     hud["name"] = "Free Roam HUD"
     hud["children"] = [c for c in hud.get("children", []) if c["name"] in KEEP]
+    # No race here: nothing for the race's phases (start curtain, finish banner) to stage.
+    hud["components"] = [c for c in hud["components"] if c["type"] != "RaceHudPhases"]
     ids = set()
     collect_ids(hud, ids)
     if not refs_only_inside(hud, ids):

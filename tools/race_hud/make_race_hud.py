@@ -72,8 +72,9 @@ def hud(manager_id):
                       [image([1, 1, 1, 1], texture="Rear Mirror", raycastTarget=False)])])
     count_id, go_id = nid(), nid()
     start_signal = obj("Start Signal", FULL,
+                       # The count follows the countdown sound: three beeps 2/3 s apart from 2 s before the start.
                        [{"type": "CountdownLabel", "countText": {"ref": count_id, "type": "Text"}, "goLabel": {"ref": go_id},
-                         "fromSeconds": 3}],
+                         "fromSeconds": 2, "count": 3}],
                        [obj("Countdown Text", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -40], [320, 200]),
                             [text("3", 160, bold=True)], active=False, oid=count_id),
                         obj("Go Text", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -40], [420, 200]),
@@ -150,8 +151,24 @@ def hud(manager_id):
         ]),
     ], active=False)
     loading = obj("Lobby Loading Image", FULL, [image([0, 0, 0, 1])], active=False)
-    return obj("Race HUD", FULL, [{"type": "Canvas", "referenceResolution": [1280, 720], "screenMatchMode": "Expand"}],
-               top + [standings, dash, car_input, camera_button, top_button, start_signal, pause, results, loading])
+    # At the finish: a banner with the place, over the race, before the results slide in.
+    banner_place_id = nid()
+    finish_banner = obj("Finish Banner", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 60], [760, 230]),
+                        [image([0.05, 0.06, 0.09, 0.88], raycastTarget=False)], [
+        obj("Finish Stripe Top", rt([0, 1], [1, 1], [0.5, 1], [0, 0], [0, 14]), [image(ACCENT, raycastTarget=False)]),
+        obj("Finish Stripe Bottom", rt([0, 0], [1, 0], [0.5, 0], [0, 0], [0, 14]), [image(ACCENT, raycastTarget=False)]),
+        label("Finish Title", "FINISH", 120, [0.5, 0.5], [0.5, 0.5], [0, 30], [720, 130], bold=True),
+        obj("Finish Place Text", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -62], [720, 56]),
+            [text("1st place", 44, color=(1, 0.85, 0.3, 1), bold=True)], oid=banner_place_id),
+    ], active=False)
+    # Until the race is set up and the camera rides the car nothing shows but this (RaceHudPhases
+    # puts it up in a race before the first picture).
+    curtain = obj("Start Curtain", FULL, [image([0, 0, 0, 1], raycastTarget=False)], active=False)
+    phases = {"type": "RaceHudPhases", "curtain": {"ref": curtain["id"]}, "finishBanner": {"ref": finish_banner["id"]},
+              "finishPlaceText": {"ref": banner_place_id, "type": "Text"}, "bannerSeconds": 1.6, "curtainFadeSeconds": 0.25}
+    return obj("Race HUD", FULL, [{"type": "Canvas", "referenceResolution": [1280, 720], "screenMatchMode": "Expand"}, phases],
+               top + [standings, dash, car_input, camera_button, top_button, start_signal, pause, finish_banner, results,
+                      loading, curtain])
 
 def camera_rig():
     rig_id, chase_id, helmet_id, mirror_id, top_id = nid(), nid(), nid(), nid(), nid()
