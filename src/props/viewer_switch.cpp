@@ -5,6 +5,7 @@
 #include "platform/render/camera.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/scene_context.h"
 #include "platform/ui/text.h"
 #include "props/camera_move.h"
@@ -16,6 +17,12 @@ namespace racer {
 RACER_REFLECT_IMPL(ViewerSwitch)
 
 void ViewerSwitch::onStart() {
+  if (!car)  // placed at the start (PlayerCarSetup): the scene's player car
+    for (CarController* c : scene().findComponents<CarController>())
+      if (c->playerCar) {
+        car = &c->gameObject();
+        break;
+      }
   apply();
 }
 

@@ -31,7 +31,7 @@ class ViewerSwitch : public Behaviour {
  public:
   enum class Mode { Driving, Walking, Flying };
 
-  Ref<GameObject> car;                     ///< the player's car
+  Ref<GameObject> car;                     ///< the player's car; unset: the scene's player car at start
   Ref<GameObject> carCamera;               ///< the camera that follows the car
   Ref<GameObject> walker;                  ///< the walking figure (CharacterControl), inactive at start
   Ref<GameObject> freeCamera;              ///< the free camera (CameraMove), inactive at start

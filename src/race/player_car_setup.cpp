@@ -1,6 +1,10 @@
 #include "race/player_car_setup.h"
 
+#include <algorithm>
+
+#include "data/playable_vehicles.h"
 #include "data/saved_keys.h"
+#include "platform/core/log.h"
 #include "platform/core/errors.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/reflect.h"
@@ -31,10 +35,35 @@ void setUpPlayerCar(GameObject& car, const PlayerCarTuning& tuning) {
   if (!car.getComponent<CarDashboard>()) car.addComponent<CarDashboard>().car = controller;
 }
 
+void PlayerCarSetup::onCreate() {
+  if (!scene().isPlaying() || !spawnPoint) return;
+  const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
+  int32_t vehicle = context().store().getInt(keys::kVehicleNumber, 0);
+  auto has = [&](int32_t v) {
+    return v >= 0 && size_t(v) < cars.vehicles.size() && cars.vehicles[size_t(v)].get();
+  };
+  if (!has(vehicle)) {
+    Log::warning("race", "the stored car " + std::to_string(vehicle) +
+                             " is not one of the cars; car 0 is placed");
+    vehicle = 0;
+  }
+  vehicle_ = vehicle;
+  const Transform& at = spawnPoint->transform();
+  GameObject& car = scene().instantiate(require(cars.vehicles[size_t(vehicle)].get(), "car 0's template"),
+                                        at.position(), at.rotation());
+  car.setName(carName);
+  for (const Ref<GameObject>& part : carParts)
+    if (GameObject* p = part.get()) p->transform().setParent(&car.transform(), /*keepWorldPose=*/false);
+  placed_ = car;
+}
+
+GameObject* PlayerCarSetup::placedCar() const { return placed_.get(); }
+
 void PlayerCarSetup::onStart() {
   const ProgressStore& store = context().store();
-  const PlayerCarTuning tuning =
-      PlayerCarTuning::fromStore(store, store.getInt(keys::kVehicleNumber, 0));
+  // The car placed here, or the stored one (never below 0: a damaged save drives car 0).
+  const int32_t vehicle = vehicle_ >= 0 ? vehicle_ : std::max(store.getInt(keys::kVehicleNumber, 0), 0);
+  const PlayerCarTuning tuning = PlayerCarTuning::fromStore(store, vehicle);
   for (CarController* car : scene().findComponents<CarController>())
     if (car->playerCar) setUpPlayerCar(car->gameObject(), tuning);
 }

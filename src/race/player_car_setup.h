@@ -5,17 +5,24 @@
 // itself reads nothing from the store.
 //
 // RaceManager does this for the car it spawns. A scene that places the player's car itself
-// (free roam) carries a PlayerCarSetup listed before the car, so that it starts first.
+// carries a PlayerCarSetup listed before the car, so that it starts first; free roam lets the
+// PlayerCarSetup place the chosen car at a spawn point.
 //
-// Scene file: {"type": "PlayerCarSetup"}
+// Scene file: {"type": "PlayerCarSetup"}, or {"type": "PlayerCarSetup", "playableVehicles":
+// "PlayableVehicles", "spawnPoint": {"ref": 1}, "carParts": [{"ref": 2}]}
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "platform/assets/asset.h"
 #include "platform/scene/behaviour.h"
+#include "platform/scene/ref.h"
 #include "vehicle/car_controller.h"
 
 namespace racer {
 
 class GameObject;
+class PlayableVehicles;
 class ProgressStore;
 
 /// What the save store says of the player's car.
@@ -34,13 +41,36 @@ void setUpPlayerCar(GameObject& car, const PlayerCarTuning& tuning);
 
 /// Sets up every player's car (CarController::playerCar) of its scene at its start, as the
 /// car chosen in the garage.
+///
+/// With a `spawnPoint` it first places the chosen car itself, when the scene is created: a
+/// copy of that car's template (PlayableVehicles vehicles) at the spawn point, named
+/// `carName`, carrying the objects of `carParts` (moved onto it at their authored offsets,
+/// such as a sensor for doors). Its paint and colours are the car's shared materials, as
+/// the garage left them. A stored car number the list does not have (a damaged save) gives
+/// car 0, with a warning.
 class PlayerCarSetup : public Behaviour {
  public:
+  AssetRef<PlayableVehicles> playableVehicles;  ///< the cars to choose from (with spawnPoint)
+  Ref<GameObject> spawnPoint;                   ///< where the chosen car is placed; unset: placed by the scene
+  std::string carName = "Player";               ///< name of the placed car
+  std::vector<Ref<GameObject>> carParts;        ///< moved onto the placed car, keeping their local pose
+
   template <class V>
-  void reflect(V&) {}
+  void reflect(V& v) {
+    v("playableVehicles", playableVehicles)("spawnPoint", spawnPoint)("carName", carName)(
+        "carParts", carParts);
+  }
   RACER_REFLECT()
 
+  void onCreate() override;
   void onStart() override;
+
+  /// The car placed at the spawn point (unset without one).
+  GameObject* placedCar() const;
+
+ private:
+  Ref<GameObject> placed_;
+  int32_t vehicle_ = -1;  // the car number placed (-1: none placed)
 };
 
 }  // namespace racer

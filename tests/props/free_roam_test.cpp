@@ -8,7 +8,12 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/ui/text.h"
+#include "data/playable_vehicles.h"
+#include "platform/store/progress_store.h"
 #include "props/viewer_switch.h"
+#include "presentation/race_camera.h"
+#include "vehicle/car_body.h"
+#include "vehicle/car_controller.h"
 #include "vehicle/car_user_control.h"
 #include "platform/startup/standard_engine.h"
 
@@ -43,6 +48,33 @@ TEST_F(FreeRoam, TheCarDrivesOnTheKeyboard) {
   Vec3 end = car->transform().position();
   EXPECT_GT(Vec3::distance(start, end), 10.0f);
   EXPECT_GT(end.y, -1.0f) << "the car stays on the ground";
+}
+
+TEST_F(FreeRoam, TheCarChosenInTheGarageIsTheOneDrivenInItsOwnPaint) {
+  const auto& cars = *engine.assets().get<PlayableVehicles>("PlayableVehicles");
+  struct Case {
+    int stored, placed;
+  };
+  // A car number the list does not have (a damaged save) gives car 0.
+  for (const Case c : {Case{2, 2}, Case{4, 4}, Case{0, 0}, Case{99, 0}, Case{-1, 0}}) {
+    SCOPED_TRACE(c.stored);
+    engine.store().setInt("Vehicle Number", c.stored);
+    ASSERT_TRUE(engine.loadSceneNow("FreeRoam"));
+    Scene& scene = engine.scene();
+    GameObject* car = scene.find("Player");
+    ASSERT_NE(car, nullptr);
+    const CarController* drive = car->getComponent<CarController>();
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->vehicleNumber, c.placed);
+    EXPECT_EQ(car->getComponent<CarBody>()->paint.get(), cars.carMaterial[size_t(c.placed)].get());
+    EXPECT_EQ(scene.findComponents<CarController>().size(), 1u);  // only the chosen car
+    engine.step();
+    engine.step();
+    // The door sensor rides on it, the viewer switch drives it, the camera follows it.
+    EXPECT_EQ(scene.find("Player Sensor")->transform().parentObject(), car);
+    EXPECT_EQ(scene.findComponents<ViewerSwitch>().front()->car.get(), car);
+    EXPECT_EQ(scene.findComponents<RaceCamera>().front()->car.get(), car);
+  }
 }
 
 TEST_F(FreeRoam, EscapeGoesBackToTheGarage) {

@@ -134,19 +134,21 @@ def main():
             {"name": "Track", "components": [{"type": "TrackSurface", "track": "Free Roam Park"}]},
             {"id": 9001, "name": "Free Roam", "components": [
                 {"type": "SceneLink", "sceneName": "Garage"},
-                {"type": "ViewerSwitch", "car": {"ref": 9003}, "carCamera": {"ref": 9002}, "walker": {"ref": 9004},
+                {"type": "ViewerSwitch", "carCamera": {"ref": 9002}, "walker": {"ref": 9004},
                  "freeCamera": {"ref": 9005},
                  "carControls": car_controls,
                  "getOutLabel": {"ref": 9101, "type": "Text"}, "freeCameraLabel": {"ref": 9102, "type": "Text"}}]},
-            # Hands the player's stored upgrades to the car and gives it its dashboard: listed
-            # before the car, so that it starts first.
-            {"name": "Player Car Set-up", "components": [{"type": "PlayerCarSetup"}]},
-            {"template": "Player Car 0", "id": 9003, "name": "Player", "position": road.place(0.0, 0.0, 1.0),
-             "rotation": [0, road.yaw(0.0), 0], "children": [
-                 # Doors open for colliders tagged "Player"; the car's own are tagged "Car".
-                 {"name": "Player Sensor", "tag": "Player",
-                  "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0.6, 0],
-                                  "size": [1.8, 1.0, 4.0]}]}]},
+            # Places the car chosen in the garage at the start and hands it its stored upgrades
+            # and its dashboard (the car, a ViewerSwitch without one, drives it).
+            {"name": "Player Car Set-up", "components": [
+                {"type": "PlayerCarSetup", "playableVehicles": "PlayableVehicles", "spawnPoint": {"ref": 9003},
+                 "carName": "Player", "carParts": [{"ref": 9006}]}]},
+            {"id": 9003, "name": "Player Start", "position": road.place(0.0, 0.0, 1.0),
+             "rotation": [0, road.yaw(0.0), 0]},
+            # Doors open for colliders tagged "Player"; the car's own are tagged "Car". Rides on
+            # the placed car.
+            {"id": 9006, "name": "Player Sensor", "tag": "Player",
+             "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 0.6, 0], "size": [1.8, 1.0, 4.0]}]},
             {"template": "Race Camera", "id": 9002},
             walker,
             free_camera,
