@@ -337,8 +337,9 @@ def front_suspension(side):
     x = inward * SPRING_INBOARD
     foot_z, foot_y = FRONT_SPRING_FOOT
     b.cylinder((inward * 0.2, -0.11, 0.0), (x, -0.11, foot_z), 0.022, 0.022, ARM, 6)  # leading arm
-    b.cylinder((x, -0.11, foot_z), (x, -0.11, foot_z + 0.12), 0.022, 0.022, ARM, 6)
-    b.box((x - 0.03, -0.14, foot_z + 0.1), (x + 0.03, -0.06, foot_z + 0.15), METAL)  # its pivot
+    # On to its pivot, inside the opening (under the bumper it would hang out below the body).
+    b.cylinder((x, -0.11, foot_z), (x, -0.11, foot_z + 0.07), 0.022, 0.022, ARM, 6)
+    b.box((x - 0.03, -0.13, foot_z + 0.06), (x + 0.03, -0.07, foot_z + 0.1), METAL)
     b.transform = lambda p: add(rotate_x(sub(p, (0, -0.1, 0)), FRONT_SPRING_LEAN), (0, foot_y, foot_z))
     coil_over(b, x, FRONT_SPRING_LENGTH, rod=0.06)
     b.transform = None
