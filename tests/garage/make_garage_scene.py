@@ -362,7 +362,8 @@ def colour_window(title, window_field, name, close, select, sliders, price_field
         button(name + " Buy Button", "Buy", select, (40, bottom - 10), (150, 68), GREEN),
         button(name + " Close Button", "Close", close, (200, bottom - 10), (150, 68), GREY),
     ]
-    return window(name + " Window", window_field, (-340, 0), (560, 420), rows, active=False, slide="FromLeft")
+    # Between the car's information card and the option bar, on a 720-high canvas too.
+    return window(name + " Window", window_field, (-340, -28), (560, 420), rows, active=False, slide="FromLeft")
 
 
 rgb = lambda prefix, lower: [(prefix + " Red", [0.9, 0.2, 0.2, 1], "red" + lower + "Slider"),
@@ -401,17 +402,19 @@ upgrade_rows = [("Top Speed", "topSpeedSlider", "topSpeedPriceText", "Button_Top
                  "upgradeTireTractionButton"),
                 ("Steer Sensitivity", "steerSensitivitySlidetr", "steerSensetivityPriceText",
                  "Button_SteerSensitivity", "upgradeSteerSensitivityButton")]
-upgrade_children = [label("Upgrades Title", "Upgrades", (0, 190), (600, 56), font=34, bold=True)]
+upgrade_children = [label("Upgrades Title", "Upgrades", (0, 172), (600, 56), font=34, bold=True)]
 for k, (title, bar, price, method, bfield) in enumerate(upgrade_rows):
-    y = 120 - k * 66
+    y = 112 - k * 56
     upgrade_children += [
         label(title + " Label", title, (-215, y), (200, 50), font=22, align="MiddleLeft"),
         slider(title + " Bar", (10, y), (230, 30), GOLD, bar, whole=True, maximum=9, interactable=False),
         label(title + " Price", "", (165, y), (110, 50), price, font=22, color=GOLD),
-        button(title + " Upgrade Button", "+", method, (265, y), (64, 56), GREEN, field=bfield, font=30),
+        button(title + " Upgrade Button", "+", method, (265, y), (64, 50), GREEN, field=bfield, font=30),
     ]
-upgrade_children.append(button("Upgrades Close Button", "Close", "Button_Upgrades", (0, -210), (200, 64), GREY))
-upgrades_window = window("Upgrades Window", "upgradesWindow", (-300, 0), (640, 480), upgrade_children, slide="FromLeft")
+upgrade_children.append(button("Upgrades Close Button", "Close", "Button_Upgrades", (0, -172), (200, 60), GREY))
+# Between the car's information card and the option bar, like the colour windows.
+upgrades_window = window("Upgrades Window", "upgradesWindow", (-300, -28), (640, 420), upgrade_children,
+                         slide="FromLeft")
 upgrades_confirm = confirm("Upgrades Confirm Window", "upgradesConfirmWindow", "upgradeConfirmText", "",
                            "Button_AcceptUpgrade")
 car_confirm = confirm("Car Confirm Window", "carConfirmWindow", "buyCarText", "", "AcceptPurchase")

@@ -5,6 +5,7 @@
 // (ctest starts it under xvfb-run); the window is small, the screen shapes are the UI's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -94,8 +95,11 @@ struct ScreenLayout : ::testing::Test {
     settle();
   }
 
+  std::vector<std::string> cutOff;  // read-outs partly under a later panel, by drawnBoxes
+
   /// The boxes of what the window drew last frame.
   std::vector<LayoutBox> drawnBoxes() {
+    cutOff.clear();
     const UiDrawModule& draw = *engine->findModule<UiDrawModule>();
     const WidgetDrawList& list = draw.lastList();
     const float screenHeight = ui->screenSize().y;
@@ -145,24 +149,43 @@ struct ScreenLayout : ::testing::Test {
     // A box wholly under a panel drawn later is hidden, and out of the pointer's reach (a dialog
     // over the menu, the pause window's dimming over the race).
     const std::vector<WidgetShape>& shapes = list.shapes();
-    auto hidden = [&](size_t index, const Rect& r) {
+    // A read-out partly under such a panel is cut off: a fault of its own.
+    auto isBelow = [](const GameObject& o, const GameObject& root) {
+      for (const GameObject* p = &o; p; p = p->transform().parentObject())
+        if (p == &root) return true;
+      return false;
+    };
+    enum class Cover { None, Partly, Wholly };
+    auto covered = [&](size_t index, const Rect& r, std::string* by) {
       const GameObject& o = *shapes[index].source;
+      Cover result = Cover::None;
       for (size_t k = index + 1; k < shapes.size(); ++k) {
         const WidgetShape& c = shapes[k];
-        if (!c.source || c.source == &o || c.color.a < 0.5f) continue;
+        if (!c.source || isBelow(*c.source, o) || c.color.a < 0.5f) continue;
         if (c.kind != WidgetShape::Kind::Box && c.kind != WidgetShape::Kind::Image) continue;
         const Rect& p = c.rect;
         if (r.x >= p.x - 1 && r.y >= p.y - 1 && r.x + r.width <= p.x + p.width + 1 &&
             r.y + r.height <= p.y + p.height + 1)
-          return true;
+          return Cover::Wholly;
+        const float w = std::min(r.x + r.width, p.x + p.width) - std::max(r.x, p.x);
+        const float h = std::min(r.y + r.height, p.y + p.height) - std::max(r.y, p.y);
+        if (w > 1 && h > 1 && result == Cover::None) {
+          result = Cover::Partly;
+          *by = c.source->name();
+        }
       }
-      return false;
+      return result;
     };
 
     std::vector<LayoutBox> boxes;
     std::set<const GameObject*> done;
     auto add = [&](size_t index, LayoutBox box) {
-      if (!hidden(index, box.rect)) boxes.push_back(std::move(box));
+      std::string by;
+      const Cover cover = covered(index, box.rect, &by);
+      if (cover == Cover::Wholly) return;
+      if (cover == Cover::Partly && box.kind == LayoutBox::Kind::Readout)
+        cutOff.push_back("'" + box.name + "' is partly under '" + by + "'");
+      boxes.push_back(std::move(box));
     };
     for (size_t index = 0; index < shapes.size(); ++index) {
       const WidgetShape& s = shapes[index];
@@ -197,6 +220,7 @@ struct ScreenLayout : ::testing::Test {
       const Rect whole{0, 0, shape.pixels.x, shape.pixels.y};
       for (const test::LayoutFault& f : test::findLayoutFaults(boxes, whole))
         ADD_FAILURE() << screen << " at " << shape.name << ": " << f.what;
+      for (const std::string& what : cutOff) ADD_FAILURE() << screen << " at " << shape.name << ": " << what;
     }
   }
 };

@@ -119,6 +119,31 @@ TEST_F(WidgetDrawListTest, RectsAreTheLayoutRectsFlippedToATopLeftOrigin) {
   EXPECT_FLOAT_EQ(shapesOf(list, topLeft)[0]->rect.x, 30.0f);
 }
 
+TEST_F(WidgetDrawListTest, APortraitScreenIsLetterboxedWithBarsOverEverything) {
+  // A full-screen panel and a window sliding in from above the canvas.
+  GameObject& back = element("Back", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  back.addComponent<UiImage>();
+  GameObject& sliding = element("Sliding", canvas, {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 50}, {400, 200});
+  sliding.addComponent<UiImage>();
+  ui.setScreenSize({720.0f, 1280.0f});  // the 4:3 band: 720 x 540, 370 px from the top
+  const WidgetDrawList list = build();
+  ASSERT_EQ(list.shapes().size(), 4u);
+  const Rect panel = list.shapes()[0].rect;
+  EXPECT_FLOAT_EQ(panel.y, 370.0f);
+  EXPECT_FLOAT_EQ(panel.height, 540.0f);
+  EXPECT_FLOAT_EQ(panel.width, 720.0f);
+  const Rect bars[] = {{0, 910, 720, 370}, {0, 0, 720, 370}};  // below the band, above it
+  for (int k = 0; k < 2; ++k) {
+    const WidgetShape& bar = list.shapes()[size_t(2 + k)];
+    EXPECT_EQ(bar.source, nullptr);
+    EXPECT_EQ(bar.color, Color::black());
+    EXPECT_EQ(bar.rect, bars[k]);
+  }
+  // A landscape screen has none.
+  ui.setScreenSize({1920.0f, 1080.0f});
+  EXPECT_EQ(build().shapes().size(), 2u);
+}
+
 TEST_F(WidgetDrawListTest, InactiveObjectsAndInvisibleWidgetsAreLeftOutInDrawOrder) {
   GameObject& back = element("Back", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
   back.addComponent<UiImage>();
