@@ -1,8 +1,9 @@
-// Every screen at 4:3, 16:9 and 21:9, drawn in the game window: the garage with each of its
-// shop windows and dialogs, and the race screen of a twelve-car race (buttons and joystick
-// steering, the pause window). No interactive widget may lie off the screen or overlap another
-// widget or a read-out, and no two read-outs may overlap (findLayoutFaults). Runs on a display
-// (ctest starts it under xvfb-run); the window is small, the screen shapes are the UI's.
+// Every screen at 4:3, 16:9, 21:9 and on a 20:9 phone with a notch, drawn in the game window:
+// the garage with each of its shop windows and dialogs, and the race screen of a twelve-car
+// race (buttons and joystick steering, the pause window). No interactive widget may lie off
+// the screen (out of its safe area) or overlap another widget or a read-out, and no two
+// read-outs may overlap (findLayoutFaults). Runs on a display (ctest starts it under
+// xvfb-run); the window is small, the screen shapes are the UI's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,8 +41,12 @@ using test::LayoutBox;
 struct Shape {
   const char* name;
   Vec2 pixels;
+  ScreenInsets safeArea;  ///< what a notch and a home bar cover
 };
-constexpr Shape kShapes[] = {{"4:3", {1024, 768}}, {"16:9", {1280, 720}}, {"21:9", {1680, 720}}};
+constexpr Shape kShapes[] = {{"4:3", {1024, 768}, {}},
+                             {"16:9", {1280, 720}, {}},
+                             {"21:9", {1680, 720}, {}},
+                             {"20:9 with a notch", {2400, 1080}, {88, 0, 88, 42}}};
 
 struct ScreenLayout : ::testing::Test {
   std::unique_ptr<StandardEngine> engine;
@@ -212,13 +217,16 @@ struct ScreenLayout : ::testing::Test {
   void expectClear(const std::string& screen) {
     for (const Shape& shape : kShapes) {
       ui->setScreenSize(shape.pixels);
+      ui->setSafeAreaInsets(shape.safeArea);
       steps(2);  // laid out and drawn at this size
       const std::vector<LayoutBox> boxes = drawnBoxes();
       int widgets = 0;
       for (const LayoutBox& b : boxes) widgets += b.kind == LayoutBox::Kind::Widget;
       EXPECT_GT(widgets, 0) << screen << " at " << shape.name << ": no widget drawn";
-      const Rect whole{0, 0, shape.pixels.x, shape.pixels.y};
-      for (const test::LayoutFault& f : test::findLayoutFaults(boxes, whole))
+      // Widgets keep inside the safe area (top-left origin, like the boxes).
+      const ScreenInsets& m = shape.safeArea;
+      const Rect safe{m.left, m.top, shape.pixels.x - m.left - m.right, shape.pixels.y - m.top - m.bottom};
+      for (const test::LayoutFault& f : test::findLayoutFaults(boxes, safe))
         ADD_FAILURE() << screen << " at " << shape.name << ": " << f.what;
       for (const std::string& what : cutOff) ADD_FAILURE() << screen << " at " << shape.name << ": " << what;
     }
