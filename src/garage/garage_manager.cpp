@@ -210,10 +210,16 @@ void GarageManager::showNotice(const std::string& message) {
   object.setActive(true);
 }
 
+void GarageManager::hideNotice() {
+  if (Text* notice = ui.purchaseNoticeText.get()) notice->gameObject().setActive(false);
+}
+
 bool GarageManager::purchased(const Purchase& purchase) {
   if (!purchase.bought()) {
     Log::warning(kLogTag, purchase.message);
     showNotice(purchaseNotice(purchase));
+  } else {
+    hideNotice();  // an earlier refusal no longer holds
   }
   return purchase.bought();
 }
@@ -222,6 +228,8 @@ bool GarageManager::offered(const Purchase& quote) {
   if (!quote.bought()) {
     Log::info(kLogTag, quote.message);
     showNotice(purchaseNotice(quote));
+  } else {
+    hideNotice();  // the dialog opens: no refusal from before over it
   }
   return quote.bought();
 }

@@ -223,6 +223,8 @@ class GarageManager : public Behaviour {
   bool offered(const Purchase& quote);
   /// Shows `message` on the purchase notice for a moment ("" shows nothing).
   void showNotice(const std::string& message);
+  /// Takes the purchase notice down (a dialog opens, something was bought).
+  void hideNotice();
   void playMenuSound(const char* objectName, AudioClip* clip);
   void showGarageWindow();
 

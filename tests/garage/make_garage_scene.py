@@ -519,7 +519,7 @@ garage_ui = window("Garage UI", "garageUI", (0, 0), (1280, 720), [
 garage_ui["components"][0] = rt(stretch=True)
 
 # Why a purchase cannot be made ("Not enough money"), over everything for a moment.
-notice = obj("Purchase Notice", [rt((0, 150), (560, 84)), image([0.55, 0.1, 0.1, 0.95], raycast=False),
+notice = obj("Purchase Notice", [rt((0, 120), (560, 84)), image([0.55, 0.1, 0.1, 0.95], raycast=False),
                                  text("", 34, bold=True), {"type": "Vek_DisableObjectAfter", "waitTime": 2.0}],
              active=False)
 refs["purchaseNoticeText"] = ref(notice, "Text")

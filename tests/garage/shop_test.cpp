@@ -286,11 +286,11 @@ TEST_F(Shop, EveryPurchaseTooDearSaysNotEnoughMoneyInsteadOfOpeningItsDialog) {
     EXPECT_TRUE(notice.activeSelf());
     EXPECT_EQ(text(ui().purchaseNoticeText), "Not enough money");
   }
-  // With the money the dialog opens and nothing is said.
+  // With the money the dialog opens and nothing is said; a refusal still showing goes.
   store.setInt("Currency", 5000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    notice.setActive(false);
+    notice.setActive(true);
     (gm->*c.ask)();
     EXPECT_TRUE(active(ui().*c.dialog));
     EXPECT_FALSE(notice.activeSelf());
