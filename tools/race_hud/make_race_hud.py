@@ -31,6 +31,8 @@ def text(s, size, color=(1, 1, 1, 1), align="MiddleCenter", bold=False, raycast=
 
 FULL = rt([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
 PANEL = [0.05, 0.06, 0.09, 0.78]
+DIALOG = [0.05, 0.06, 0.09, 1]  # a window's panel: nothing of the race shows through it
+DIM = [0, 0, 0, 0.62]           # the race behind a window
 ACCENT = [0.98, 0.62, 0.10, 1]
 
 def label(name, s, size, amin, pivot, pos, box, **kw):
@@ -127,10 +129,10 @@ def hud(manager_id):
     steering_toggle = obj("Joystick Steering Toggle", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -190], [380, 64]),
                           [{"type": "Toggle", "isOn": False, "onValueChanged": [{"target": {"ref": controls_id, "type": "TouchControls"}, "method": "SetJoystickSteering"}]}],
                           [obj("Joystick Steering Label", rt([0, 0], [1, 1], [0.5, 0.5], [40, 0], [-80, 0]), [text("Joystick steering", 30, align="MiddleLeft")])])
-    # The windows' panels slide in over a dimmed screen (frame by frame, so also while paused).
-    pause = obj("Pause Window", FULL, [image([0, 0, 0, 0.55])], [
+    # The windows' opaque panels slide in over a dimmed screen (frame by frame, so also while paused).
+    pause = obj("Pause Window", FULL, [image(DIM)], [
         obj("Pause Panel", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [520, 560]),
-            [image(PANEL), {"type": "UI_SlideIn", "slideType": "FromTop", "smooth": 0.3}], [
+            [image(DIALOG), {"type": "UI_SlideIn", "slideType": "FromTop", "smooth": 0.3}], [
             label("Pause Text", "PAUSED", 64, [0.5, 0.5], [0.5, 0.5], [0, 210], [480, 90], bold=True),
             button("Resume Button", "RESUME", [0.5, 0.5], [0.5, 0.5], [0, 100], [400, 90], [0.10, 0.50, 0.20, 1], "PauseButton", m),
             button("Restart Button", "RESTART", [0.5, 0.5], [0.5, 0.5], [0, -0], [400, 90], [0.20, 0.30, 0.55, 1], "RestartButton", m),
@@ -138,9 +140,9 @@ def hud(manager_id):
             steering_toggle,
         ]),
     ], active=False)
-    results = obj("Race Complete Window", FULL, [image([0, 0, 0, 0.55])], [
+    results = obj("Race Complete Window", FULL, [image(DIM)], [
         obj("Results Panel", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [640, 600]),
-            [image(PANEL), {"type": "UI_SlideIn", "slideType": "FromBottom", "smooth": 0.3}], [
+            [image(DIALOG), {"type": "UI_SlideIn", "slideType": "FromBottom", "smooth": 0.3}], [
             label("Results Title", "RACE COMPLETE", 56, [0.5, 0.5], [0.5, 0.5], [0, 240], [600, 80], bold=True, color=ACCENT),
             label("Final Standing", "Final Standing: 1", 40, [0.5, 0.5], [0.5, 0.5], [0, 150], [600, 56]),
             label("Complete Time", "Finish Time: 00:00.000", 36, [0.5, 0.5], [0.5, 0.5], [0, 90], [600, 50]),
