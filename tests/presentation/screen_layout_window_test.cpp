@@ -285,5 +285,13 @@ TEST_F(ScreenLayout, RaceScreenWithTwelveRacers) {
   expectClear("race paused");
 }
 
+TEST_F(ScreenLayout, FreeRoamAndTheShowcase) {
+  for (const char* scene : {"FreeRoam", "Showcase"}) {
+    ASSERT_TRUE(engine->loadSceneNow(scene).isOk()) << engine->lastLoadError();
+    steps(20);
+    expectClear(scene);
+  }
+}
+
 }  // namespace
 }  // namespace racer
