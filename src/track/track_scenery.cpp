@@ -145,28 +145,42 @@ GroundRect groundOf(const TrackDefinition& def, const TrackGeometry& g) {
           g.groundHeight};
 }
 
-/// How far the quay stands beyond the road's fences where the road comes nearest the water (m).
+/// How far the quay stands beyond the road's fences where the road comes nearest the water (m):
+/// room for the cranes' legs and sills.
 constexpr float kQuayGap = 26.0f;
+/// How far the shore stands beyond the fences on the other three sides (m), so that the water
+/// shows ahead where the road turns along the land's edge.
+constexpr float kShoreGap = 20.0f;
+/// The harbour's water lies this far below the land (m).
+constexpr float kFreeboard = 0.6f;
+/// The water's ripple texture repeats every this many metres, and drifts this many
+/// repeats per second.
+constexpr float kRippleTile = 14.0f;
+constexpr Vec2 kRippleDrift{0.018f, 0.011f};
 
-/// Where the land ends: the ground's rectangle, its harbour side brought in towards the road.
+/// Where the land ends: the ground's rectangle brought in towards the road on every side, to
+/// kQuayGap beyond the fences on the harbour side and kShoreGap on the others.
 GroundRect landOf(const TrackDefinition& def, const TrackGeometry& g) {
   GroundRect land = groundOf(def, g);
   const std::string& side = def.look.harbour.water;
   // Over rolling hills the terrain covers the whole ground: the quay stays at its edge.
   if (!def.look.harbour.on || def.look.hills > 0 || g.sections.empty()) return land;
-  float nearest = 1e9f;  // the road's nearest approach to the harbour side, from the ground's edge
+  // The road's nearest approach to each edge of the ground (west, east, south, north).
+  float west = 1e9f, east = 1e9f, south = 1e9f, north = 1e9f;
   for (const TrackSection& s : g.sections) {
     const float edge = s.width * 0.5f;
-    if (side == "west") nearest = std::min(nearest, s.centre.x - edge - land.x0);
-    else if (side == "east") nearest = std::min(nearest, land.x1 - s.centre.x - edge);
-    else if (side == "north") nearest = std::min(nearest, land.z1 - s.centre.z - edge);
-    else nearest = std::min(nearest, s.centre.z - edge - land.z0);
+    west = std::min(west, s.centre.x - edge - land.x0);
+    east = std::min(east, land.x1 - s.centre.x - edge);
+    south = std::min(south, s.centre.z - edge - land.z0);
+    north = std::min(north, land.z1 - s.centre.z - edge);
   }
-  const float inset = std::max(0.0f, nearest - g.shoulder - kQuayGap);
-  if (side == "west") land.x0 += inset;
-  else if (side == "east") land.x1 -= inset;
-  else if (side == "north") land.z1 -= inset;
-  else land.z0 += inset;
+  auto inset = [&](const char* name, float nearest) {
+    return std::max(0.0f, nearest - g.shoulder - (side == name ? kQuayGap : kShoreGap));
+  };
+  land.x0 += inset("west", west);
+  land.x1 -= inset("east", east);
+  land.z0 += inset("south", south);
+  land.z1 -= inset("north", north);
   return land;
 }
 
@@ -180,7 +194,7 @@ void harbour(ThemedScenery& out, const TrackDefinition& def, const TrackGeometry
   // ground stays a collider only (beyond the fences, where no car gets); the land is drawn here.
   const GroundRect gr = landOf(def, g);
   const GroundRect ground = groundOf(def, g);
-  const float waterY = gr.y - 1.6f;
+  const float waterY = gr.y - kFreeboard;
   Random random(def.scenery.seed * 7919u + 13u);
 
   if (gr.x0 != ground.x0 || gr.x1 != ground.x1 || gr.z0 != ground.z0 || gr.z1 != ground.z1) {
@@ -201,6 +215,10 @@ void harbour(ThemedScenery& out, const TrackDefinition& def, const TrackGeometry
     quad(water.mesh, {gr.x1, waterY, Z0}, {gr.x1, waterY, Z1}, {X1, waterY, Z1}, {X1, waterY, Z0}, Vec3::up(), c);
     quad(water.mesh, {gr.x0, waterY, Z0}, {gr.x0, waterY, gr.z0}, {gr.x1, waterY, gr.z0}, {gr.x1, waterY, Z0}, Vec3::up(), c);
     quad(water.mesh, {gr.x0, waterY, gr.z1}, {gr.x0, waterY, Z1}, {gr.x1, waterY, Z1}, {gr.x1, waterY, gr.z1}, Vec3::up(), c);
+    // Ripples laid out in metres over the whole harbour, drifting slowly.
+    for (size_t i = 0; i < water.mesh.positions.size(); ++i)
+      water.mesh.uvs[i] = {water.mesh.positions[i].x / kRippleTile, water.mesh.positions[i].z / kRippleTile};
+    water.scrollUv = kRippleDrift;
   }
 
   // The quay: a side along the chosen edge, `along` running down it, `in` pointing inland.

@@ -23,6 +23,7 @@ struct SceneryMesh {
   float mirrorHeight = 0;    ///< y of the mirror plane (m)
   Vec3 mirrorCentre;         ///< where its reach is measured from
   float mirrorRadius = 0;    ///< how far it mirrors (m)
+  Vec2 scrollUv;             ///< texture drift (repeats per second, u and v); zero: still
 };
 
 struct ThemedScenery {

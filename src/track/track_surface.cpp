@@ -13,6 +13,7 @@
 #include "platform/scene/reflect.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_registry.h"
+#include "props/scroll_uv.h"
 #include "track/track_scenery.h"
 
 namespace racer {
@@ -177,6 +178,7 @@ void TrackSurface::onCreate() {
       mirror.strength = m.mirrorStrength;
       mirror.radius = m.mirrorRadius;
     }
+    if (m.scrollUv != Vec2{}) o.addComponent<ScrollUv>().uvAnimationRate = m.scrollUv;
     o.setActive(true);
     ++built_;
   }

@@ -9,6 +9,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/planar_reflection.h"
 #include "platform/startup/standard_engine.h"
+#include "props/scroll_uv.h"
 #include "track/track_asset.h"
 #include "track/track_scenery.h"
 #include "track/track_surface.h"
@@ -107,7 +108,7 @@ TEST(TrackLook, ThemedSceneryStandsClearOfTheRoad) {
     }
     if (m.name == "Harbour Water") {
       // The water lies below the ground, all of it beyond the ground's edges.
-      for (const Vec3& p : m.mesh.positions) EXPECT_LT(p.y, g.groundHeight - 1.0f);
+      for (const Vec3& p : m.mesh.positions) EXPECT_LT(p.y, g.groundHeight - 0.5f);
       continue;
     }
     // Cranes, containers, quays, the ship, the woods: nothing on the road or its run-off.
@@ -145,11 +146,22 @@ TEST(TrackLook, TheQuayComesInSightOfTheRoadAndNothingStandsInTheWater) {
   EXPECT_LT(quay, groundEdge - 10.0f);  // brought in from the ground's edge
   EXPECT_GT(quay, roadEdge + 10.0f);    // well clear of the fences
   EXPECT_LT(quay, roadEdge + 30.0f);    // and in sight of them
-  // The water begins at the quay: none of it lies under the land.
+  // The other three shores come in sight of the road too, where it runs along them.
   float x0 = 1e9f, z0 = 1e9f, z1 = -1e9f;
   for (const Vec3& p : land->mesh.positions) x0 = std::min(x0, p.x), z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+  float west = 1e9f, south = 1e9f, north = -1e9f;
+  for (const TrackSection& s : g.sections) {
+    const float reach = s.width * 0.5f + g.shoulder;
+    west = std::min(west, s.centre.x - reach), south = std::min(south, s.centre.z - reach);
+    north = std::max(north, s.centre.z + reach);
+  }
+  for (const float gap : {west - x0, south - z0, z1 - north}) {
+    EXPECT_GT(gap, 10.0f);
+    EXPECT_LT(gap, 40.0f);
+  }
+  // The water begins at the quay: none of it lies under the land.
   for (const Vec3& p : water->mesh.positions) {
-    EXPECT_LT(p.y, g.groundHeight - 1.0f);
+    EXPECT_LT(p.y, g.groundHeight - 0.5f);
     EXPECT_FALSE(p.x > x0 + 0.01f && p.x < quay - 0.01f && p.z > z0 + 0.01f && p.z < z1 - 0.01f) << p.x << " " << p.z;
   }
   float nearestWater = 1e9f;
@@ -194,6 +206,7 @@ TEST(TrackLook, TrackSurfaceDrawsTheLookWithoutColliders) {
       ++themed;
       ++byDetail[std::clamp(r->minimumDetail, 0, 2)];
       EXPECT_EQ(o.getComponent<PlanarReflection>() != nullptr, o.name() == "Harbour Water");
+      EXPECT_EQ(o.getComponent<ScrollUv>() != nullptr, o.name() == "Harbour Water");  // its ripples drift
     }
     if (o.name() == "Tree")
       for (size_t k = 0; k < o.transform().childCount(); ++k)
