@@ -9,13 +9,16 @@
 //   1. the page loads and shows the garage (time from navigation to the first frame);
 //   2. Play, Races, Select Race: race 0 starts; Gas is held on the touch pedal until the race
 //      clock has run 10 s of game time; the speedometer then reads over 30 mph;
-//   3. Pause, Garage; Play, then the next car is bought with taps on Buy and Yes; the purchase
-//      reaches the browser's storage;
-//   4. the page is reloaded, and then closed and opened in a new tab: the car is still owned;
+//   3. Pause, Garage; Play, Free Roam: Gas held for 3 s of game time moves the car; Garage;
+//   4. Play, then the next car is bought with taps on Buy and Yes; the purchase reaches the
+//      browser's storage;
+//   5. the page is reloaded, and then closed and opened in a new tab: the car is still owned;
 // and on the way: a game pad (the browser's gamepad API) pauses the race with Start, the
 // "turn your phone" hint shows only while the phone is held upright, and a browser without
 // WebGL 2 gets a plain message instead of the game.
-// Screenshots of the garage and of the race go to --out. Exit status 0 when every check
+// Every wait is on the game's state (scene, frame count, game time, labels, store), never a
+// fixed sleep, so a slow software renderer only makes it slower.
+// Screenshots of the garage, the race and free roam go to --out. Exit status 0 when every check
 // passed, 1 otherwise (the failing step is named).
 import {mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync, statSync} from 'node:fs';
 import http from 'node:http';
@@ -299,6 +302,23 @@ async function check(browser, base, results) {
   });
 
   await step('back to the garage from the pause window', async () => {
+    await game.tap('Garage Button');
+    await game.waitScene('Garage', 120);
+  });
+
+  await step('free roam: Gas held for 3 s of game time moves the car, then back to the garage', async () => {
+    await game.tap('Play Button');
+    await game.tap('Free Roam Button');
+    await game.waitScene('FreeRoam', 120);
+    const pedal = await game.press('Gas Pedal');
+    const start = (await game.state()).time;
+    let state;
+    await game.until('3 s of driving', async () => (state = await game.state())?.time >= start + 3, 120);
+    results.freeRoamSpeedText = state.labels['Speed Text'];
+    await game.screenshot(path.join(options.out, 'free_roam.png'));
+    await game.release(pedal);
+    const mph = Number(results.freeRoamSpeedText);
+    if (!(mph > 5)) throw new Error(`the speedometer reads "${results.freeRoamSpeedText}" after 3 s of Gas`);
     await game.tap('Garage Button');
     await game.waitScene('Garage', 120);
   });

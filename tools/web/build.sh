@@ -52,7 +52,9 @@ version_of() {
 }
 key="emscripten $(version_of emscripten)"$'\n'
 for bin in "${!source_of[@]}" "${header_packages[@]}"; do key+="$bin $(version_of "$bin")"$'\n'; done
-key+="deps $(cat tools/web/deps/CMakeLists.txt | sha256sum | cut -c1-16)"$'\n'
+# How they are built: the library project (its source lists and flags) and its configuration.
+deps_flags=(-G Ninja -DCMAKE_BUILD_TYPE=Release)
+key+="deps $(cat tools/web/deps/CMakeLists.txt | sha256sum | cut -c1-16) ${deps_flags[*]}"$'\n'
 key=$(sort <<<"$key")
 
 if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$key" ]; then
@@ -60,7 +62,7 @@ if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$key" ]; then
 else
   say "building the libraries into $cache (once per version)"
   start=$SECONDS
-  rm -rf "$prefix" "$cache/deps-build" "$cache/sqlite"
+  rm -rf "$prefix" "$cache/deps-build" "$cache/sqlite"  # (sqlite/: older layouts)
 
   # Source packages through a private apt configuration: a deb-src list for the archive the
   # system installs from, with its own lists and download cache.
@@ -107,18 +109,11 @@ else
   mkdir -p "$prefix/include"
   cp -r /usr/include/stb /usr/include/nlohmann /usr/include/CLI "$prefix/include/"
 
-  # SQLite's source package has no amalgamation; its own makefile makes one with the host's
-  # compiler and tclsh.
-  say "making the SQLite amalgamation"
-  mkdir -p "$cache/sqlite"
-  (cd "$cache/sqlite" && "$(dir_of libsqlite3-dev)/configure" --disable-tcl >configure.log 2>&1 &&
-     make sqlite3.c >make.log 2>&1) || die "cannot make sqlite3.c (see $cache/sqlite/*.log)"
-
   say "compiling the libraries with emscripten ($jobs jobs)"
-  emcmake cmake -S tools/web/deps -B "$cache/deps-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S tools/web/deps -B "$cache/deps-build" "${deps_flags[@]}" \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DSDL2_SOURCE="$(dir_of libsdl2-dev)" -DBULLET_SOURCE="$(dir_of libbullet-dev)" \
-    -DIMGUI_SOURCE="$(dir_of libimgui-dev)" -DSQLITE_AMALGAMATION="$cache/sqlite" \
+    -DIMGUI_SOURCE="$(dir_of libimgui-dev)" -DSQLITE_SOURCE="$(dir_of libsqlite3-dev)" \
     -DSTB_INCLUDE="$prefix/include/stb" >"$cache/deps-configure.log" 2>&1 ||
     die "cannot configure the libraries (see $cache/deps-configure.log)"
   cmake --build "$cache/deps-build" -j "$jobs" >"$cache/deps-build.log" 2>&1 ||
