@@ -44,6 +44,11 @@ for (let i = 2; i < process.argv.length; ++i) {
 const PHONE = {width: 915, height: 412, deviceScaleFactor: 2, mobile: true};
 const DESKTOP = {width: 1280, height: 720, deviceScaleFactor: 1, mobile: false};
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Every wait's limit is its usual time on a quiet machine times this: a busy machine (or two
+// cores rendering in software) may be several times slower, and a limit only ends a run that
+// has stopped. RACER_WEB_TEST_PATIENCE overrides it; the whole check stops after OVERALL_S.
+const PATIENCE = Number(process.env.RACER_WEB_TEST_PATIENCE) || 4;
+const OVERALL_S = 20 * 60;
 const log = (text) => console.log(`browser test: ${text}`);
 
 // ---- The page, served from --dir on a loopback port ----------------------------------------------
@@ -97,7 +102,8 @@ class Game {
   }
 
   /// Polls `probe` (async, returns a truthy value when done) until it succeeds.
-  async until(what, probe, seconds = 30) {
+  async until(what, probe, usual = 30) {
+    const seconds = usual * PATIENCE;
     const end = Date.now() + seconds * 1000;
     let last;
     for (;;) {
@@ -411,7 +417,13 @@ async function main() {
   let failure = null;
   try {
     browser = await Browser.launch({userDataDir: profile});
-    await (options.bench ? bench : check)(browser, base, results);
+    let overall;
+    await Promise.race([
+      (options.bench ? bench : check)(browser, base, results),
+      new Promise((_, reject) => {
+        overall = setTimeout(() => reject(new Error(`the check ran over ${OVERALL_S / 60} minutes`)), OVERALL_S * 1000);
+      }),
+    ]).finally(() => clearTimeout(overall));
   } catch (e) {
     failure = e;
   } finally {

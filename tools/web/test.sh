@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The browser build's check: installs what it needs (tools/install-deps.sh --web), builds
-# build/web (tools/web/build.sh, reusing the library cache) and plays it in headless Chromium
-# on a phone-sized touch screen (tools/web/browser_test.mjs). It is a separate command from
-# tools/test.sh: from an empty cache it takes about 8 minutes on a busy 15-core machine.
+# The browser build's check on its own: installs what it needs (tools/install-deps.sh --web),
+# builds build/web (tools/web/build.sh, reusing the library cache) and plays it in headless
+# Chromium on a phone-sized touch screen (tools/web/browser_test.mjs). `tools/test.sh --web`
+# runs the same check after the desktop tests.
 #
 #   bash tools/web/test.sh            build, then the browser check
 #   bash tools/web/test.sh --bench    build, then frame rates at 1280x720 and phone size
