@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/heap.h"
 #include "platform/core/log.h"
 #include "platform/json/json_file.h"
 #include "platform/time/time.h"
@@ -10,6 +11,12 @@ namespace racer {
 
 namespace {
 Engine* gEngine = nullptr;
+// Frames after a scene load before the free heap is handed back: the first frames upload the
+// scene and compile what it draws. In a window the driver's shader compiler keeps leaving
+// free pages behind as new things come into view, so it is handed back again every
+// kHeapReleaseInterval frames (a few milliseconds each time).
+constexpr int kHeapReleaseFrames = 3;
+constexpr int kHeapReleaseInterval = 600;
 }  // namespace
 
 Engine::Engine(Config config) : config_(std::move(config)), random_(config_.seed) {
@@ -103,6 +110,9 @@ Status Engine::loadSceneNow(const std::string& name) {
   }
   lastLoadError_.clear();
   activate(std::move(r.value()));
+  // The load's temporaries (the file's JSON, the old scene, what the first frames upload)
+  // are freed by then.
+  framesToHeapRelease_ = kHeapReleaseFrames;
   Log::info("engine", "scene '" + name + "' loaded");
   return Status::ok();
 }
@@ -172,6 +182,10 @@ void Engine::step(double frameSeconds) {
   }
   // 14. Per-frame input edges.
   for (auto& m : modules_) m->endFrame(*this);
+  if (framesToHeapRelease_ > 0 && --framesToHeapRelease_ == 0) {
+    releaseFreeHeap();
+    if (!config_.headless) framesToHeapRelease_ = kHeapReleaseInterval;
+  }
 }
 
 void Engine::run(std::optional<double> seconds, std::optional<uint64_t> frames) {

@@ -139,6 +139,7 @@ class Engine : public SceneContext {
   std::unique_ptr<Scene> scene_;
   std::optional<std::string> pendingLoad_;
   std::string lastLoadError_;
+  int framesToHeapRelease_ = 0;  // counts down after a scene load; at 0 the free heap goes back
   std::vector<std::unique_ptr<EngineModule>> modules_;
   std::unordered_map<std::type_index, EngineModule*> moduleIndex_;
   std::unordered_map<std::type_index, void*> moduleAddresses_;  // each module as its own type

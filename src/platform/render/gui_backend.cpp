@@ -51,6 +51,9 @@ GuiBackend::~GuiBackend() {
 void GuiBackend::beginFrame() {
   if (!ready_ || frameOpen_) return;
   ImGui_ImplOpenGL3_NewFrame();
+  // The font texture is made by the first frame (or again after the fonts change): the
+  // atlas's copy of its pixels is not read again.
+  ImGui::GetIO().Fonts->ClearTexData();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   frameOpen_ = true;

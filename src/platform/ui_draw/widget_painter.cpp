@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include <backends/imgui_impl_opengl3.h>
@@ -40,17 +41,41 @@ bool WidgetPainter::loadFonts() {
     Log::warning("ui", std::string("font not found: ") + kRegularFont + "; labels use the built-in font");
     return false;
   }
-  const bool haveBold = std::filesystem::exists(kBoldFont);
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  for (size_t i = 0; i < kSizes.size(); ++i) {
-    regular_[i] = atlas.AddFontFromFileTTF(kRegularFont, kSizes[i]);
-    bold_[i] = haveBold ? atlas.AddFontFromFileTTF(kBoldFont, kSizes[i]) : regular_[i];
+  if (!addFace(atlas, kRegularFont, regular_)) {
+    Log::warning("ui", std::string("cannot read font ") + kRegularFont + "; labels use the built-in font");
+    return false;
   }
+  if (!std::filesystem::exists(kBoldFont) || !addFace(atlas, kBoldFont, bold_)) bold_ = regular_;
   atlas.Build();
-  // The back end made its font texture from the old atlas.
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
-  ImGui_ImplOpenGL3_CreateFontsTexture();
+  // The back end made its font texture from the old atlas: make its GL objects again from this
+  // one now. (Making only the texture before the back end's first frame would leave that frame
+  // making a second one and losing the first.) The atlas's pixels then live in the texture
+  // alone; the atlas keeps the glyphs' places, which is all that drawing text reads.
+  ImGui_ImplOpenGL3_DestroyDeviceObjects();
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  atlas.ClearTexData();
   loaded_ = true;
+  return true;
+}
+
+bool WidgetPainter::addFace(ImFontAtlas& atlas, const char* path, std::array<ImFont*, kSizes.size()>& fonts) {
+  // The file is read once and shared by every size; the first size's font owns it (the atlas
+  // frees it with that font), the others only point at it.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+  if (size <= 0 || size > (64 << 20)) return false;
+  void* data = IM_ALLOC(size_t(size));
+  in.seekg(0);
+  if (!in.read(static_cast<char*>(data), size)) {
+    IM_FREE(data);
+    return false;
+  }
+  for (size_t i = 0; i < kSizes.size(); ++i) {
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = i == 0;
+    fonts[i] = atlas.AddFontFromMemoryTTF(data, int(size), kSizes[i], &config);
+  }
   return true;
 }
 

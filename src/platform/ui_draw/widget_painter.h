@@ -13,6 +13,7 @@
 
 struct ImDrawList;
 struct ImFont;
+struct ImFontAtlas;
 
 namespace racer {
 
@@ -47,8 +48,10 @@ class WidgetPainter {
                   float pointsPerPixel);
 
   static constexpr std::array<float, 4> kSizes{18.0f, 30.0f, 48.0f, 80.0f};
-  std::array<ImFont*, 4> regular_{};
-  std::array<ImFont*, 4> bold_{};
+  /// Adds the font file at `path` at every size of kSizes; false when it cannot be read.
+  static bool addFace(ImFontAtlas& atlas, const char* path, std::array<ImFont*, kSizes.size()>& fonts);
+  std::array<ImFont*, kSizes.size()> regular_{};
+  std::array<ImFont*, kSizes.size()> bold_{};
   bool loaded_ = false;
 };
 
