@@ -282,7 +282,7 @@ async function check(browser, base, results) {
 
   await step('Gas held for 10 s of race time gives over 30 mph', async () => {
     const pedal = await game.press('Gas Pedal');
-    // The race clock counts the countdown down, then the race up from the release.
+    // The race clock reads 00:00.000 through the countdown, then counts the race up from the release.
     let previous = NaN, released = false, clock = NaN, state;
     await game.until('10 s of race time', async () => {
       state = await game.state();
