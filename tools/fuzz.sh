@@ -18,9 +18,19 @@ targets=("$@")
 
 bash tools/install-deps.sh --fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DRACER_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzzers
+# A unity build (the library sources compiled eight to a file) takes about half the CPU time of
+# one file at a time. Should two files ever clash in one unity file (the same file-local name),
+# the build goes on one file at a time and says which names clash.
+fuzz_build() {
+  cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DRACER_FUZZ=ON -DRACER_UNITY_BUILD="$1" >/dev/null
+  cmake --build build/fuzz -j "$jobs" --target fuzzers
+}
+if ! fuzz_build ON; then
+  echo "fuzz: the unity build failed; building one file at a time (mark a clashing file" \
+       "SKIP_UNITY_BUILD_INCLUSION in its CMakeLists.txt)" >&2
+  fuzz_build OFF
+fi
 
 run=build/fuzz/run
 rm -rf "$run/seeds" "$run/logs"
