@@ -32,8 +32,15 @@ if [ "$web" -eq 1 ]; then
   trap 'kill -- -"$web_build" 2>/dev/null || true' EXIT
 fi
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRACER_BUILD_BENCH=OFF
-cmake --build build/release -j "$jobs"
+# The engine, game and app libraries as unity builds: about half their CPU time. Should two files
+# ever clash in one unity file (the same file-local name), the build goes on one file at a time.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRACER_BUILD_BENCH=OFF -DRACER_UNITY_BUILD=ON
+if ! cmake --build build/release -j "$jobs"; then
+  echo "test: the unity build failed; building one file at a time (mark a clashing file" \
+       "SKIP_UNITY_BUILD_INCLUSION in its CMakeLists.txt)" >&2
+  cmake -S . -B build/release -DRACER_UNITY_BUILD=OFF
+  cmake --build build/release -j "$jobs"
+fi
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 # Every reader of outside data fuzzed for a bounded time (clang and libFuzzer, in build/fuzz).
 bash tools/fuzz.sh 20
