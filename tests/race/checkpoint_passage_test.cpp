@@ -13,6 +13,7 @@
 #include "race/checkpoint_arch.h"
 #include "platform/scene/type_registry.h"
 #include "race_world.h"
+#include "support/temp_dir.h"
 #include "support/test_names.h"
 #include "vehicle/car_ai_control.h"
 #include "vehicle/car_user_control.h"
@@ -221,19 +222,21 @@ class OnEnableHook : public Behaviour {
   }
 };
 
-struct FinishBatch : Passage {
-  FinishBatch() : Passage(fileStore()) {
+/// The data folder comes first so that it is there before the engine opens its store, and
+/// is removed only after the engine has closed it.
+struct FinishBatchFolder {
+  racer::testing::TempDir data{"racer-race-finish-batch"};
+};
+
+struct FinishBatch : FinishBatchFolder, Passage {
+  FinishBatch() : Passage(fileStore(data.path())) {
     TypeRegistry::instance().add<OnEnableHook>("TestOnEnableHook");
   }
-  ~FinishBatch() override { std::filesystem::remove_all(dir()); }
-  static std::filesystem::path dir() {
-    return std::filesystem::temp_directory_path() / "racer_race_finish_batch";
-  }
-  static Engine::Config fileStore() {
-    std::filesystem::remove_all(dir());
+  const std::filesystem::path& dir() const { return data.path(); }
+  static Engine::Config fileStore(const std::filesystem::path& folder) {
     Engine::Config c = raceTestConfig();
     c.inMemoryStore = false;
-    c.dataDir = dir();
+    c.dataDir = folder;
     return c;
   }
 };

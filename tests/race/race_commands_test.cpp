@@ -10,6 +10,7 @@
 #include "platform/startup/standard_engine.h"
 #include "platform/store/progress_store.h"
 #include "race_world.h"
+#include "support/temp_dir.h"
 #include "vehicle/waypoint_circuit.h"
 
 namespace racer::test {
@@ -19,12 +20,10 @@ namespace fs = std::filesystem;
 
 /// A scratch asset root: its own scenes/ folder, everything else shared with the fixture's.
 struct ScratchAssets {
-  // One folder per test: ctest runs the tests of this file side by side.
-  fs::path root = fs::temp_directory_path() /
-                  (std::string("racer_race_commands_") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // A fresh folder for each: ctest runs these tests side by side, and two runs may overlap.
+  racer::testing::TempDir dir{"racer-race-commands"};
+  fs::path root = dir.path();
   ScratchAssets() {
-    fs::remove_all(root);
     fs::create_directories(root / "scenes");
     for (const char* folder : {"data", "templates", "materials", "sounds", "settings", "tracks"})
       fs::create_directory_symlink(fs::canonical(fs::path(RACER_TEST_DATA_DIR) / folder), root / folder);
@@ -32,7 +31,6 @@ struct ScratchAssets {
                   root / "scenes" / "0TestRace.json");
     std::ofstream(root / "scenes" / "NoRace.json") << R"({"objects": [{"id": 1, "name": "Lonely"}]})";
   }
-  ~ScratchAssets() { fs::remove_all(root); }
   nlohmann::json manager() const {
     auto doc = readJsonFile(root / "scenes" / "0TestRace.json");
     EXPECT_TRUE(doc.isOk()) << doc.message();
@@ -50,9 +48,9 @@ struct ScratchAssets {
 TEST(EditWaypoints, RunsTheToolOnTheSceneFileAndPrintsWhatItCreated) {
   registerGameTypes();
   ScratchAssets assets;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(editWaypoints({"0TestRace", 10, assets.root.string()}), 0);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Waypoint Controller created a new Waypoint: Waypoint 9\n"
                      "Waypoint Controller created a new Waypoint: Waypoint 10\n"),
             std::string::npos)
@@ -64,9 +62,9 @@ TEST(EditWaypoints, RunsTheToolOnTheSceneFileAndPrintsWhatItCreated) {
   EXPECT_EQ(fields["Waypoints"].size(), 10u);
   EXPECT_EQ(fields["configureMode"], "Off");  // the switch was on for the edit only
 
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(editWaypoints({"0TestRace", 3, assets.root.string()}), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout().find("created"), std::string::npos);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout().find("created"), std::string::npos);
   EXPECT_EQ(ScratchAssets::childNames(assets.manager()),
             (std::vector<std::string>{"Waypoint 1", "Waypoint 2", "Waypoint 3"}));
 }
@@ -89,9 +87,9 @@ TEST(EditWaypoints, RefusesBadCountsNamesAndScenesWithOneLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(editWaypoints({c.scene, c.total, assets.root.string()}), 2);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     const std::string last = err.substr(err.rfind("racer: "));
     EXPECT_NE(last.find(c.message), std::string::npos) << err;
     EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << err;
@@ -112,11 +110,11 @@ TEST(AutopilotRace, RefusesChoicesTheGarageWouldNotOffer) {
     o.racers = c.racers;
     o.laps = c.laps;
     o.assetDir = RACER_TEST_DATA_DIR;
-    o.dataDir = (fs::temp_directory_path() / "racer_autopilot_refused").string();
-    testing::internal::CaptureStderr();
+    const racer::testing::TempDir data("racer-autopilot-refused");
+    o.dataDir = data.path().string();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(runAutopilotRace(o), 2) << c.race << " " << c.racers << " " << c.laps;
-    testing::internal::GetCapturedStderr();
-    fs::remove_all(o.dataDir);
+    ::testing::internal::GetCapturedStderr();
   }
 }
 
@@ -127,11 +125,11 @@ TEST(AutopilotRace, DrivesEveryCarToTheFinishAndSavesThePlayersResult) {
   o.racers = 2;
   o.laps = 1;
   o.assetDir = RACER_TEST_DATA_DIR;
-  o.dataDir = (fs::temp_directory_path() / "racer_autopilot_race").string();
-  fs::remove_all(o.dataDir);
-  testing::internal::CaptureStdout();
+  const racer::testing::TempDir data("racer-autopilot-race");
+  o.dataDir = data.path().string();
+  ::testing::internal::CaptureStdout();
   const int status = runAutopilotRace(o);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("Player (player)"), std::string::npos) << out;
   EXPECT_NE(out.find("Marco"), std::string::npos) << out;
@@ -149,7 +147,6 @@ TEST(AutopilotRace, DrivesEveryCarToTheFinishAndSavesThePlayersResult) {
   EXPECT_GT(store->getFloat(keys::bestTime(0)), 10.0f);
   EXPECT_LT(store->getFloat(keys::bestTime(0)), 9999.0f);
   store.reset();
-  fs::remove_all(o.dataDir);
 }
 
 // ---- The race test scene ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/render/texture.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/startup/standard_engine.h"
+#include "support/temp_dir.h"
 
 namespace racer {
 namespace {
@@ -161,7 +162,8 @@ TEST(Image, FlipsRowsAndRoundTripsThroughPng) {
   image.flipVertically();
   EXPECT_EQ(image.pixel(0, 1)[0], 200);
   EXPECT_EQ(image.pixel(2, 0)[2], 100);
-  const auto file = std::filesystem::temp_directory_path() / "racer_image_test.png";
+  const racer::testing::TempDir dir("racer-image");
+  const auto file = dir.path() / "image.png";
   ASSERT_TRUE(image.savePng(file));
   auto back = Image::loadPng(file);
   ASSERT_TRUE(back) << back.message();
@@ -202,7 +204,8 @@ TEST(RenderTexture, DescriptionsAreCheckedWithThePlaceOfTheFault) {
 }
 
 TEST_F(RenderFixture, RenderTexturesLoadByNameAndResizeWithinTheirLimits) {  // the engine registers the loaders
-  const auto root = std::filesystem::temp_directory_path() / "racer_render_texture_test";
+  const racer::testing::TempDir dir("racer-render-texture");
+  const auto& root = dir.path();
   std::filesystem::create_directories(root / "textures");
   std::ofstream(root / "textures" / "Rear Mirror.json") << R"({"renderTexture": {"width": 320, "height": 96}})";
   std::ofstream(root / "textures" / "Broken.json") << R"({"renderTexture": {"width": "wide"}})";
