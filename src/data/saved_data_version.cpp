@@ -1,6 +1,7 @@
 #include "data/saved_data_version.h"
 
 #include <string>
+#include <vector>
 
 #include "data/saved_keys.h"
 #include "platform/core/log.h"
@@ -30,6 +31,14 @@ std::string describe(const ProgressStore::Entry& e) {
   return "a text of " + std::to_string(e.s.size()) + " bytes";
 }
 
+// Keys the game writes by itself before the garage first checks the version (the quality it
+// measured on the first run, the sound setting): a store holding only these is a new player's.
+bool onlySettings(const std::vector<ProgressStore::Entry>& entries) {
+  for (const ProgressStore::Entry& e : entries)
+    if (e.key != keys::kQuality && e.key != keys::kAudio) return false;
+  return true;
+}
+
 std::string copyNote(const std::filesystem::path& copy) {
   return copy.empty() ? std::string("no copy could be kept") : "a copy is kept in '" + copy.string() + "'";
 }
@@ -47,7 +56,10 @@ VersionCheck checkSavedDataVersion(ProgressStore& store) {
       version && version->type == ProgressStore::Entry::Type::String && looksLikeAVersion(version->s);
   if (readable || (!present && !store.recoveredFromDamage())) {
     // Another version, or a store from before versions: its progress does not carry over.
-    if (store.entries().empty()) {
+    // A new player's store (nothing in it, or only the settings of this first run) has no
+    // progress to lose: the version is written and the settings stay, with no copy and no line.
+    const std::vector<ProgressStore::Entry> entries = store.entries();
+    if (entries.empty() || (!present && onlySettings(entries))) {
       store.setString(keys::kCurrentVersion, current);
       return VersionCheck::Started;
     }

@@ -94,6 +94,44 @@ TEST(SavedDataVersion, AnotherVersionResetsWithACopyAndAnUnreadableOneKeepsThePr
   }
 }
 
+TEST(SavedDataVersion, ANewPlayersFirstRunSettingsAreNotOldProgress) {
+  // The first run in a window saves the quality it measured after the first frame, which can
+  // come before the garage checks the version: that store is a new player's, not an old save.
+  struct Case {
+    const char* what;
+    const char* version;  // null: no version key
+    bool progress;
+    VersionCheck expected;
+  };
+  const Case cases[] = {
+      {"first run: only the measured quality and the sound", nullptr, false, VersionCheck::Started},
+      {"no version, settings and progress", nullptr, true, VersionCheck::Reset},
+      {"an older version with only settings", "1.03", false, VersionCheck::Reset},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir{"racer-version"};
+    const fs::path p = dir.path() / "progress.db";
+    {
+      auto store = ProgressStore::open(p);
+      if (c.version) store->setString(kVersion, c.version);
+      store->setInt(keys::kQuality, 2);
+      store->setString(keys::kAudio, keys::kAudioOff);
+      if (c.progress) store->setInt("Currency", 12345);
+    }
+    LogCapture log;
+    auto store = ProgressStore::open(p);
+    EXPECT_EQ(checkSavedDataVersion(*store), c.expected);
+    EXPECT_EQ(store->getString(kVersion), "1.04");
+    const bool reset = c.expected == VersionCheck::Reset;
+    EXPECT_EQ(log.lines().size(), reset ? 1u : 0u);
+    EXPECT_EQ(copiesIn(dir.path()).size(), reset ? 1u : 0u);
+    // A new player keeps the quality measured on this run; a reset store starts over.
+    EXPECT_EQ(store->getInt(keys::kQuality, -1), reset ? -1 : 2);
+    EXPECT_EQ(store->getString(keys::kAudio), reset ? "" : std::string(keys::kAudioOff));
+  }
+}
+
 TEST(SavedDataVersion, AVersionLostWithADamagedFileIsNotAnOldVersion) {
   // A 10 MB version text is no value the store writes: the file is damaged, moved aside and
   // read back without it. The progress read back must survive the version check.
