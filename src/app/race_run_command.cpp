@@ -84,12 +84,13 @@ RaceRunOutcome runRace(const RaceRunOptions& o) {
   auto playable = engine.assets().load<PlayableVehicles>("PlayableVehicles");
   if (!playable) return refuse(2, playable.message());
   const int carCount = int(playable.value()->vehicles.size());
-  const int car = o.car.value_or(engine.store().getInt(keys::kVehicleNumber, 0));
-  if (car < 0 || car >= carCount)
-    return refuse(2, "there is no car " + std::to_string(car) + " (cars are 0 to " +
+  if (o.car && (*o.car < 0 || *o.car >= carCount))
+    return refuse(2, "there is no car " + std::to_string(*o.car) + " (cars are 0 to " +
                          std::to_string(carCount - 1) + ")");
+  // Without --car the stored car drives: the race set-up reads it (a damaged save's number
+  // drives car 0, with a warning, and stays stored).
 
-  handOverRaceStart(engine.store(), data, r, laps, racers, car);
+  handOverRaceStart(engine.store(), data, r, laps, racers, o.car);
 
   const std::string sceneName = raceSceneName(r, data);
   Status loaded = engine.loadSceneNow(sceneName);
@@ -151,7 +152,8 @@ RaceRunOutcome runRace(const RaceRunOptions& o) {
     racer.name = info.racerName;
     racer.player = i == 0;
     if (i == 0) {
-      racer.car = std::string(playable.value()->vehicles[size_t(car)].name());
+      const size_t car = size_t(std::max(manager->raceData ? manager->raceData->vehicleNumber : 0, 0));
+      if (car < playable.value()->vehicles.size()) racer.car = std::string(playable.value()->vehicles[car].name());
     } else if (opponents && i - 1 < opponents->vehicles.size()) {
       racer.car = std::string(opponents->vehicles[i - 1].name());
     }

@@ -1,6 +1,7 @@
 #include "race/player_car_setup.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "data/playable_vehicles.h"
 #include "data/saved_keys.h"
@@ -28,6 +29,27 @@ PlayerCarTuning PlayerCarTuning::fromStore(const ProgressStore& store, int32_t v
   return t;
 }
 
+int32_t storedVehicleNumber(const ProgressStore& store, const PlayableVehicles& cars,
+                            std::string_view logTag) {
+  const std::optional<ProgressStore::Entry> stored = store.entry(keys::kVehicleNumber);
+  if (!stored) return 0;
+  std::string shown;
+  switch (stored->type) {
+    case ProgressStore::Entry::Type::Int: {
+      const int32_t v = stored->i;
+      if (v >= 0 && size_t(v) < cars.vehicles.size() && cars.vehicles[size_t(v)].get()) return v;
+      shown = std::to_string(v);
+      break;
+    }
+    case ProgressStore::Entry::Type::Float: shown = std::to_string(stored->f); break;
+    case ProgressStore::Entry::Type::String: shown = "\"" + stored->s + "\""; break;
+  }
+  Log::warning(std::string(logTag), "the stored \"" + std::string(keys::kVehicleNumber) + "\" " + shown +
+                                        " is not one of the cars (0 to " +
+                                        std::to_string(int(cars.vehicles.size()) - 1) + "); car 0 is driven");
+  return 0;
+}
+
 void setUpPlayerCar(GameObject& car, const PlayerCarTuning& tuning) {
   CarController* controller = car.getComponent<CarController>();
   if (!controller) return;
@@ -38,15 +60,7 @@ void setUpPlayerCar(GameObject& car, const PlayerCarTuning& tuning) {
 void PlayerCarSetup::onCreate() {
   if (!scene().isPlaying() || !spawnPoint) return;
   const PlayableVehicles& cars = require(playableVehicles.get(), "playableVehicles");
-  int32_t vehicle = context().store().getInt(keys::kVehicleNumber, 0);
-  auto has = [&](int32_t v) {
-    return v >= 0 && size_t(v) < cars.vehicles.size() && cars.vehicles[size_t(v)].get();
-  };
-  if (!has(vehicle)) {
-    Log::warning("race", "the stored car " + std::to_string(vehicle) +
-                             " is not one of the cars; car 0 is placed");
-    vehicle = 0;
-  }
+  const int32_t vehicle = storedVehicleNumber(context().store(), cars, "race");
   vehicle_ = vehicle;
   const Transform& at = spawnPoint->transform();
   GameObject& car = scene().instantiate(require(cars.vehicles[size_t(vehicle)].get(), "car 0's template"),

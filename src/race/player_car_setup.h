@@ -12,6 +12,7 @@
 // "PlayableVehicles", "spawnPoint": {"ref": 1}, "carParts": [{"ref": 2}]}
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/assets/asset.h"
@@ -34,6 +35,13 @@ struct PlayerCarTuning {
   /// Car `vehicle`'s levels and the sound setting.
   static PlayerCarTuning fromStore(const ProgressStore& store, int32_t vehicle);
 };
+
+/// The car chosen in the garage, as the save store has it ("Vehicle Number"; car 0 when the key
+/// is missing). A stored value that is not one of `cars` (below 0, past the list, a car without
+/// a template, or not a whole number: a damaged save) gives car 0 with one warning, tagged
+/// `logTag`, naming the key and the value. The store is only read.
+int32_t storedVehicleNumber(const ProgressStore& store, const PlayableVehicles& cars,
+                            std::string_view logTag);
 
 /// Makes `car` (an object with a CarController) the player's: hands in the tuning and adds
 /// its dashboard. Call before the car's first frame. A car without a drive model is left alone.

@@ -169,6 +169,8 @@ void RaceManager::loadPlayerData() {
   // before anything was bought adds its prize to it.
   const std::string problem = RaceCareer(store, data).load(cars.startingCurrency);
   if (!problem.empty()) throw MissingReferenceError(problem);
+  // A damaged save's car number drives car 0 rather than stopping the race.
+  data.vehicleNumber = storedVehicleNumber(store, cars, kLogTag);
 }
 
 GameObject& RaceManager::spawnCar(const ObjectTemplate& car, const GameObject& spawnPoint) {

@@ -2,6 +2,8 @@
 // and the music.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
@@ -199,6 +201,54 @@ INSTANTIATE_TEST_SUITE_P(Setup, StoreRead, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return std::string(p.param ? "stored" : "empty_store");
                          });
+
+// A damaged save's car number (the list has cars 0 and 1) starts the race in car 0 with one
+// warning naming the key and the value; the store keeps what it held. A valid number is kept.
+struct StoredCar {
+  const char* name;
+  std::function<void(ProgressStore&)> write;
+  int driven;
+  const char* shown;  // the value as the warning gives it (none: no warning)
+};
+
+struct StoredCarNumber : Setup, ::testing::WithParamInterface<StoredCar> {};
+
+TEST_P(StoredCarNumber, ADamagedNumberDrivesCarZeroAndLeavesTheStoreAlone) {
+  const StoredCar& c = GetParam();
+  ProgressStore& store = engine.store();
+  store.setInt(keys::kCurrency, 777);
+  c.write(store);
+  const std::vector<ProgressStore::Entry> before = store.entries();
+  setUpRace(2, 1.0f);
+  ASSERT_NO_THROW(runUntilStarted());
+  ASSERT_TRUE(manager->gameStarted);
+  EXPECT_EQ(race->vehicleNumber, c.driven);
+  ASSERT_TRUE(info(0).racer);
+  EXPECT_EQ(info(0).racer->tag(), c.driven == 0 ? "Car A" : "Car B");
+  EXPECT_EQ(scene.findWithTag("Car A").size() + scene.findWithTag("Car B").size(), 1u);
+  int warnings = 0;
+  for (const LogCapture::Line& line : log.lines())
+    if (line.message.find("Vehicle Number") != std::string::npos) {
+      ++warnings;
+      EXPECT_EQ(line.level, LogLevel::Warning);
+      EXPECT_NE(line.message.find(c.shown), std::string::npos) << line.message;
+    }
+  EXPECT_EQ(warnings, *c.shown ? 1 : 0);
+  EXPECT_EQ(store.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setup, StoredCarNumber,
+    ::testing::Values(
+        StoredCar{"below_zero", [](ProgressStore& s) { s.setInt(keys::kVehicleNumber, -1); }, 0, " -1 "},
+        StoredCar{"the_car_count", [](ProgressStore& s) { s.setInt(keys::kVehicleNumber, 2); }, 0, " 2 "},
+        StoredCar{"huge", [](ProgressStore& s) { s.setInt(keys::kVehicleNumber, 2147483647); }, 0,
+                  " 2147483647 "},
+        StoredCar{"text", [](ProgressStore& s) { s.setString(keys::kVehicleNumber, "one"); }, 0, "\"one\""},
+        StoredCar{"fraction", [](ProgressStore& s) { s.setFloat(keys::kVehicleNumber, 1.5f); }, 0, "1.5"},
+        StoredCar{"valid", [](ProgressStore& s) { s.setInt(keys::kVehicleNumber, 1); }, 1, ""},
+        StoredCar{"missing", [](ProgressStore&) {}, 0, ""}),
+    [](const ::testing::TestParamInfo<StoredCar>& p) { return std::string(p.param.name); });
 
 TEST_F(Setup, MusicPlaysTheListInOrderOrAtRandom) {
   auto tone = [this](const char* name, int frames) {
