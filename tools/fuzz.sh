@@ -64,7 +64,9 @@ wait || true
 for target in "${targets[@]}"; do
   log="$run/logs/$target.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  crashes=$(find "$run/crashes/$target" -type f | wc -l)
+  # libFuzzer also leaves a slow-unit-* file for an input that took long on a busy machine
+  # without hanging; that is a note, not a fault.
+  crashes=$(find "$run/crashes/$target" -type f ! -name 'slow-unit-*' | wc -l)
   if [ "$crashes" -gt 0 ] || ! grep -q '^Done [0-9]* runs' "$log"; then
     echo "fuzz $target: FAILED after ${runs:-?} runs; see $log and $run/crashes/$target/"
     failed=1
