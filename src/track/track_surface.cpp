@@ -83,7 +83,11 @@ void TrackSurface::onCreate() {
     o.setActive(false);  // fill every component before the object comes alive
     o.setTag(tag);
     if (draw) {
-      o.addComponent<MeshFilter>().setMesh(toMesh(data));
+      // Only drawn (the collider and the track asset keep their own copies): the renderer
+      // keeps it on the GPU alone.
+      std::shared_ptr<Mesh> mesh = toMesh(data);
+      mesh->releaseAfterUpload = true;
+      o.addComponent<MeshFilter>().setMesh(std::move(mesh));
       auto& r = o.addComponent<MeshRenderer>();
       r.materials.push_back(AssetRef<Material>(material(assets, materialName)));
       r.castShadows = shadows;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/core/errors.h"
 #include "platform/render/gl.h"
 
 namespace racer {
@@ -24,6 +25,7 @@ GpuMesh::~GpuMesh() {
 }
 
 void GpuMesh::upload(const Mesh& mesh) {
+  RACER_ASSERT(!mesh.cpuCopyReleased());
   if (!vao_) {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);

@@ -25,7 +25,15 @@ GpuResources::~GpuResources() {
 const GpuMesh& GpuResources::mesh(const Mesh& mesh) {
   MeshEntry& e = meshes_[&mesh];
   if (!e.gpu) e.gpu = std::make_unique<GpuMesh>();
-  if (e.gpu->version() != mesh.version()) e.gpu->upload(mesh);
+  if (e.gpu->version() != mesh.version()) {
+    e.gpu->upload(mesh);
+    if (mesh.releaseAfterUpload) {
+      // The mesh objects the renderer draws are the game's own (not const); only the view
+      // handed to the renderer is.
+      const_cast<Mesh&>(mesh).releaseCpuCopy();
+      e.owner = mesh.lifetime();
+    }
+  }
   e.lastUsed = frame_;
   return *e.gpu;
 }
@@ -113,7 +121,10 @@ unsigned GpuResources::texture(const Texture& texture) {
 void GpuResources::endFrame(uint64_t keepFrames) {
   ++frame_;
   if (frame_ % 60 != 0) return;
-  std::erase_if(meshes_, [&](const auto& kv) { return frame_ - kv.second.lastUsed > keepFrames; });
+  // A mesh whose CPU copy is gone cannot be uploaded again: its copy stays while it exists.
+  std::erase_if(meshes_, [&](const auto& kv) {
+    return frame_ - kv.second.lastUsed > keepFrames && kv.second.owner.expired();
+  });
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (frame_ - it->second.lastUsed > keepFrames) {
       release(it->second);

@@ -45,6 +45,7 @@ class GpuResources {
   struct MeshEntry {
     std::unique_ptr<GpuMesh> gpu;
     uint64_t lastUsed = 0;
+    std::weak_ptr<const void> owner;  // set once the mesh's CPU copy was released
   };
   struct TextureEntry {
     unsigned id = 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/assets/asset_database.h"
+#include "platform/core/errors.h"
 #include "platform/json/json_file.h"
 #include "platform/render/mesh_primitives.h"
 
@@ -16,11 +17,15 @@ uint64_t Mesh::nextVersion() {
 Mesh::Mesh(const Mesh& other)
     : Asset(other), positions(other.positions), normals(other.normals), uvs(other.uvs),
       colors(other.colors), indices(other.indices), subMeshes(other.subMeshes),
-      boundsMin_(other.boundsMin_), boundsMax_(other.boundsMax_) {}
+      boundsMin_(other.boundsMin_), boundsMax_(other.boundsMax_) {
+  RACER_ASSERT(!other.released_);  // its data is on the GPU only
+}
 
 Mesh& Mesh::operator=(const Mesh& other) {
   if (this == &other) return *this;
+  RACER_ASSERT(!other.released_);
   Asset::operator=(other);
+  released_ = false;
   positions = other.positions;
   normals = other.normals;
   uvs = other.uvs;
@@ -33,12 +38,27 @@ Mesh& Mesh::operator=(const Mesh& other) {
   return *this;
 }
 
+void Mesh::releaseCpuCopy() {
+  if (released_) return;
+  releasedRanges_ = drawRanges();
+  releasedVertices_ = positions.size();
+  releasedIndices_ = indices.size();
+  for (auto* v : {&positions, &normals}) std::vector<Vec3>().swap(*v);
+  std::vector<Vec2>().swap(uvs);
+  std::vector<Color>().swap(colors);
+  std::vector<uint32_t>().swap(indices);
+  std::vector<SubMesh>().swap(subMeshes);
+  released_ = true;
+}
+
 std::vector<Mesh::SubMesh> Mesh::drawRanges() const {
+  if (released_) return releasedRanges_;
   if (!subMeshes.empty()) return subMeshes;
   return {SubMesh{0, uint32_t(indices.size())}};
 }
 
 void Mesh::recalculateNormals() {
+  RACER_ASSERT(!released_);
   normals.assign(positions.size(), Vec3::zero());
   for (size_t t = 0; t + 2 < indices.size(); t += 3) {
     const uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
@@ -56,6 +76,7 @@ void Mesh::recalculateNormals() {
 }
 
 void Mesh::recalculateBounds() {
+  RACER_ASSERT(!released_);
   if (positions.empty()) {
     boundsMin_ = boundsMax_ = Vec3::zero();
     return;
@@ -68,11 +89,16 @@ void Mesh::recalculateBounds() {
 }
 
 void Mesh::markChanged() {
+  // A released mesh changes only by being filled again.
+  RACER_ASSERT(!released_ || !positions.empty());
+  released_ = false;
+  releasedRanges_.clear();
   recalculateBounds();
   version_ = nextVersion();
 }
 
 Status Mesh::validate(const std::string& label) const {
+  RACER_ASSERT(!released_);
   const size_t n = positions.size();
   if (!normals.empty() && normals.size() != n)
     return Status::error(label + ": " + std::to_string(normals.size()) + " normals for " +

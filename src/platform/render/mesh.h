@@ -49,10 +49,25 @@ class Mesh : public Asset {
   Mesh(const Mesh& other);
   Mesh& operator=(const Mesh& other);
 
-  size_t vertexCount() const { return positions.size(); }
-  size_t triangleCount() const { return indices.size() / 3; }
+  /// Set on a mesh that is only drawn: once the renderer has uploaded it, it frees the vectors
+  /// above (the counts, draw ranges, bounds and version stay, and the GPU copy is kept while
+  /// the mesh exists). Code that changes such a mesh later fills every vector again and calls
+  /// markChanged. Reading a released mesh's data (copying it, normals, bounds, validate, an
+  /// upload) fails an assertion.
+  bool releaseAfterUpload = false;
+  /// The renderer has freed the vectors (and no markChanged since).
+  bool cpuCopyReleased() const { return released_; }
+  /// Frees the vectors, keeping the counts, draw ranges and bounds (the renderer calls it
+  /// after an upload of a mesh marked releaseAfterUpload).
+  void releaseCpuCopy();
+
+  size_t vertexCount() const { return released_ ? releasedVertices_ : positions.size(); }
+  size_t indexCount() const { return released_ ? releasedIndices_ : indices.size(); }
+  size_t triangleCount() const { return indexCount() / 3; }
   /// The sub-meshes as drawn (one range over all indices when none were given).
   std::vector<SubMesh> drawRanges() const;
+  /// Expires when this mesh is destroyed (caches keyed by a mesh's address use it).
+  std::weak_ptr<const void> lifetime() const { return lifetime_; }
 
   /// Area-weighted vertex normals from the triangles (front side as described above).
   void recalculateNormals();
@@ -82,6 +97,10 @@ class Mesh : public Asset {
   Vec3 boundsMax_;
   static uint64_t nextVersion();
   uint64_t version_ = nextVersion();
+  bool released_ = false;
+  size_t releasedVertices_ = 0, releasedIndices_ = 0;
+  std::vector<SubMesh> releasedRanges_;  // drawRanges() of the released data
+  std::shared_ptr<const char> lifetime_ = std::make_shared<const char>(0);  // a new one per mesh
 };
 
 }  // namespace racer

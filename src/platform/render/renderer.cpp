@@ -340,7 +340,7 @@ void Renderer::collect(Scene& scene) {
     if (!r->isActiveAndEnabled() || r->minimumDetail > detail) continue;
     const MeshFilter* filter = r->getComponent<MeshFilter>();
     const Mesh* mesh = filter ? filter->currentMesh() : nullptr;
-    if (!mesh || mesh->indices.empty()) continue;
+    if (!mesh || mesh->indexCount() == 0) continue;
     const Transform& t = r->transform();
     Instance in{r, mesh, t.localToWorldMatrix(), {}, 0};
     const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();

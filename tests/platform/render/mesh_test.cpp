@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_primitives.h"
@@ -126,6 +127,65 @@ TEST(Mesh, RefusesBadFilesWithThePlace) {
     EXPECT_NE(mesh.message().find("bad.json"), std::string::npos) << mesh.message();
     EXPECT_NE(mesh.message().find(c.fragment), std::string::npos) << mesh.message();
   }
+}
+
+// A drawn-only mesh after the renderer uploaded it: what the renderer still reads stays, the
+// data goes, and filling it again makes it an ordinary mesh.
+TEST(MeshCpuCopy, ReleaseKeepsWhatDrawingReads) {
+  auto mesh = MeshPrimitives::byName("cube");
+  ASSERT_NE(mesh, nullptr);
+  mesh->subMeshes = {{0, 18}, {18, 18}};
+  mesh->markChanged();
+  const uint64_t version = mesh->version();
+  const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+
+  mesh->releaseCpuCopy();
+  EXPECT_TRUE(mesh->cpuCopyReleased());
+  EXPECT_TRUE(mesh->positions.empty() && mesh->normals.empty() && mesh->uvs.empty() &&
+              mesh->colors.empty() && mesh->indices.empty());
+  EXPECT_EQ(mesh->positions.capacity(), 0u);
+  EXPECT_EQ(mesh->vertexCount(), 24u);
+  EXPECT_EQ(mesh->indexCount(), 36u);
+  EXPECT_EQ(mesh->triangleCount(), 12u);
+  ASSERT_EQ(mesh->drawRanges().size(), 2u);
+  EXPECT_EQ(mesh->drawRanges()[1].firstIndex, 18u);
+  EXPECT_EQ(mesh->version(), version) << "a release is no change: the GPU copy stays current";
+  EXPECT_EQ(mesh->boundsMin(), lo);
+  EXPECT_EQ(mesh->boundsMax(), hi);
+
+  auto quad = MeshPrimitives::byName("quad");
+  mesh->positions = quad->positions;
+  mesh->indices = quad->indices;
+  mesh->markChanged();
+  EXPECT_FALSE(mesh->cpuCopyReleased());
+  EXPECT_NE(mesh->version(), version);
+  EXPECT_EQ(mesh->indexCount(), 6u);
+  ASSERT_EQ(mesh->drawRanges().size(), 1u);
+  EXPECT_EQ(mesh->drawRanges()[0].indexCount, 6u);
+  EXPECT_TRUE(mesh->validate("refilled"));
+}
+
+TEST(MeshCpuCopy, ReadingReleasedDataFailsLoudly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto released = [] {
+    auto mesh = MeshPrimitives::byName("cube");
+    mesh->releaseCpuCopy();
+    return mesh;
+  };
+  EXPECT_DEATH({ Mesh copy(*released()); }, "released");
+  EXPECT_DEATH({ Mesh copy; copy = *released(); }, "released");
+  EXPECT_DEATH(released()->recalculateNormals(), "released");
+  EXPECT_DEATH((void)released()->validate("cube"), "released");
+  EXPECT_DEATH(released()->markChanged(), "released") << "a change must fill the mesh again";
+}
+
+TEST(MeshCpuCopy, EachMeshHasItsOwnLifetime) {
+  auto mesh = std::make_unique<Mesh>();
+  Mesh copy = *mesh;
+  const std::weak_ptr<const void> original = mesh->lifetime(), copied = copy.lifetime();
+  mesh.reset();
+  EXPECT_TRUE(original.expired());
+  EXPECT_FALSE(copied.expired()) << "a copy is another mesh for the renderer's caches";
 }
 
 }  // namespace
