@@ -283,8 +283,9 @@ settings_window = window("Settings Menu Window", "settingsMenuWindow", (0, -60),
            target={"target": {"ref": 0, "type": "Vek_SettingsManager"}, "method": "QualityDown"}),
     button("Quality Up Button", "+", None, (150, -60), (100, 72),
            target={"target": {"ref": 0, "type": "Vek_SettingsManager"}, "method": "QualityUp"}),
-    button("Settings Back Button", "Back", "Button_Settings", (0, -155), (220, 64), GREY),
-    button("Showcase Button", "Showcase", None, (190, -155), (150, 64), BLUE, font=24,
+    # Back and Showcase side by side, the pair centred in the window.
+    button("Settings Back Button", "Back", "Button_Settings", (-80, -155), (220, 64), GREY),
+    button("Showcase Button", "Showcase", None, (115, -155), (150, 64), BLUE, font=24,
            target={"target": {"ref": 0, "type": "SceneLink"}, "method": "Load"}),
 ], slide="FromBottom")
 # The showcase (a car on a test pad to drive and look at) opens from the settings window.

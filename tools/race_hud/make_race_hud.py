@@ -134,9 +134,10 @@ def hud(manager_id):
         obj("Pause Panel", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [520, 560]),
             [image(DIALOG), {"type": "UI_SlideIn", "slideType": "FromTop", "smooth": 0.3}], [
             label("Pause Text", "PAUSED", 64, [0.5, 0.5], [0.5, 0.5], [0, 210], [480, 90], bold=True),
+            # Restart last: outside single player it is hidden, and Resume and Garage stay together.
             button("Resume Button", "RESUME", [0.5, 0.5], [0.5, 0.5], [0, 100], [400, 90], [0.10, 0.50, 0.20, 1], "PauseButton", m),
-            button("Restart Button", "RESTART", [0.5, 0.5], [0.5, 0.5], [0, -0], [400, 90], [0.20, 0.30, 0.55, 1], "RestartButton", m),
-            button("Garage Button", "GARAGE", [0.5, 0.5], [0.5, 0.5], [0, -100], [400, 90], [0.35, 0.35, 0.40, 1], "LoadGarageButton", m),
+            button("Restart Button", "RESTART", [0.5, 0.5], [0.5, 0.5], [0, -100], [400, 90], [0.20, 0.30, 0.55, 1], "RestartButton", m),
+            button("Garage Button", "GARAGE", [0.5, 0.5], [0.5, 0.5], [0, 0], [400, 90], [0.35, 0.35, 0.40, 1], "LoadGarageButton", m),
             steering_toggle,
         ]),
     ], active=False)
