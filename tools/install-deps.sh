@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libgl-dev libimgui-dev libbullet-dev libopenal-dev
   libsqlite3-dev nlohmann-json3-dev libstb-dev libcli11-dev libvorbis-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth python3
 )
 web=0
 for arg in "$@"; do

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 #include <CLI/CLI.hpp>
@@ -438,6 +440,8 @@ CLI::App* addRaceSceneCommand(CLI::App& app, RaceSceneOptions& o) {
       ->check(notEmpty());
   command->add_option("--ready-time", o.readyTime, "Countdown before the start (s, 0..60)")
       ->check(secondsUpTo(60, /*zeroAllowed=*/true));
+  command->add_flag("--check", o.check,
+                    "Write nothing; fail when the scene file is not what this command would write");
   return command;
 }
 
@@ -485,6 +489,18 @@ int makeRaceScene(const RaceSceneOptions& o) {
     Scene check(name, /*playing=*/false, &assets);
     Status loaded = check.loadObjects(document.value(), out.string());
     if (!loaded) return failed(loaded.message());
+  }
+  if (o.check) {
+    std::ifstream in(out, std::ios::binary);
+    std::ostringstream committed;
+    committed << in.rdbuf();
+    if (!in || committed.str() != jsonFileText(document.value())) {
+      std::fprintf(stderr, "racer: %s is stale; rewrite it with: racer make-race-scene --track \"%s\" --race %d\n",
+                   out.string().c_str(), o.track.c_str(), o.race);
+      return 1;
+    }
+    std::printf("%s: up to date\n", out.string().c_str());
+    return 0;
   }
   Status written = writeJsonFile(out, document.value());
   if (!written) return failed(written.message());

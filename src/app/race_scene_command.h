@@ -30,6 +30,7 @@ struct RaceSceneOptions {
   std::string hudScene;  ///< scene whose HUD every race scene copies; empty = the template
   std::string hudTemplate = "Race HUD";  ///< template of the HUD when no scene is given
   float readyTime = 3.0f;                ///< countdown before the start (s, 0..60)
+  bool check = false;  ///< write nothing; fail when the file differs from what would be written
 };
 
 /// The scene's name: the race number followed directly by the race's name in RaceData (the

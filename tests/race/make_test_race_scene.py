@@ -15,6 +15,10 @@ Run from the repository root: python3 tests/race/make_test_race_scene.py
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import generated  # noqa: E402  writes the files, or checks them (--check)
 
 STRAIGHT = 120.0
 RADIUS = 40.0
@@ -335,10 +339,10 @@ def main():
     }
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     path = os.path.join(root, "assets", "scenes", "0TestRace.json")
-    with open(path, "w") as f:
-        json.dump(scene, f, indent=1)
-        f.write("\n")
-    print(f"{path}: oval {LENGTH:.1f} m, {CHECKPOINTS} checkpoints, {len(course['children'])} route points")
+    generated.write(path, json.dumps(scene, indent=1) + "\n")
+    generated.finish("python3 tests/race/make_test_race_scene.py")
+    if not generated.CHECK:
+        print(f"{path}: oval {LENGTH:.1f} m, {CHECKPOINTS} checkpoints, {len(course['children'])} route points")
 
 
 if __name__ == "__main__":

@@ -18,6 +18,10 @@ engine style defaults to sports for player cars and v8 for the others.
 import argparse
 import json
 import sys
+import os
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import generated  # noqa: E402  writes the files, or checks them (--check)
 
 EFFECT_TYPES = ("CarAudio", "CarSelfRighting")
 
@@ -146,9 +150,11 @@ def main():
             continue
         style = args.engine or ("sports" if root.get("tag") == "Player" else "v8")
         add_effects(doc, style)
-        with open(path, "w") as f:
-            f.write(json.dumps(doc, indent=indent or 2) + "\n")
-        print("%s: effects added (engine %s)" % (path, style))
+        generated.write(path, json.dumps(doc, indent=indent or 2) + "\n")
+        if not generated.CHECK:
+            print("%s: effects added (engine %s)" % (path, style))
+    generated.finish("python3 tools/car_effects/add_car_effects.py " +
+                     " ".join('"%s"' % path for path in args.templates))
 
 
 if __name__ == "__main__":

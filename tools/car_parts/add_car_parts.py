@@ -31,6 +31,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import generated  # noqa: E402  writes the files, or checks them (--check)
 from mesh_builder import (MeshBuilder, add, basis_for, cross, mul, rotate_x, rotate_y, rotate_z, sub,
                           unit, write_mesh)
 
@@ -414,9 +416,7 @@ MATERIALS = {
 def write_materials():
     folder = os.path.join(ROOT, "assets", "materials")
     for name, m in MATERIALS.items():
-        with open(os.path.join(folder, name + ".json"), "w") as f:
-            json.dump(m, f, indent=1)
-            f.write("\n")
+        generated.write(os.path.join(folder, name + ".json"), json.dumps(m, indent=1) + "\n")
 
 
 def euler_key(time, value, interpolation="smooth"):
@@ -448,9 +448,7 @@ def write_clips():
                              euler_key(0.11, (0.9, 0.95, 1.25), "linear"), euler_key(0.18, (1, 1, 1), "linear")]}],
     }
     for name, clip in (("Driver Idle", idle), ("Nitro Flicker", flicker)):
-        with open(os.path.join(folder, name + ".json"), "w") as f:
-            json.dump(clip, f, indent=1)
-            f.write("\n")
+        generated.write(os.path.join(folder, name + ".json"), json.dumps(clip, indent=1) + "\n")
 
 
 # ---- Templates ---------------------------------------------------------------------------------
@@ -756,11 +754,12 @@ def main():
         with open(path) as f:
             doc = json.load(f)
         add_parts(doc)
-        with open(path, "w") as f:
-            json.dump(doc, f, indent=1)
-            f.write("\n")
-        print("%s: parts fitted" % os.path.relpath(path, ROOT))
-    print("%d meshes, %d materials, 2 clips" % (len(meshes), len(MATERIALS)))
+        generated.write(path, json.dumps(doc, indent=1) + "\n")
+        if not generated.CHECK:
+            print("%s: parts fitted" % os.path.relpath(path, ROOT))
+    generated.finish("python3 tools/car_parts/add_car_parts.py")
+    if not generated.CHECK:
+        print("%d meshes, %d materials, 2 clips" % (len(meshes), len(MATERIALS)))
 
 
 if __name__ == "__main__":

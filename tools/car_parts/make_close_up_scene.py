@@ -14,6 +14,10 @@ import argparse
 import json
 import math
 import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+import generated  # noqa: E402  writes the files, or checks them (--check)
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
@@ -59,8 +63,10 @@ def main():
         ],
     }
     out = ASSETS / "scenes" / (args.scene + ".json")
-    out.write_text(json.dumps(scene, indent=1) + "\n")
-    print(out.relative_to(ROOT))
+    generated.write(out, json.dumps(scene, indent=1) + "\n")
+    generated.finish("python3 tools/car_parts/make_close_up_scene.py")
+    if not generated.CHECK:
+        print(out.relative_to(ROOT))
 
 
 if __name__ == "__main__":

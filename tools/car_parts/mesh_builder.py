@@ -6,6 +6,11 @@ cross(b - a, c - a) points to; every solid below turns its faces away from its c
 """
 import json
 import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import generated  # noqa: E402  writes the files, or checks them (--check)
 
 
 def add(a, b):
@@ -246,6 +251,4 @@ class MeshBuilder:
 
 
 def write_mesh(path, builder):
-    with open(path, "w") as f:
-        json.dump(builder.document(), f, separators=(",", ":"))
-        f.write("\n")
+    generated.write(path, json.dumps(builder.document(), separators=(",", ":")) + "\n")

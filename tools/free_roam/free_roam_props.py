@@ -5,8 +5,13 @@ door's opening clip (make_free_roam_scene.py calls write_assets and objects).
 """
 import json
 import math
+import pathlib
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+import generated  # noqa: E402  writes the files, or checks them (--check)
 
 # Where things stand along the start straight: metres from the start line.
 CRATE_AT = 18.0
@@ -247,11 +252,9 @@ DOOR_CLIP = {
 
 def write_assets(assets):
     def put(path, data):
-        path.parent.mkdir(parents=True, exist_ok=True)
-        if isinstance(data, bytes):
-            path.write_bytes(data)
-        else:
-            path.write_text(json.dumps(data, indent=1) + "\n")
+        if not generated.CHECK:
+            path.parent.mkdir(parents=True, exist_ok=True)
+        generated.write(path, data if isinstance(data, bytes) else json.dumps(data, indent=1) + "\n")
     for name, (whole, broken) in {"Crate": crate_templates(), "Traffic Cone": cone_templates(),
                                   "Barrel": barrel_templates()}.items():
         put(assets / "templates" / f"{name}.json", whole)

@@ -13,6 +13,7 @@ import json
 import pathlib
 
 import free_roam_props
+import generated  # writes the files, or checks them (--check)
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
@@ -156,8 +157,10 @@ def main():
         ] + free_roam_props.objects(road),
     }
     out = ASSETS / "scenes" / "FreeRoam.json"
-    out.write_text(json.dumps(scene, indent=1) + "\n")
-    print("wrote", out)
+    generated.write(out, json.dumps(scene, indent=1) + "\n")
+    generated.finish("python3 tools/free_roam/make_free_roam_scene.py")
+    if not generated.CHECK:
+        print("wrote", out)
 
 
 if __name__ == "__main__":

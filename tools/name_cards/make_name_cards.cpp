@@ -3,6 +3,7 @@
 // accent bar, the race's name in bold capitals and "ROUND <n>" above it.
 //
 //   make_name_cards --out assets/textures [--data assets/data/RaceData.json] [--font FILE]
+//   make_name_cards --out assets/textures --check   write nothing; fail naming each stale card
 //
 // The build's `name_cards` target runs it over the shipped races.
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -111,6 +114,17 @@ racer::Image card(const Font& bold, const Font& regular, const std::string& name
   return image;
 }
 
+
+/// True when both files hold the same bytes (false when either cannot be read).
+bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  if (!fa || !fb) return false;
+  std::ostringstream ta, tb;
+  ta << fa.rdbuf();
+  tb << fb.rdbuf();
+  return ta.str() == tb.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +135,8 @@ int main(int argc, char** argv) {
   app.add_option("--out", out, "Folder the cards go to")->required();
   app.add_option("--data", data, "The RaceData file naming the races");
   app.add_option("--font", boldFile, "Bold font (TrueType)");
+  bool check = false;
+  app.add_flag("--check", check, "Write nothing; fail when a card in --out is not what would be written");
   CLI11_PARSE(app, argc, argv);
   Font bold, regular;
   if (!bold.load(boldFile) || !regular.load(regularFile)) {
@@ -133,16 +149,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_name_cards: %s has no raceNames list\n", data.c_str());
     return 1;
   }
-  std::filesystem::create_directories(out);
+  // A check draws into a scratch folder and compares; --out is left alone.
+  const std::filesystem::path folder =
+      check ? std::filesystem::temp_directory_path() / ("make_name_cards_check_" + std::to_string(::getpid()))
+            : std::filesystem::path(out);
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> stale;
   int round = 1;
   for (const auto& n : races["raceNames"]) {
     const std::string name = n.get<std::string>();
-    const auto file = std::filesystem::path(out) / ("Name Card - " + name + ".png");
+    const std::string fileName = "Name Card - " + name + ".png";
+    const auto file = folder / fileName;
     if (auto s = card(bold, regular, name, round++).savePng(file); !s) {
       std::fprintf(stderr, "make_name_cards: %s\n", s.message().c_str());
       return 1;
     }
+    if (check) {
+      if (!sameBytes(file, std::filesystem::path(out) / fileName))
+        stale.push_back((std::filesystem::path(out) / fileName).string());
+      continue;
+    }
     std::printf("wrote %s\n", file.string().c_str());
+  }
+  if (check) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    for (const std::string& s : stale) std::fprintf(stderr, "make_name_cards: stale: %s\n", s.c_str());
+    if (!stale.empty()) {
+      std::fprintf(stderr, "make_name_cards: rewrite with: cmake --build <build dir> --target name_cards\n");
+      return 1;
+    }
+    std::printf("make_name_cards: every card in %s is up to date\n", out.c_str());
   }
   return 0;
 }

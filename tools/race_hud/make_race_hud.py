@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes assets/templates/Race HUD.json and Race Camera.json: the race screen's layout
 (1280x720 reference, big touch targets) and the race camera rig. Run from anywhere."""
-import json, os
+import json, os, sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import generated  # noqa: E402  writes the files, or checks them (--check)
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "templates")
 next_id = [1]
@@ -208,8 +211,7 @@ def camera_rig():
 
 if __name__ == "__main__":
     next_id[0] = 1000
-    with open(os.path.join(ROOT, "Race HUD.json"), "w") as f:
-        json.dump({"object": hud(1)}, f, indent=1)
+    generated.write(os.path.join(ROOT, "Race HUD.json"), json.dumps({"object": hud(1)}, indent=1))
     next_id[0] = 1
-    with open(os.path.join(ROOT, "Race Camera.json"), "w") as f:
-        json.dump({"object": camera_rig()}, f, indent=1)
+    generated.write(os.path.join(ROOT, "Race Camera.json"), json.dumps({"object": camera_rig()}, indent=1))
+    generated.finish("python3 tools/race_hud/make_race_hud.py")

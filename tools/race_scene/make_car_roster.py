@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "car_parts"))
 from add_car_parts import add_parts  # noqa: E402  the driver, cockpit, nitro and chassis parts
+import generated  # noqa: E402  writes the files, or checks them (--check)
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
@@ -116,10 +117,7 @@ def material(color, metallic=0.6, smoothness=0.8, shader="standard", emission=(0
 
 
 def write(path, value):
-    full = os.path.join(ROOT, path)
-    with open(full, "w") as f:
-        json.dump(value, f, indent=1)
-        f.write("\n")
+    generated.write(os.path.join(ROOT, path), json.dumps(value, indent=1) + "\n")
 
 
 # Factory colours of the parts the garage can repaint (paint comes with each car).
@@ -360,7 +358,9 @@ def main():
         "currentAudioTrack": 0,
     })
     write("assets/data/InputData.json", {"type": "InputData", "pauseKey": "Escape"})
-    print(f"{cars} player cars, {len(OPPONENTS)} opponents, {len(races)} races")
+    generated.finish("python3 tools/race_scene/make_car_roster.py")
+    if not generated.CHECK:
+        print(f"{cars} player cars, {len(OPPONENTS)} opponents, {len(races)} races")
 
 
 if __name__ == "__main__":

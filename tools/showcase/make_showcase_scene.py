@@ -12,6 +12,10 @@ Run from the repository root: python3 tools/showcase/make_showcase_scene.py
 import copy
 import json
 import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+import generated  # noqa: E402  writes the files, or checks them (--check)
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ASSETS = ROOT / "assets"
@@ -167,12 +171,14 @@ def main():
             hud(),
         ],
     }
-    (ASSETS / "materials" / "Marker Yellow.json").write_text(json.dumps(
+    generated.write(ASSETS / "materials" / "Marker Yellow.json", json.dumps(
         {"shader": "standard", "color": [1.0, 0.82, 0.1, 1], "emission": [0.5, 0.4, 0.05], "metallic": 0,
          "smoothness": 0.4}, indent=1) + "\n")
     out = ASSETS / "scenes" / "Showcase.json"
-    out.write_text(json.dumps(scene, indent=1) + "\n")
-    print("wrote", out)
+    generated.write(out, json.dumps(scene, indent=1) + "\n")
+    generated.finish("python3 tools/showcase/make_showcase_scene.py")
+    if not generated.CHECK:
+        print("wrote", out)
 
 
 if __name__ == "__main__":

@@ -4,11 +4,15 @@
 //   make_sounds --wav --out DIR       16-bit WAV files instead (to listen to or edit)
 //   make_sounds --list                names, lengths and users, one a line
 //   make_sounds --report              level, seam and spectrum figures of each sound
+//   make_sounds --check               write nothing; fail naming each file that differs
 // The output is the same, byte for byte, on every run with the same libvorbis.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
@@ -38,18 +42,29 @@ void report(const SoundEntry& e, const std::vector<float>& s) {
   }
   std::printf("\n");
 }
+
+/// True when both files hold the same bytes (false when either cannot be read).
+bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  if (!fa || !fb) return false;
+  std::ostringstream ta, tb;
+  ta << fa.rdbuf();
+  tb << fb.rdbuf();
+  return ta.str() == tb.str();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string out = RACER_SOUNDS_DIR;
   std::vector<std::string> only;
-  bool list = false, doReport = false, asWav = false;
+  bool list = false, doReport = false, asWav = false, check = false;
   CLI::App app{"Generates the game's sounds as Ogg Vorbis files."};
   app.add_option("--out,-o", out, "folder to write into (created if missing)");
   app.add_option("--only", only, "make only these sounds (names without extension)");
   app.add_flag("--wav", asWav, "write 16-bit WAV files instead of Ogg Vorbis");
   app.add_flag("--list", list, "list the sounds and exit");
   app.add_flag("--report", doReport, "print level, seam and spectrum figures (nothing written)");
+  app.add_flag("--check", check, "write nothing; fail when a file in the folder is not what would be written");
   CLI11_PARSE(app, argc, argv);
 
   for (const std::string& name : only)
@@ -73,8 +88,13 @@ int main(int argc, char** argv) {
   }
 
   std::error_code ec;
-  if (!doReport) std::filesystem::create_directories(out, ec);
+  // A check renders into a scratch folder and compares; the sounds folder is left alone.
+  const std::filesystem::path scratch =
+      check ? std::filesystem::temp_directory_path() / ("make_sounds_check_" + std::to_string(::getpid()))
+            : std::filesystem::path(out);
+  if (!doReport) std::filesystem::create_directories(scratch, ec);
   int failures = 0;
+  std::vector<std::string> stale;
   for (const SoundEntry& e : SoundCatalog::all()) {
     if (!wanted(e)) continue;
     const std::vector<float> samples = e.render();
@@ -82,7 +102,8 @@ int main(int argc, char** argv) {
       report(e, samples);
       continue;
     }
-    const auto file = std::filesystem::path(out) / (e.name + (asWav ? ".wav" : ".ogg"));
+    const std::string fileName = e.name + (asWav ? ".wav" : ".ogg");
+    const auto file = scratch / fileName;
     const Status st = asWav ? writeWav(file, samples, e.sampleRate, 1)
                             : writeOggVorbis(file, samples, e.sampleRate, 1, e.compression());
     if (!st) {
@@ -90,7 +111,21 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
+    if (check) {
+      if (!sameBytes(file, std::filesystem::path(out) / fileName))
+        stale.push_back((std::filesystem::path(out) / fileName).string());
+      continue;
+    }
     std::printf("%s (%.2f s)\n", file.string().c_str(), double(samples.size()) / e.sampleRate);
+  }
+  if (check) {
+    std::filesystem::remove_all(scratch, ec);
+    for (const std::string& s : stale) std::fprintf(stderr, "make_sounds: stale: %s\n", s.c_str());
+    if (!stale.empty()) {
+      std::fprintf(stderr, "make_sounds: rewrite with: cmake --build <build dir> --target sounds\n");
+      return 1;
+    }
+    if (failures == 0) std::printf("make_sounds: every sound in %s is up to date\n", out.c_str());
   }
   return failures == 0 ? 0 : 1;
 }

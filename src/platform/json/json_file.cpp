@@ -101,13 +101,15 @@ Result<nlohmann::json> readJsonFile(const std::filesystem::path& file) {
   return parseJsonText(buffer.str(), file.string());
 }
 
+std::string jsonFileText(const nlohmann::json& value) { return value.dump(2) + "\n"; }
+
 Status writeJsonFile(const std::filesystem::path& file, const nlohmann::json& value) {
   auto tmp = file;
   tmp += ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return Status::error(tmp.string() + ": cannot write the file");
-    out << value.dump(2) << '\n';
+    out << jsonFileText(value);
     if (!out) return Status::error(tmp.string() + ": write failed");
   }
   std::error_code ec;

@@ -27,6 +27,9 @@ Result<nlohmann::json> parseJsonText(std::string_view text, const std::string& l
 /// Writes `value` with two-space indentation (atomically: a temporary file then a rename).
 Status writeJsonFile(const std::filesystem::path& file, const nlohmann::json& value);
 
+/// The text writeJsonFile() puts in a file: two-space indents and a closing newline.
+std::string jsonFileText(const nlohmann::json& value);
+
 /// "string", "number", "object", ... for messages.
 std::string jsonTypeName(const nlohmann::json& value);
 
