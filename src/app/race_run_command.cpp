@@ -59,6 +59,7 @@ RaceRunOutcome runRace(const RaceRunOptions& o) {
     return refuse(2, "the frame time must be above 0 and at most 0.25 s");
   Engine::Config config;
   config.headless = true;
+  config.simulationOnly = o.simulationOnly;
   config.seed = o.seed;
   config.frameTime = o.frameTime;
   config.inMemoryStore = o.dataDir.empty();

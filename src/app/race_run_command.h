@@ -35,6 +35,9 @@ struct RaceRunOptions {
   std::string assetDir;        ///< asset root; empty = the game's own
   double maxSeconds = 1800.0;  ///< race time after which the run is given up (s, > 0)
   double frameTime = 0.02;     ///< frame and physics step length (s, 0 < t <= 0.25)
+  /// Nothing is drawn or heard (Engine::Config::simulationOnly): no audio mix, trails, smoke
+  /// or skid marks are made. The results are the same bits either way.
+  bool simulationOnly = true;
   /// Called after every frame of the race (tests: state hashes). Not called for set-up.
   std::function<void(Engine&)> afterFrame;
 };

@@ -52,12 +52,22 @@ GameObject* WheelEffects::currentSkidTrail() const {
 void WheelEffects::emitTyreSmoke() {
   findParts();
   ++smokeEmitted_;
-  if (ParticleSystem* smoke = skidParticles.get()) {
+  // A simulation-only run draws nothing: the counts go on, the smoke and the mark are left out.
+  const bool drawn = !context().simulationOnly();
+  if (ParticleSystem* smoke = drawn ? skidParticles.get() : nullptr) {
     const float radius = wheel_ ? wheel_->radius : 0.0f;
     smoke->transform().setPosition(transform().position() - transform().up() * radius);
     smoke->emit(1);
   }
-  if (!skidding_) startSkidTrail();
+  if (!skidding_) {
+    if (drawn) startSkidTrail();
+    else startUnseenSkid();
+  }
+}
+
+void WheelEffects::startUnseenSkid() {
+  skidding_ = true;
+  ++skidTrailsStarted_;
 }
 
 void WheelEffects::startSkidTrail() {

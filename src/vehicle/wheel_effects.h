@@ -15,6 +15,9 @@
 //                  it was copied.
 //   playAudio / stopAudio  the looping screech on this object's AudioSource
 //
+// In a simulation-only run (SceneContext::simulationOnly) no smoke is emitted and no mark is
+// made; skidding() and the counts go on as in a drawn run.
+//
 // Missing parts degrade to silence or invisibility rather than faults: a car without a
 // particle system logs a warning at start and emits no smoke (marks and screech still
 // work); a wheel without a sound source screeches silently (playingAudio still turns true,
@@ -81,6 +84,8 @@ class WheelEffects : public Behaviour {
  private:
   void findParts();
   GameObject& detachedHolder();
+  /// A skid that lays no mark (a simulation-only run): only the state and the count.
+  void startUnseenSkid();
 
   Ref<AudioSource> audioSource_;
   Ref<GameObject> skidTrail_;

@@ -6,12 +6,17 @@
 
 #include "app/race_run_command.h"
 #include "game/game_registry.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/engine/engine.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/trail_renderer.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "race/race_manager.h"
 #include "race_state_hash.h"
+#include "vehicle/wheel_effects.h"
 
 namespace racer::test {
 namespace {
@@ -108,6 +113,62 @@ TEST(RaceRun, RecordsHowLowEachCarCameToTheRoad) {
     EXPECT_LT(racer.lowestHeight, 0.7);
   }
   EXPECT_NE(raceResultJson(out.result).find("\"lowest_height\": 0."), std::string::npos);
+}
+
+// What a run leaves for a picture or a speaker, and the race itself.
+struct SeenAndHeard {
+  std::vector<uint64_t> hashes;
+  int skids = 0;             // skid marks started, over every wheel
+  size_t trailPoints = 0;    // points recorded in the scene's trails
+  size_t particles = 0;      // live particles
+  size_t voices = 0;         // voices of the last audio mix
+  std::vector<double> playPositions;  // of every playing sound
+};
+
+SeenAndHeard watchRace(bool simulationOnly) {
+  SeenAndHeard seen;
+  RaceRunOptions o;  // the shipped game's first race: twelve cars skid through its first corners
+  o.racers = 12;
+  o.laps = 1;
+  o.simulationOnly = simulationOnly;
+  constexpr int kFrames = 1500;
+  o.afterFrame = [&](Engine& engine) {
+    seen.hashes.push_back(carStateHash(engine));
+    if (seen.hashes.size() < kFrames) return;
+    for (GameObject* root : engine.scene().roots()) {
+      for (auto* w : root->getComponentsInChildren<WheelEffects>(true)) seen.skids += w->skidTrailsStarted();
+      for (auto* t : root->getComponentsInChildren<TrailRenderer>(true)) seen.trailPoints += t->pointCount();
+      for (auto* p : root->getComponentsInChildren<ParticleSystem>(true)) seen.particles += p->particleCount();
+      for (auto* a : root->getComponentsInChildren<AudioSource>(true))
+        if (a->isPlaying()) seen.playPositions.push_back(a->timeAsDouble());
+    }
+    if (auto* audio = engine.findModule<AudioSystem>()) seen.voices = audio->lastMix().voices.size();
+    engine.quit();
+  };
+  RaceRunOutcome out = runRace(o);
+  EXPECT_EQ(out.status, 0) << out.message;
+  EXPECT_EQ(seen.hashes.size(), size_t(kFrames));
+  return seen;
+}
+
+TEST(RaceRun, SimulationOnlyRunsTheSameRaceWithNothingToSeeOrHear) {
+  registerGameTypes();
+  const SeenAndHeard drawn = watchRace(false);
+  const SeenAndHeard unseen = watchRace(true);
+  ASSERT_EQ(unseen.hashes.size(), drawn.hashes.size());
+  for (size_t i = 0; i < drawn.hashes.size(); ++i)
+    ASSERT_EQ(unseen.hashes[i], drawn.hashes[i]) << "the runs part at frame " << i + 1;
+  // The game still knows every skid and where every sound is; nothing is made of them.
+  EXPECT_GT(drawn.skids, 0);
+  EXPECT_EQ(unseen.skids, drawn.skids);
+  EXPECT_FALSE(drawn.playPositions.empty());
+  EXPECT_EQ(unseen.playPositions, drawn.playPositions);
+  EXPECT_GT(drawn.trailPoints, 0u);
+  EXPECT_GT(drawn.particles, 0u);
+  EXPECT_GT(drawn.voices, 0u);
+  EXPECT_EQ(unseen.trailPoints, 0u);
+  EXPECT_EQ(unseen.particles, 0u);
+  EXPECT_EQ(unseen.voices, 0u);
 }
 
 TEST(RaceRun, RefusesRacesCarsAndCountsThatDoNotExist) {

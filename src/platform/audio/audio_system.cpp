@@ -141,8 +141,16 @@ void AudioSystem::removeListener(AudioListener& l) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &l), listeners_.end());
 }
 
-void AudioSystem::afterUpdate(Engine& /*engine*/) {
+void AudioSystem::afterUpdate(Engine& engine) {
   const double dt = paused_ ? 0.0 : double(Time::state().deltaTime);
+  if (engine.simulationOnly()) {
+    // Nobody listens: the play positions move on (game code may ask whether a sound is still
+    // playing), but no mix is made and the back end gets nothing.
+    mix_.voices.clear();
+    for (size_t i = 0; i < sources_.size(); ++i)
+      if (AudioSource& s = *sources_[i]; s.isPlaying() && s.isActiveAndEnabled()) s.advance(dt);
+    return;
+  }
   buildMix(dt, Time::state().unscaledDeltaTime);
   backend_->submit(mix_);
 }

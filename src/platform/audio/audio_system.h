@@ -13,6 +13,9 @@
 // The source's gain is masterVolume × volume × ((1 - spatialBlend) + spatialBlend × attenuation),
 // 0 when muted or when the scene has no active listener.
 //
+// A simulation-only engine (SceneContext::simulationOnly: a headless race run) only advances
+// the play positions: no mix is built and the back end is not fed.
+//
 // Back ends: headless engines always use SilentBackend; a windowed engine opens the OpenAL
 // device and falls back to silence (one log line) when there is none. MixerBackend mixes in
 // software for recordings (renderOffline).

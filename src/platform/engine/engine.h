@@ -51,6 +51,10 @@ class Engine : public SceneContext {
     bool headless = true;
     double frameTime = 0.02;         ///< headless frame length (s), > 0
     uint64_t seed = 1;               ///< seed of the shared random source
+    /// Headless only: nothing is ever drawn or heard, so what only a picture or a speaker
+    /// uses is skipped (SceneContext::simulationOnly). Tools that look at trails, particles
+    /// or the audio mix of a headless run leave it off.
+    bool simulationOnly = false;
   };
 
   virtual ~Engine();
@@ -66,6 +70,7 @@ class Engine : public SceneContext {
   ProgressStore& store() override { return *store_; }
   Random& random() override { return random_; }
   bool headless() const { return config_.headless; }
+  bool simulationOnly() const override { return config_.headless && config_.simulationOnly; }
 
   // ---- Scenes ----------------------------------------------------------------------------
   /// Loads scene `name` now (start-up, tests). On error the current scene stays.

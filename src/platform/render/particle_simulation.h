@@ -1,6 +1,7 @@
 #pragma once
 // ParticleSimulation: the per-scene system that advances every ParticleSystem
-// of the scene once per frame (after the late updates). Emitters join it when
+// of the scene once per frame (after the late updates); not in a simulation-only run
+// (SceneContext::simulationOnly), where no particle is drawn. Emitters join it when
 // they are created.
 #include <vector>
 

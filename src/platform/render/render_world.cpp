@@ -7,6 +7,7 @@
 #include "platform/render/render_environment.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
 #include "platform/time/time.h"
 
 namespace racer {
@@ -58,7 +59,8 @@ Light* RenderWorld::sun() {
   return nullptr;
 }
 
-void RenderWorld::frameUpdate(Scene& /*scene*/, float /*dt*/) {
+void RenderWorld::frameUpdate(Scene& scene, float /*dt*/) {
+  if (scene.hasContext() && scene.context().simulationOnly()) return;  // no trail is ever drawn
   const double now = Time::timeAsDouble();
   for (TrailRenderer* t : trails()) t->record(now);
 }

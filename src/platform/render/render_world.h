@@ -2,7 +2,8 @@
 // RenderWorld: the per-scene list of what the renderer draws (mesh renderers, cameras,
 // lights, trails, the environment). Components join when they are created; destroyed
 // ones drop out. Its frame update records the trails, so trails also grow headless
-// (cheaply) and tests can read them without a window.
+// (cheaply) and tests can read them without a window; a simulation-only run
+// (SceneContext::simulationOnly) records none.
 #include <vector>
 
 #include "platform/scene/ref.h"

@@ -30,6 +30,10 @@ class SceneContext {
   virtual void loadScene(const std::string& name) = 0;
   /// Ends the program at the end of the current frame.
   virtual void quit(int exitCode = 0) = 0;
+  /// True when nothing of the scene is ever drawn or heard (a headless race run): what only a
+  /// picture or a speaker uses (the audio mix, trails, particles, skid marks) may be skipped.
+  /// Everything the simulation reads runs as always, so results are the same bits.
+  virtual bool simulationOnly() const { return false; }
 
   /// The program's module registered as type T, or null when it has none.
   template <class T>

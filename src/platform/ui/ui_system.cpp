@@ -400,9 +400,11 @@ void UiSystem::gui(Engine& engine) {
   Scene& scene = engine.scene();
   // With a window the widgets are drawn every frame. Headless, new elements are placed at
   // the end of the frame they joined, as with a window; after that the layout waits until
-  // something reads a rect or hit-tests (ensureLayout).
+  // something reads a rect or hit-tests (ensureLayout). A simulation-only run places nothing
+  // unasked: nobody sees the widgets.
   const CanvasList* canvases = scene.findSystem<CanvasList>();
-  if (!engine.headless() || (canvases && canvases->hasNewElements())) layout(scene);
+  if (!engine.headless() || (!engine.simulationOnly() && canvases && canvases->hasNewElements()))
+    layout(scene);
   std::vector<GuiEvent> all;
   if (const Input* input = engine.findModule<Input>()) {
     routePointers(*input);
