@@ -125,12 +125,14 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
   const char* device = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   Log::info("render", std::string("OpenGL ") + (version ? version : "?") + " on " + (device ? device : "?"));
 
-  lit_ = std::make_unique<ShaderProgram>();
+  for (auto& variant : litVariants_) variant = std::make_unique<ShaderProgram>();
   depth_ = std::make_unique<ShaderProgram>();
   sky_ = std::make_unique<ShaderProgram>();
   sprite_ = std::make_unique<ShaderProgram>();
   for (auto [program, name, vs, fs] :
-       {std::tuple{lit_.get(), "lit", ShaderSources::litVertex(), ShaderSources::litFragment()},
+       {std::tuple{litVariants_[0].get(), "lit", ShaderSources::litVertex(), ShaderSources::litFragment(0)},
+        std::tuple{litVariants_[1].get(), "lit (shadows)", ShaderSources::litVertex(), ShaderSources::litFragment(1)},
+        std::tuple{litVariants_[2].get(), "lit (soft shadows)", ShaderSources::litVertex(), ShaderSources::litFragment(2)},
         std::tuple{depth_.get(), "depth", ShaderSources::depthVertex(), ShaderSources::depthFragment()},
         std::tuple{sky_.get(), "sky", ShaderSources::skyVertex(), ShaderSources::skyFragment()},
         std::tuple{sprite_.get(), "sprite", ShaderSources::spriteVertex(), ShaderSources::spriteFragment()}}) {
@@ -139,6 +141,7 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {
       return;
     }
   }
+  lit_ = litVariants_[0].get();
   resources_ = std::make_unique<GpuResources>();
   shadowMap_ = std::make_unique<ShadowMap>();
   target_ = std::make_unique<FrameTarget>();
@@ -163,7 +166,8 @@ Renderer::~Renderer() {
 void Renderer::releaseGl() {
   ready_ = false;
   gui_.reset();
-  lit_.reset();
+  for (auto& variant : litVariants_) variant.reset();
+  lit_ = nullptr;
   depth_.reset();
   sky_.reset();
   sprite_.reset();
@@ -225,7 +229,7 @@ double Renderer::measureLitPassCost(int passes) {
   env.env = defaultEnvironment_.get();
   env.sunDir = Vec3{0.35f, -0.8f, 0.45f}.normalized();
   env.sunColor = {1.0f, 0.96f, 0.88f};
-  ShaderProgram& p = *lit_;
+  ShaderProgram& p = *litVariants_[1];  // a frame with shadows (four taps)
   setCommonUniforms(p, env, Mat4::identity(), {0, 0, -1});
   setLightUniforms(p, env, false, 0.0f);
   // The quad (1 m, facing -Z) stretched over the whole of clip space.
@@ -233,7 +237,6 @@ double Renderer::measureLitPassCost(int passes) {
   p.setMat3("uNormalMatrix", Mat4::identity());
   p.set("uLightViewProj", Mat4::scale({0.5f, 0.5f, 0.5f}));
   p.set("uShadows", 1);
-  p.set("uShadowSoft", 0);
   p.set("uShadowStrength", 0.8f);
   p.set("uShadowTexel", 1.0f / float(shadowMap_->size()));
   p.set("uShadowBias", 0.001f);
@@ -439,6 +442,7 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
     drawShadowMap(env);
     shadowsThisFrame_ = true;
   }
+  lit_ = litVariants_[shadowsThisFrame_ ? (s.softShadows ? 2 : 1) : 0].get();
 
   // Texture cameras first, so the window's picture (and its UI) shows this frame's textures.
   for (auto& [c, t] : textureCameras) {
@@ -623,20 +627,6 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
     case CameraClearFlags::Nothing:
       break;
   }
-  if (camera.clearFlags == CameraClearFlags::Skybox) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    setCommonUniforms(*sky_, env, viewProj, eye);
-    sky_->set("uInvViewProj", viewProj.inverse());
-    sky_->set("uSunSize", std::max(0.0f, env.env->sunSize));
-    sky_->set("uFogOn", env.env->fog ? 1.0f : 0.0f);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-  }
   camera.firePreRender();
 
   // Visible meshes, opaque first, then blended ones far to near.
@@ -661,6 +651,9 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
   }
   std::sort(blended.begin(), blended.end(),
             [](const Instance* a, const Instance* b) { return a->viewDepth > b->viewDepth; });
+  // Opaque meshes near to far: what a nearer one hides fails the depth test before it is shaded.
+  std::stable_sort(opaque.begin(), opaque.end(),
+                   [](const Instance* a, const Instance* b) { return a->viewDepth < b->viewDepth; });
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -674,7 +667,6 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
   setCommonUniforms(*lit_, env, viewProj, eye);
   setLightUniforms(*lit_, env, false, 0.0f);
   lit_->set("uOpacity", 1.0f);
-  lit_->set("uShadowSoft", quality_.settings().softShadows ? 1 : 0);
   lit_->set("uLightViewProj", lightViewProj_);
   lit_->set("uShadowStrength", env.shadowStrength);
   lit_->set("uShadowTexel", shadowMap_->size() > 0 ? 1.0f / float(shadowMap_->size()) : 0.0f);
@@ -693,6 +685,21 @@ void Renderer::drawCamera(Camera& camera, Scene& scene, const FrameEnv& env, int
     });
   drawMeshes(opaque, false, env);
   if (!mirrors.empty()) drawMirrorImages(opaque, mirrors, env, viewProj);
+  // The sky last of the solid picture, at the far plane behind everything: only the pixels the
+  // scene left empty are shaded.
+  if (camera.clearFlags == CameraClearFlags::Skybox) {
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    setCommonUniforms(*sky_, env, viewProj, eye);
+    sky_->set("uInvViewProj", viewProj.inverse());
+    sky_->set("uSunSize", std::max(0.0f, env.env->sunSize));
+    sky_->set("uFogOn", env.env->fog ? 1.0f : 0.0f);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_CULL_FACE);
+  }
 
   // Trails and blended surfaces: depth tested, not written.
   glDepthMask(GL_FALSE);

@@ -4,9 +4,11 @@
 //
 // Per frame (the engine's render hook, then its end of frame):
 //   1. the sun's shadow map, fitted to the main camera's view (quality level permitting);
-//   2. every enabled camera in order of depth, into its viewport: onPreCull, clear / sky,
-//      onPreRender, opaque meshes (culled to the view), trails, transparent meshes (far to
-//      near), particles, onPostRender;
+//   2. every enabled camera in order of depth, into its viewport: onPreCull, clear,
+//      onPreRender, opaque meshes (culled to the view, near to far so that hidden pixels are
+//      not shaded), the sky behind them, trails, transparent meshes (far to near), particles,
+//      onPostRender. The lit shader is compiled per shadow filter (none, four taps, soft),
+//      and each frame uses the one its quality level shows;
 //   3. the picture is scaled / resolved onto the window (quality level's resolution scale
 //      and MSAA), then the GUI pass draws with ImGui on top;
 //   4. at the end of the frame: the UI widgets (Canvas trees of Images and Texts) and the
@@ -135,7 +137,10 @@ class Renderer : public EngineModule {
   std::unique_ptr<ShadowMap> shadowMap_;
   std::unique_ptr<FrameTarget> target_;
   std::unique_ptr<StreamGeometry> stream_;
-  std::unique_ptr<ShaderProgram> lit_, depth_, sky_, sprite_;
+  // The lit shader per shadow filter (none, four taps, soft); lit_ is this frame's.
+  std::unique_ptr<ShaderProgram> litVariants_[3];
+  ShaderProgram* lit_ = nullptr;
+  std::unique_ptr<ShaderProgram> depth_, sky_, sprite_;
   std::unique_ptr<Material> defaultMaterial_;
   std::unique_ptr<Mesh> probeQuad_;
   std::unique_ptr<RenderEnvironment> defaultEnvironment_;

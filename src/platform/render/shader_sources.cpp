@@ -1,5 +1,7 @@
 #include "platform/render/shader_sources.h"
 
+#include <string>
+
 namespace racer {
 
 namespace {
@@ -66,8 +68,13 @@ void main() {
 )";
 }
 
-std::string ShaderSources::litFragment() {
-  return std::string(kCommon) + R"(
+std::string ShaderSources::litFragment(int shadowFilter) {
+  // The filter is compiled in: a software rasteriser runs both sides of a branch on a uniform.
+  std::string source = "#define SHADOW_FILTER ";
+  source += char('0' + (shadowFilter < 0 ? 0 : shadowFilter > 2 ? 2 : shadowFilter));
+  source += '\n';
+  source += kCommon;
+  return source + R"(
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uMetallic;
@@ -79,7 +86,6 @@ uniform vec3 uSunDir;        // direction the light travels
 uniform vec3 uSunColor;      // colour times intensity
 uniform float uAmbient;
 uniform int uShadows;        // 1: this surface receives shadows
-uniform int uShadowSoft;     // 1: the wider filter (softer edges)
 uniform float uShadowStrength;
 uniform float uShadowTexel;  // 1 / map size
 uniform float uShadowBias;
@@ -99,28 +105,32 @@ in vec4 vShadowPos;
 layout(location = 0) out vec4 fragColor;
 
 float sunVisibility(float ndl) {
+#if SHADOW_FILTER == 0
+  return 1.0;
+#else
   if (uShadows == 0) return 1.0;
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = uShadowBias * (1.0 + 2.0 * (1.0 - ndl));
   float lit;
-  if (uShadowSoft == 1) {
-    // A 3x3 grid of filtered (2x2) compares, 1.5 texels apart: wide, smooth penumbrae.
-    lit = 0.0;
-    float o = uShadowTexel * 1.5;
-    for (int y = -1; y <= 1; ++y)
-      for (int x = -1; x <= 1; ++x)
-        lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * o, p.z - bias));
-    lit /= 9.0;
-  } else {
-    // Four taps of the filtered (2x2) compare: soft edges at a quarter of a 3x3 grid's cost.
-    vec2 o = vec2(uShadowTexel * 0.75);
-    lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z - bias)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z - bias)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z - bias)));
-  }
+#if SHADOW_FILTER == 2
+  // A 3x3 grid of filtered (2x2) compares, 1.5 texels apart: wide, smooth penumbrae.
+  lit = 0.0;
+  float o = uShadowTexel * 1.5;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * o, p.z - bias));
+  lit /= 9.0;
+#else
+  // Four taps of the filtered (2x2) compare: soft edges at a quarter of a 3x3 grid's cost.
+  vec2 o = vec2(uShadowTexel * 0.75);
+  lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias)) +
+                texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z - bias)) +
+                texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z - bias)) +
+                texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z - bias)));
+#endif
   return mix(1.0, lit, uShadowStrength);
+#endif
 }
 
 void main() {

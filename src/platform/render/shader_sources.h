@@ -9,8 +9,9 @@ namespace racer {
 class ShaderSources {
  public:
   /// Lit surfaces: sun with shadow map, sky ambient and reflection, fog, emission.
+  /// `shadowFilter`: 0 no shadow look-ups, 1 four filtered taps, 2 a 3x3 grid (soft edges).
   static std::string litVertex();
-  static std::string litFragment();
+  static std::string litFragment(int shadowFilter);
   /// Depth-only pass into the sun's shadow map.
   static std::string depthVertex();
   static std::string depthFragment();
