@@ -2,8 +2,8 @@
 # Installs what the build needs, builds everything, runs every test, then fuzzes the readers
 # of outside data for a bounded time (tools/fuzz.sh).
 #
-#   bash tools/test.sh          the desktop build, its tests and the fuzzers (what CI runs)
-#   bash tools/test.sh --web    also the browser build and its check in headless Chromium
+#   bash tools/test.sh          the desktop build, its tests and the fuzzers
+#   bash tools/test.sh --web    also the browser build and its check in headless Chromium (what CI runs)
 #
 # With --web the browser build (tools/web/build.sh) compiles beside the desktop steps, so that
 # the cores they leave idle (their single-threaded links, the tail of the tests) serve it too;
